@@ -18,7 +18,7 @@ constexpr int squareX(Square sq) { return (sq >> 5) & 31; }
 constexpr int squareY(Square sq) { return sq & 31; }
 
 // Cell value in line codes; shifted left by 10 it gives a move's colour bits.
-enum Color : std::uint32_t {
+enum class Color : std::uint32_t {
     Empty = 0,
     X = 1,     // the engine's own stones
     O = 2,     // the opponent's stones
