@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "board/types.h"
+#include "protocol/settings.h"
 
 namespace morrow {
 
@@ -22,8 +24,7 @@ struct SearchLimits {
     std::int32_t cellCount = 0;           // width x height of the board
     std::int64_t nodeLimit = 0;           // 0 = none
     std::int32_t winInMoves = 0;          // stop once a win in this many moves is proven, 0 = none
-    // Set before the search threads wake and never changed while they run.
-    std::int32_t infinite = 0;
+    std::int32_t infinite = 0;            // search until a command stops it; never changed mid-search
     std::int64_t startTime = 0;           // clock reading when the search was requested
 };
 
@@ -39,6 +40,13 @@ constexpr std::int32_t movesToGoFor(std::int32_t cellCount, std::int32_t stoneCo
     const std::int32_t freeCells = cellCount - stoneCount;
     return freeCells > 3 ? freeCells >> 1 : 1;
 }
+
+// Limits of a normal or ponder search started from the manager's settings:
+// 10 ms margins on both clocks, the match length as a per-move reserve of
+// 1/1024, and the depth limit only when no match clock is running. Squares
+// in the block list are kept out of the root search.
+SearchLimits limitsFromSettings(const Settings& settings, int boardWidth, int boardHeight,
+                                std::span<const Move> blockList, std::int64_t startTime);
 
 extern SearchLimits searchLimits;
 

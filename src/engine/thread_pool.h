@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "board/types.h"
+
 namespace morrow {
 
 class GameController;
@@ -49,7 +51,7 @@ public:
     // Root-search state carried through the iterations of one search.
     bool rootFailLow = false;
     double bestMoveShifts = 0.0;
-    std::int32_t previousScore = 0;
+    Value previousScore = 0;
     double previousTimeShrink = 1.0;
     int bestMoveSinceDepth = 0;  // depth at which the current best root move became best
 };

@@ -21,9 +21,7 @@ double moveImportance(int ply) {
 
 // The first stones after a board set-up lack the history that usually
 // precedes them, so they get up to 4/7 more weight.
-double setupBoost(int ply, int setupPly) {
-    return ply < setupPly + 4 ? 1.0 + (setupPly + 4 - ply) / 7.0 : 1.0;
-}
+double setupBoost(int ply, int setupPly) { return ply < setupPly + 4 ? 1.0 + (setupPly + 4 - ply) / 7.0 : 1.0; }
 
 void requestStop(std::atomic<bool>& flag) { flag.exchange(true); }
 
@@ -101,8 +99,8 @@ void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& 
         requestStop(pool.stop);
 }
 
-void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time,
-                        std::int32_t bestValue, std::size_t rootMoveCount, double& timeShrink) {
+void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time, Value bestValue,
+                        std::size_t rootMoveCount, double& timeShrink) {
     MainSearchThread& main = pool.mainThread();
     if (pool.stop.load() || main.stopAfterPonder.load()) return;
     if (!underTimeManagement(limits) && rootMoveCount != 1) return;

@@ -41,8 +41,8 @@ void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& 
 // another iteration is worth its time. bestValue is the iteration's score;
 // timeShrink is the iteration loop's current time-shrink factor, updated
 // whenever the check runs.
-void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time,
-                        std::int32_t bestValue, std::size_t rootMoveCount, double& timeShrink);
+void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time, Value bestValue,
+                        std::size_t rootMoveCount, double& timeShrink);
 
 extern TimeManager timeManager;
 

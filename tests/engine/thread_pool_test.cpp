@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/thread_pool.h"
+
+#include <gtest/gtest.h>
 
 namespace morrow {
 namespace {

@@ -1,3 +1,5 @@
+#include "engine/time_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 
 #include "engine/search_limits.h"
 #include "engine/thread_pool.h"
-#include "engine/time_manager.h"
 
 namespace morrow {
 namespace {
@@ -102,8 +103,8 @@ TEST(MovesToGo, IsHalfTheFreeCellsAndAtLeastOne) {
     struct Case {
         std::int32_t cells, stones, expected;
     };
-    for (const Case& c : {Case{225, 10, 107}, Case{225, 0, 112}, Case{400, 0, 200}, Case{25, 21, 2},
-                          Case{25, 22, 1}, Case{25, 25, 1}}) {
+    for (const Case& c : {Case{225, 10, 107}, Case{225, 0, 112}, Case{400, 0, 200}, Case{25, 21, 2}, Case{25, 22, 1},
+                          Case{25, 25, 1}}) {
         EXPECT_EQ(movesToGoFor(c.cells, c.stones), c.expected) << c.cells << " cells, " << c.stones << " stones";
     }
 }
@@ -291,7 +292,7 @@ protected:
     void SetUp() override {
         TimeCheckTest::SetUp();
         time.optimumTime = 608;
-        main().previousScore = 32001;
+        main().previousScore = kValueInfinite;
         main().previousTimeShrink = 1.0;
         main().bestMoveShifts = 0.0;
         main().finishedDepth = 4;
@@ -312,9 +313,10 @@ TEST_F(IterationCheckTest, ProgressFactorFollowsTheScoreTrend) {
         bool failLow;
         int factor;
     };
-    for (const Case& c : {Case{32001, 0, false, 715}, Case{32001, 31950, false, 663}, Case{100, 100, false, 357},
-                          Case{100, 100, true, 476}, Case{100, 90, false, 417}, Case{100, 110, false, 297},
-                          Case{0, 1000, false, 229}, Case{0, -1000, true, 715}, Case{-32001, 32001, false, 229}}) {
+    for (const Case& c :
+         {Case{kValueInfinite, 0, false, 715}, Case{kValueInfinite, 31950, false, 663}, Case{100, 100, false, 357},
+          Case{100, 100, true, 476}, Case{100, 90, false, 417}, Case{100, 110, false, 297}, Case{0, 1000, false, 229},
+          Case{0, -1000, true, 715}, Case{-kValueInfinite, kValueInfinite, false, 229}}) {
         main().previousScore = c.previousScore;
         main().rootFailLow = c.failLow;
         SCOPED_TRACE(::testing::Message() << "previous " << c.previousScore << " best " << c.bestValue);
@@ -390,7 +392,7 @@ TEST_F(TimeCheckTest, ZeroTimesEndTheSearchAtOnce) {
     limits.movesToGo = 112;
     limits.startTime = kStart;
     time.initTime(limits, 0, 0, false);
-    main().previousScore = 32001;
+    main().previousScore = kValueInfinite;
     at(1);
     iterationEnds(0);
     EXPECT_FALSE(pool.stop);
