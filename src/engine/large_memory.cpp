@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 
 namespace morrow {
@@ -58,6 +59,8 @@ void* mapOrdinary(std::size_t bytes) {
 // Anonymous mappings come zero-filled from the kernel, so neither path needs
 // to touch the pages here.
 LargeMemoryBlock allocateLargeMemory(std::size_t bytes) {
+    // No system grants this much; the bound also keeps the roundings below from wrapping.
+    if (bytes == 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) std::_Exit(1);
     const std::size_t largeBytes = roundUp(bytes, hugePageBytes());
     if (void* p = mapAnonymous(largeBytes, MAP_HUGETLB)) return {p, largeBytes, largeBytes};
     if (void* p = mapOrdinary(bytes)) return {p, bytes, 0};
