@@ -9,7 +9,7 @@ namespace morrow {
 namespace {
 
 TEST(LargeMemory, BlocksAreZeroFilledWritableAndAlignedForClusters) {
-    for (std::size_t bytes : {std::size_t{8192}, std::size_t{4} << 20, (std::size_t{4} << 20) + 4096}) {
+    for (std::size_t bytes : {std::size_t{100}, std::size_t{8192}, std::size_t{4} << 20, (std::size_t{4} << 20) + 100}) {
         LargeMemoryBlock block = allocateLargeMemory(bytes);
         ASSERT_NE(block.base, nullptr);
         EXPECT_GE(block.bytes, bytes);
