@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "board/threat_generators.h"
 #include "board/types.h"
+#include "search/root_move.h"
 
 namespace morrow {
 
@@ -21,6 +23,9 @@ inline constexpr unsigned kMaxSearchThreads = 1;
 
 // Countdown of node visits between two clock readings of the main thread.
 inline constexpr int kNodesPerTimeCheck = 1024;
+
+// Move-ordering tables are indexed by move & 0x7FF: the square and the X bit.
+inline constexpr int kOrderingTableSize = 2048;
 
 class SearchThread {
 public:
@@ -33,10 +38,19 @@ public:
     unsigned index;  // creation order; 0 for the main thread
     int lineIndex = 0;
     int deepestPly = 0;
+    std::vector<RootMove> rootMoves;
     int iterationDepth = 0;
     int finishedDepth = 0;  // depth of the last iteration the thread completed
     std::int32_t evaluationBias = 0;
     std::uint64_t nodeCount = 0;  // nodes this thread has visited in the current search
+
+    // Move-ordering statistics, cleared at the start of every search.
+    std::int16_t history[kOrderingTableSize];
+    Move replyMoves[kOrderingTableSize];
+    std::int16_t pairHistory[kOrderingTableSize][kOrderingTableSize];
+
+    // Where the move picker generates a list that might not fit its own.
+    ScoredMove generatorScratch[kMaxForcingMoves];
 };
 
 class MainSearchThread final : public SearchThread {
