@@ -49,7 +49,7 @@ inline void useDepthLimits() {
     searchLimits = SearchLimits{};
     searchLimits.depthLimit = kMaxSearchPly;
     timeManager.clock = steadyClockMs;
-    threadPool.mainThread().callsUntilCheck = kNodesPerTimeCheck;
+    searchThread().callsUntilCheck = kNodesPerTimeCheck;
     threadPool.stop.store(false);
 }
 
