@@ -143,8 +143,8 @@ inline PlyState& currentState(Position& pos) { return pos.states[pos.current]; }
 inline const PlyState& currentState(const Position& pos) { return pos.states[pos.current]; }
 inline std::uint64_t positionKey(const Position& pos) { return currentState(pos).key; }
 inline bool isOnBoard(const Position& pos, Square sq) {
-    return static_cast<std::uint32_t>(squareX(sq)) < pos.width && static_cast<std::uint32_t>(squareY(sq)) < pos.height &&
-           sq < kGridStride * kGridStride;
+    return sq >= 0 && sq < kGridStride * kGridStride && static_cast<std::uint32_t>(squareX(sq)) < pos.width &&
+           static_cast<std::uint32_t>(squareY(sq)) < pos.height;
 }
 // 0, kColorBitsX or kColorBitsO.
 inline std::uint32_t cellAt(const Position& pos, Square sq) { return pos.boardCells[sq]; }
