@@ -23,8 +23,6 @@ constexpr int kCellClassShift = 27;
 constexpr Move kCellClassBits = Move{0xF} << kCellClassShift;
 constexpr int kKeyCellShift = 14;
 constexpr std::uint16_t kEntryInfoBits = 0x1FFF;  // key cells and group
-// Bits that identify a threat-list entry: square, colour and direction.
-constexpr Move kEntryIdentity = 0x3FFF;
 // Codes from SplitOpenThree up get a threat-list entry.
 constexpr int kLastUnlistedCode = Overline;
 
@@ -45,17 +43,8 @@ void copyListsAndBlock(PlyState& to, const PlyState& from) {
     }
 }
 
-void removeEntry(ThreatList& list, Move cellMove) {
-    const Move id = cellMove & kEntryIdentity;
-    for (std::uint64_t k = 0; k < list.count; ++k)
-        if ((list.entries[k] & kEntryIdentity) == id) {
-            list.entries[k] = list.entries[--list.count];
-            return;
-        }
-}
-
-void appendEntry(ThreatList& list, Move cellMove, std::uint16_t info) {
-    list.entries[list.count++] = cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
+Move threatEntry(Move cellMove, std::uint16_t info) {
+    return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
 }
 
 // Replaces the slot of a line cell by the entry of its current window and
@@ -63,8 +52,9 @@ void appendEntry(ThreatList& list, Move cellMove, std::uint16_t info) {
 void refreshListedCell(PlyState& state, PatternEntry& slot, const LineCell& cell, const PatternEntry& fresh) {
     const Move cellMoves[2] = {cell.xMove, cell.oMove};
     for (int side : {0, 1}) {
-        if (slot.code[side] > kLastUnlistedCode) removeEntry(state.threats[side], cellMoves[side]);
-        if (fresh.code[side] > kLastUnlistedCode) appendEntry(state.threats[side], cellMoves[side], fresh.info[side]);
+        if (slot.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
+        if (fresh.code[side] > kLastUnlistedCode)
+            appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
     }
     slot = fresh;
 }
@@ -81,7 +71,7 @@ void placeInLine(Position& pos, PlyState& state, LineRecord& line, int i, int d,
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
     const Move cellMoves[2] = {line.cells[i].xMove, line.cells[i].oMove};
     for (int side : {0, 1})
-        if (own.code[side] > kLastUnlistedCode) removeEntry(state.threats[side], cellMoves[side]);
+        if (own.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
     own = placed;
 
     const std::uint16_t mask = lookupUpdateMask(w);

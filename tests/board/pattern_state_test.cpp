@@ -143,6 +143,31 @@ TEST(ThreatLists, ThreeInARowGivesFourEntries) {
     EXPECT_EQ(currentState(*pos).hasFour[kX], 1);
 }
 
+TEST(ThreatLists, RemovalMovesLastEntryIntoTheHole) {
+    // Entries: square | colour | direction << 12 | key cells and group above.
+    const Move a = 0x4A3u | (1u << 12) | (0x84u << 14);
+    const Move b = 0x4A3u | (2u << 12) | (0x30u << 14);
+    const Move c = 0x411u | (3u << 12) | (3u << 25);
+    const Move d = 0x4A4u | (1u << 12) | (9u << 27);
+    struct Case {
+        Move removed;
+        std::vector<Move> expected;
+    };
+    const Case cases[] = {
+        {0x4A3u | (1u << 12), {d, b, c}},         // found on its low 14 bits, last entry fills the hole
+        {0x4A3u | (2u << 12) | (7u << 27), {a, d, c}},  // bits above 13 are ignored
+        {d, {a, b, c}},                           // the last entry itself
+        {0x4A3u | (3u << 12), {a, b, c, d}},      // not in the list: unchanged
+        {0x8A3u | (1u << 12), {a, b, c, d}},      // other colour: unchanged
+    };
+    for (const Case& k : cases) {
+        ThreatList list{};
+        for (Move e : {a, b, c, d}) appendThreat(list, e);
+        removeThreat(list, k.removed);
+        EXPECT_EQ(std::vector<Move>(list.entries, list.entries + list.count), k.expected) << std::hex << k.removed;
+    }
+}
+
 TEST(ThreatLists, ListOrderIsReproducible) {
     const Move moves[] = {moveX(7, 7), moveO(8, 8), moveX(7, 8), moveO(6, 6), moveX(7, 6), moveO(9, 9), moveX(8, 7)};
     auto a = newPosition(15, 15);
