@@ -53,4 +53,13 @@ enum Direction : int {
 inline constexpr int kDirectionCount = 4;
 inline constexpr int kDirectionStep[kDirectionCount] = {32, 1, 31, 33};
 
+// A score from the point of view of the side to move. A win reached at ply p
+// scores kValueWin - p; scores at or beyond kValueProven in size are proven.
+using Value = int;
+
+inline constexpr Value kValueWin = 32000;
+inline constexpr Value kValueInfinite = 32001;
+inline constexpr Value kValueNone = 32002;
+inline constexpr Value kValueProven = 31744;
+
 }  // namespace morrow

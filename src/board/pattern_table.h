@@ -1,0 +1,104 @@
+// Line patterns: the classification of an 11-cell line window for both
+// colours, looked up in two precomputed tables indexed by the window itself.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+namespace morrow {
+
+// What a stone of one colour at the window centre makes in that line.
+enum PatternCode : std::uint8_t {
+    Occupied = 0,           // centre holds a stone that is not part of an exact five of this colour
+    Nothing = 1,            // no shape below
+    ClosedThree = 2,        // three in a five-cell span that can still become a four
+    DoubleClosedThree = 3,  // two such threes in this line
+    Overline = 4,           // six or more in a row (never wins)
+    ForbiddenOverline = 5,  // reserved for rule variants; never produced here
+    ForbiddenDoubleFour = 6,  // reserved for rule variants; never produced here
+    SplitOpenThree = 7,     // open three with a gap
+    OpenThree = 8,          // solid open three
+    Four = 9,               // four with one completion square
+    FourWithThree = 10,     // four that leaves a three in the line once blocked
+    OpenFour = 11,          // open four, or two fours in this line
+    Five = 12,              // exactly five
+    ExistingFive = 13,      // centre holds a stone of an exact five of this colour
+};
+
+inline constexpr int kPatternCodeCount = 14;
+
+// Pattern groups, stored in bits 11..13 of the pattern info.
+enum PatternGroup : std::uint8_t {
+    GroupNone = 0,   // Overline, ExistingFive
+    GroupFive = 1,   // Five
+    GroupFour = 2,   // Four, FourWithThree, OpenFour
+    GroupThree = 3,  // every three
+    GroupQuiet = 5,  // Occupied, Nothing
+};
+
+// An 11-cell window: cell k (0..10) in bits 2k..2k+1 as a Color value, the
+// classified cell at k = 5.
+using Window = std::uint32_t;
+
+inline constexpr int kWindowCells = 11;
+inline constexpr int kWindowCentre = 5;
+inline constexpr int kWindowBits = 2 * kWindowCells;
+inline constexpr std::uint32_t kWindowCount = 1u << kWindowBits;
+inline constexpr Window kWindowMask = kWindowCount - 1;
+
+constexpr Color windowCell(Window w, int k) { return static_cast<Color>((w >> (2 * k)) & 3); }
+constexpr Window withWindowCell(Window w, int k, Color c) {
+    return (w & ~(Window{3} << (2 * k))) | (static_cast<Window>(c) << (2 * k));
+}
+
+// Pattern info: bits 0..10 key-cell mask (bit k = window cell k), bits 11..13 group.
+inline constexpr std::uint16_t kKeyCellMask = 0x7FF;
+constexpr std::uint16_t makePatternInfo(PatternGroup group, std::uint16_t keyCells) {
+    return static_cast<std::uint16_t>((group << 11) | keyCells);
+}
+constexpr std::uint16_t infoKeyCells(std::uint16_t info) { return info & kKeyCellMask; }
+constexpr PatternGroup infoGroup(std::uint16_t info) { return static_cast<PatternGroup>((info >> 11) & 7); }
+
+// Classification of one window; as a 64-bit word (little-endian) the fields
+// sit at bits 0..7 / 8..15 (codes X / O), 16..23 / 24..31 (positional
+// weights), 32..47 / 48..63 (info). Arrays are indexed by side: 0 X, 1 O.
+struct PatternEntry {
+    std::uint8_t code[2];
+    std::uint8_t weight[2];
+    std::uint16_t info[2];
+
+    friend constexpr bool operator==(const PatternEntry&, const PatternEntry&) = default;
+};
+static_assert(sizeof(PatternEntry) == 8);
+
+// Side index of a stone colour (X 0, O 1) for the per-side arrays.
+constexpr int sideIndex(Color c) { return static_cast<int>(c) - 1; }
+
+constexpr PatternCode patternCode(const PatternEntry& e, Color c) {
+    return static_cast<PatternCode>(e.code[sideIndex(c)]);
+}
+constexpr int patternWeight(const PatternEntry& e, Color c) { return e.weight[sideIndex(c)]; }
+constexpr std::uint16_t patternInfo(const PatternEntry& e, Color c) { return e.info[sideIndex(c)]; }
+
+// Slot value of a square before its line is first classified: both codes
+// Nothing, weights and info 0 (the 64-bit word 0x0101).
+inline constexpr PatternEntry kUnclassifiedEntry{{Nothing, Nothing}, {0, 0}, {0, 0}};
+
+namespace detail {
+extern PatternEntry patternTable[kWindowCount];
+extern std::uint16_t updateMaskTable[kWindowCount];
+}  // namespace detail
+
+// Requires initBoardTables() to have run.
+inline PatternEntry lookupPattern(Window w) { return detail::patternTable[w & kWindowMask]; }
+
+// Window cells (bit k = cell k, never the centre) whose pattern entries must
+// be looked up again after the centre cell changed. Only meaningful for
+// windows whose centre holds a stone. Requires initBoardTables().
+inline std::uint16_t lookupUpdateMask(Window w) { return detail::updateMaskTable[w & kWindowMask]; }
+
+// Fills the pattern and update-mask tables; called once by initBoardTables().
+void buildPatternTables();
+
+}  // namespace morrow

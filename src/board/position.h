@@ -1,0 +1,197 @@
+// The game position: board, move history, hash key and the incremental
+// pattern state (line codes, pattern slots, cell classes, per-ply counters
+// and threat lists), kept exact by makeMove / undoMove.
+//
+// A Position is one large plain value (several MB with its state stack);
+// owners allocate it on the heap. It is never copied as memory: copyPosition
+// replays the moves into a freshly reset Position.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "board/cell_class.h"
+#include "board/pattern_table.h"
+#include "board/types.h"
+#include "board/zobrist.h"
+
+namespace morrow {
+
+class SearchThread;
+
+// Square-indexed tables: 22 rows of 32 (704) leave room for reads one or two
+// columns past a 20-column board; 20 rows of 32 (640) cover every on-board square.
+inline constexpr int kSquareTableSize = 704;
+inline constexpr int kBoardTableSize = 640;
+inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
+
+// Deepest line of search: the root sits at ply 1 and no node past ply 128
+// makes a move.
+inline constexpr int kMaxSearchPly = 128;
+
+// State 0 plus one state per stone of a full board, plus one per search ply:
+// every push (stone, null move or key-only move) made below a root belongs to
+// one ply, so a line never holds more than kMaxStones + kMaxSearchPly pushes.
+inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
+
+// A threat-list entry is an (empty square, direction) pair whose pattern has
+// at least two own stones within four cells along the line. A stone lies
+// within four cells of at most eight cells of its line, so a line of n cells
+// with k own stones holds at most min(4k, n - k) <= 4n / 5 entries. The lines
+// of one direction have W * H <= 400 cells in all: at most 320 entries per
+// direction, 1280 per colour.
+inline constexpr int kThreatListCapacity = 4 * (kMaxStones * 4 / 5);
+
+// A move refreshes at most eight neighbours per direction, plus its own square.
+inline constexpr int kChangedSquareCapacity = 40;
+
+// Neighbourhood rows are offset by 3 in both coordinates so that the marks
+// around an edge stone need no clipping.
+inline constexpr int kNearMaskOffset = 3;
+inline constexpr int kNearMaskRows = kMaxBoardSize + 2 * kNearMaskOffset;
+
+inline constexpr int kMaxLineLength = kMaxBoardSize;
+inline constexpr int kStraightLineCapacity = 22;
+inline constexpr int kDiagonalLineCapacity = 2 * kMaxBoardSize + 3;
+inline constexpr int kLineCapacity = 2 * kStraightLineCapacity + 2 * kDiagonalLineCapacity;  // 130
+// First record of each direction's family in Position::lines.
+inline constexpr int kLineFamilyStart[kDirectionCount] = {
+    0, kStraightLineCapacity, 2 * kStraightLineCapacity, 2 * kStraightLineCapacity + kDiagonalLineCapacity};
+
+struct ThreatList {
+    std::uint64_t count;
+    Move entries[kThreatListCapacity];
+};
+
+// Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
+struct PlyState {
+    // --- Block copied forward as a unit (up to `key`). ---
+    // Bit (y + 3) of word (x + 3): square (x, y) is near a stone of this line of play.
+    std::uint32_t nearMask[kNearMaskRows];
+    std::uint16_t classCount[2][kCellClassCount];  // [side][cell class]
+    std::int32_t evalSum;                          // incremental evaluation, X's point of view
+    std::uint8_t hasFour[2];                       // [side]
+    std::uint16_t updateMask[kDirectionCount];     // masks used by the move that made this state
+    // --- End of block. ---
+    std::uint64_t key;
+    ThreatList threats[2];  // [side]
+    std::uint32_t changedSquares[kChangedSquareCapacity];
+    std::uint16_t savedClasses[kChangedSquareCapacity];
+    std::uint64_t changedCount;
+    Move pendingMove;  // move of a key-only state not yet completed, else 0
+};
+
+// One cell of a line: the move words that a threat-list entry of this cell
+// starts from (square, colour bits and the line's direction bits). The cell's
+// pattern slot is patternSlots[square][direction].
+struct LineCell {
+    Move xMove;
+    Move oMove;
+};
+
+// Two bits per cell in Color values; cell i at bits 2(i + 5), five walls
+// before cell 0 and five after the last cell.
+struct LineRecord {
+    std::uint64_t code;
+    std::uint32_t length;
+    Move xWord;  // 0x400 | direction << 12
+    Move oWord;  // 0x800 | direction << 12
+    LineCell cells[kMaxLineLength];
+};
+
+// A square's place in one line: record index into Position::lines and cell index.
+struct LineRef {
+    std::uint8_t line;
+    std::uint8_t position;
+};
+
+struct Position {
+    PlyState states[kStateCapacity];
+    std::uint32_t current;  // index of the top state
+    std::uint64_t stoneCount;
+    std::uint64_t savedStoneCount;  // stones of the last board the protocol set up
+    Move chosenMove;                // written by the root search
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint64_t nodeCount;
+    SearchThread* evalBias;  // owner of the evaluation bias; null outside a search
+    std::uint8_t xToMove;
+    std::uint32_t extendedProtocol;
+    std::uint32_t blackColor;  // colour bits of the side that moved first
+    std::uint32_t boardCells[kSquareTableSize];
+    PatternEntry patternSlots[kSquareTableSize][kDirectionCount];
+    LineRef squareLines[kSquareTableSize][kDirectionCount];
+    LineRecord lines[kLineCapacity];
+    // Diagonal families, used while building the lines: per square its line
+    // and cell, and per (line, cell) the square's X move word.
+    LineRef antiDiagonalRefs[kSquareTableSize];
+    LineRef diagonalRefs[kSquareTableSize];
+    Move antiDiagonalMoves[kDiagonalLineCapacity][kMaxLineLength];
+    Move diagonalMoves[kDiagonalLineCapacity][kMaxLineLength];
+    // Bit y of word x: square (x, y) is on the board and empty.
+    std::uint32_t emptyRows[32];
+    std::uint16_t cellClass[kBoardTableSize];  // low byte class for X, high byte for O
+    std::uint32_t moveHistory[kBoardTableSize];
+    std::int32_t squareBonus[kSquareTableSize];
+    std::uint32_t savedBoard[kSquareTableSize];
+};
+
+// --- Accessors ---
+
+inline PlyState& currentState(Position& pos) { return pos.states[pos.current]; }
+inline const PlyState& currentState(const Position& pos) { return pos.states[pos.current]; }
+inline std::uint64_t positionKey(const Position& pos) { return currentState(pos).key; }
+inline bool isOnBoard(const Position& pos, Square sq) {
+    return static_cast<std::uint32_t>(squareX(sq)) < pos.width && static_cast<std::uint32_t>(squareY(sq)) < pos.height &&
+           sq < kGridStride * kGridStride;
+}
+// 0, kColorBitsX or kColorBitsO.
+inline std::uint32_t cellAt(const Position& pos, Square sq) { return pos.boardCells[sq]; }
+inline bool isEmptySquare(const Position& pos, Square sq) { return (pos.emptyRows[squareX(sq)] >> squareY(sq)) & 1; }
+inline Move historyMove(const Position& pos, std::uint64_t i) { return pos.moveHistory[i]; }
+inline int cellClassOf(const Position& pos, Square sq, Color c) {
+    return (pos.cellClass[sq] >> (8 * sideIndex(c))) & 0xFF;
+}
+inline bool isNear(const PlyState& state, Square sq) {
+    return (state.nearMask[squareX(sq) + kNearMaskOffset] >> (squareY(sq) + kNearMaskOffset)) & 1;
+}
+
+// --- Set-up ---
+
+// Empty width x height board (both in 5..20), X to move, all pattern state rebuilt.
+void resetPosition(Position& pos, int width, int height);
+inline void resetPosition(Position& pos, int size) { resetPosition(pos, size, size); }
+
+// Empties the board of the current size and rebuilds every derived table.
+void rebuildPatternState(Position& pos);
+
+// Replays savedBoard (x-major) onto an emptied board, exchanging the colours
+// when asked; inverts the side to move.
+void rebuildFromSavedBoard(Position& pos, bool exchangeColours);
+
+// Plays the stones of a diagram of width x width cells (two characters per
+// cell, rows y = 0.. of cells x = 0..; 'X' and 'O' are stones) on a board
+// already reset to that size; returns the squares marked '!' (as X moves) and
+// '?' (as O moves).
+std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::uint32_t blackColorValue);
+
+// Makes target an equal position by replaying source's moves; prepares it as
+// a search root (SideKey in the key when O is to move, evalSum 0).
+void copyPosition(Position& target, const Position& source, SearchThread* evalBias);
+
+// --- Moves ---
+
+// Plays bits 0..11 of move (colour bits 0x400 X, anything else O) on an empty
+// on-board square.
+void makeMove(Position& pos, Move move);
+// Takes back the last makeMove, or drops the last uncompleted key-only move.
+void undoMove(Position& pos, Square sq);
+void makeNullMove(Position& pos);
+void undoNullMove(Position& pos);
+// Pushes a state holding only the child's key and the move.
+void makeMoveKeyOnly(Position& pos, Move move);
+// Carries out the full update of a pending key-only move; else does nothing.
+void completePendingMove(Position& pos);
+
+}  // namespace morrow

@@ -1,0 +1,77 @@
+#include "engine/transposition_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morrow {
+
+TranspositionTable& transpositionTable = *new TranspositionTable;
+
+std::uint64_t clusterCountForBudget(std::uint64_t bytes) {
+    for (int i = 8; i <= 30; ++i) {
+        if ((std::uint64_t{64} << i) >= bytes) return std::uint64_t{1} << i;
+    }
+    return kMaxClusterCount;
+}
+
+std::uint64_t hashSizeBudgetBytes(std::int64_t value) {
+    const auto kib = std::clamp(static_cast<std::uint32_t>(value), kMinHashSizeKib, kMaxHashSizeKib);
+    return std::uint64_t{kib} * 1024;
+}
+
+TranspositionTable::~TranspositionTable() {
+    releaseLargeMemory(block);
+}
+
+void TranspositionTable::resize(std::uint64_t bytes) {
+    const std::uint64_t count = clusterCountForBudget(bytes);
+    if (count == clusterCount) return;
+    // The old block goes back first so that old and new never need to fit together.
+    releaseLargeMemory(block);
+    table = nullptr;
+    clusterCount = 0;
+    block = allocateLargeMemory(count * sizeof(TTCluster));
+    table = static_cast<TTCluster*>(block.base);
+    clusterCount = static_cast<std::uint32_t>(count);
+}
+
+void TranspositionTable::clear() {
+    if (table) std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
+}
+
+TTProbe TranspositionTable::probe(std::uint64_t key) {
+    TTCluster& cluster = *clusterFor(key);
+    const auto check = static_cast<std::uint32_t>(key >> 32);
+    for (TTEntry* slot : {&cluster.first, &cluster.second}) {
+        if (slot->keyCheck == 0 || slot->keyCheck == check) return {*slot, slot->keyCheck != 0};
+    }
+    // Both slots hold other positions: replace the shallower one, each search
+    // since an entry was written costing it 8 units of depth; a tie replaces the first.
+    const int firstWorth = cluster.first.storedDepth + cluster.first.generation;
+    const int secondWorth = cluster.second.storedDepth + cluster.second.generation;
+    return {secondWorth < firstWorth ? cluster.second : cluster.first, false};
+}
+
+void TranspositionTable::save(TTEntry& entry, std::uint64_t key, Value value, Bound bound, int storedDepth,
+                              Move move, Value staticEval, SaveRule rule) {
+    const auto check = static_cast<std::uint32_t>(key >> 32);
+    const bool otherPosition = entry.keyCheck != check;
+    if (move != kNoMove) {
+        entry.move = move;
+    } else if (otherPosition) {
+        entry.move = kNoMove;  // a new position never inherits the old one's move
+    }
+    // Proven results may ask for more depth than the byte holds.
+    const int depth = std::clamp(storedDepth, kMinStoredDepth, kMaxStoredDepth);
+    if (rule == SaveRule::Always || otherPosition || depth > entry.storedDepth - 4 ||
+        (rule == SaveRule::ByDepthOrExact && bound == BoundExact)) {
+        entry.keyCheck = check;
+        entry.value = static_cast<std::int16_t>(value);
+        entry.staticEval = static_cast<std::int16_t>(staticEval);
+        entry.generation = generation;
+        entry.bound = bound;
+        entry.storedDepth = static_cast<std::int8_t>(depth);
+    }
+}
+
+}  // namespace morrow

@@ -1,0 +1,42 @@
+#include "search/search_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morrow {
+
+int reductions[2][2][kReductionDepths][kReductionMoveCounts];
+
+int pruneMoveCounts[2][kPruneDepths];
+
+namespace {
+
+constexpr int kPruneMoveCounts[2][kPruneDepths] = {
+    {0, 1, 2, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 15, 16, 18},
+    {1, 1, 3, 4, 6, 9, 11, 14, 17, 20, 23, 27, 30, 34, 38, 42},
+};
+
+// Nearest integer, halves away from zero; the offset is the largest double
+// below one half, so that values just under a half round down.
+int roundHalfAway(double x) {
+    return static_cast<int>(x + std::copysign(0.49999999999999994, x));
+}
+
+}  // namespace
+
+void buildSearchTables(int caution) {
+    const double factor = 1.0 / (caution * -0.8266666666666667 + 3.973333333333333);
+    for (int d = 1; d < kReductionDepths; ++d) {
+        for (int m = 2; m < kReductionMoveCounts; ++m) {
+            const int v = roundHalfAway(std::log(m) * (std::log(d) * factor));
+            reductions[0][0][d][m] = v + 1;
+            reductions[0][1][d][m] = v;
+            reductions[1][0][d][m] = reductions[1][1][d][m] = std::max(v - 2, 0);
+        }
+        reductions[0][0][d][1] = 1;
+        reductions[0][1][d][1] = reductions[1][0][d][1] = reductions[1][1][d][1] = 0;
+    }
+    std::copy(&kPruneMoveCounts[0][0], &kPruneMoveCounts[0][0] + 2 * kPruneDepths, &pruneMoveCounts[0][0]);
+}
+
+}  // namespace morrow

@@ -1,0 +1,20 @@
+// Late-move reductions and move-count pruning thresholds of the alpha-beta
+// search. Written only by buildSearchTables(), read without locks.
+#pragma once
+
+namespace morrow {
+
+inline constexpr int kReductionDepths = 64;      // index min(depth, 63)
+inline constexpr int kReductionMoveCounts = 64;  // index min(moveCount, 63)
+inline constexpr int kPruneDepths = 16;          // index min(depth, 15)
+inline constexpr int kDefaultCaution = 2;
+
+// [kind: 0 non-PV, 1 PV][improving][depth][moveCount]
+extern int reductions[2][2][kReductionDepths][kReductionMoveCounts];
+// [improving][depth]
+extern int pruneMoveCounts[2][kPruneDepths];
+
+// Fills both tables; caution 0..4, higher values reduce late moves more.
+void buildSearchTables(int caution);
+
+}  // namespace morrow
