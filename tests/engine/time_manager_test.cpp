@@ -199,11 +199,11 @@ TEST_F(TimeCheckTest, SmallNodeLimitIsTestedAtEveryVisit) {
     limits.nodeLimit = 500;
     main().callsUntilCheck = 1;
     for (std::uint64_t nodes = 495; nodes < 500; ++nodes) {
-        main().nodeCount = nodes;
+        main().position->nodeCount = nodes;
         checkTime(pool, limits, time);
         EXPECT_FALSE(pool.stop) << nodes;
     }
-    main().nodeCount = 500;
+    main().position->nodeCount = 500;
     checkTime(pool, limits, time);
     EXPECT_TRUE(pool.stop);
 }
@@ -211,10 +211,10 @@ TEST_F(TimeCheckTest, SmallNodeLimitIsTestedAtEveryVisit) {
 TEST_F(TimeCheckTest, NodeLimitCountsEveryThreadAndStopsAtTheLimit) {
     limits.nodeLimit = 5000;
     at(1'000'000);  // time plays no part under a node limit
-    main().nodeCount = 4999;
+    main().position->nodeCount = 4999;
     visitUntilCheck();
     EXPECT_FALSE(pool.stop);
-    main().nodeCount = 5000;
+    main().position->nodeCount = 5000;
     visitUntilCheck();
     EXPECT_TRUE(pool.stop);
 }
