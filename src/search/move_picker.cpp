@@ -19,10 +19,9 @@ const std::int16_t* pairRowOr(const SearchStackEntry& entry) {
     return entry.pairRow ? entry.pairRow : kEmptyPairRow;
 }
 
-int startStage(const Position& pos, Move ttMove, bool defenceMode) {
-    const bool usable = isPlayableMove(pos, ttMove);
-    if (defenceMode) return usable ? DefenceHashMove : GenerateDefences;
-    return usable ? HashMove : GenerateThreats;
+int startStage(bool haveTableMove, bool defenceMode) {
+    if (defenceMode) return haveTableMove ? DefenceHashMove : GenerateDefences;
+    return haveTableMove ? HashMove : GenerateThreats;
 }
 
 }  // namespace
@@ -32,19 +31,31 @@ bool isPlayableMove(const Position& pos, Move m) {
            isEmptySquare(pos, moveSquare(m));
 }
 
+bool threatCutoff(const Position& pos) {
+    const PlyState& state = currentState(pos);
+    const int mover = pos.xToMove ? 0 : 1;
+    const std::uint16_t* own = state.classCount[mover];
+    const std::uint16_t* theirs = state.classCount[mover ^ 1];
+    for (int c = ClassHasFive; c >= ClassWinningFour; --c) {
+        if (theirs[c] > 0) return true;
+        if (own[c] > 0) return false;
+    }
+    return false;
+}
+
 MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss, bool defenceMode)
     : pos(pos),
       ss(ss),
       replyMove(pos.evalBias->replyMoves[orderingIndex((ss - 1)->currentMove)]),
       ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
       killer(ss->killer),
-      stage(startStage(pos, ttMove, defenceMode)) {}
+      stage(startStage(this->ttMove != 0, defenceMode)) {}
 
 MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss)
     : pos(pos),
       ss(ss),
       ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
-      stage(startStage(pos, ttMove, true)) {}
+      stage(startStage(this->ttMove != 0, true)) {}
 
 bool MovePicker::markSeen(Move m) {
     const Square sq = moveSquare(m);
@@ -60,25 +71,21 @@ void MovePicker::clearSeen() {
     if (ttMove) markSeen(ttMove);
 }
 
-// Takes a generated list. One longer than the picker's list can only repeat
-// squares, and a repeated square is never handed out twice, so the first
-// item of every square is kept.
-void MovePicker::setList(const ScoredMove* begin, const ScoredMove* stop) {
-    current = 0;
-    if (stop - begin <= kPickerListCapacity) {
-        end = static_cast<int>(stop - begin);
-        std::memcpy(list, begin, sizeof(ScoredMove) * end);
-        return;
+int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove* list) {
+    if (end - begin <= kPickerListCapacity) {
+        std::memcpy(list, begin, sizeof(ScoredMove) * static_cast<std::size_t>(end - begin));
+        return static_cast<int>(end - begin);
     }
     std::uint32_t kept[kMaxBoardSize] = {};
-    end = 0;
-    for (const ScoredMove* item = begin; item != stop; ++item) {
+    int count = 0;
+    for (const ScoredMove* item = begin; item != end; ++item) {
         const Square sq = moveSquare(item->move);
         const std::uint32_t bit = std::uint32_t{1} << squareY(sq);
         if (kept[squareX(sq)] & bit) continue;
         kept[squareX(sq)] |= bit;
-        list[end++] = *item;
+        list[count++] = *item;
     }
+    return count;
 }
 
 void MovePicker::scoreList() {
@@ -118,18 +125,6 @@ Move MovePicker::takeRemembered(Move m) {
     return m;
 }
 
-bool threatCutoff(const Position& pos) {
-    const PlyState& state = currentState(pos);
-    const int mover = pos.xToMove ? 0 : 1;
-    const std::uint16_t* own = state.classCount[mover];
-    const std::uint16_t* theirs = state.classCount[mover ^ 1];
-    for (int c = ClassHasFive; c >= ClassWinningFour; --c) {
-        if (theirs[c] > 0) return true;
-        if (own[c] > 0) return false;
-    }
-    return false;
-}
-
 Move MovePicker::next(bool skipQuietMoves) {
     switch (stage) {
     case HashMove:
@@ -144,7 +139,8 @@ Move MovePicker::next(bool skipQuietMoves) {
             end = static_cast<int>(genAttacks(pos, list) - list);
         } else {
             ScoredMove* items = pos.evalBias->generatorScratch;
-            setList(items, genAttacks(pos, items));
+            current = 0;
+            end = copyGeneratedList(items, genAttacks(pos, items), list);
         }
         scoreList();
         stage = PickThreats;
@@ -189,10 +185,11 @@ Move MovePicker::next(bool skipQuietMoves) {
         const PlyState& state = currentState(pos);
         if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
             ScoredMove* items = pos.evalBias->generatorScratch;
-            setList(items, genForcing(pos, items));
+            end = copyGeneratedList(items, genForcing(pos, items), list);
         } else {
-            current = end = 0;
+            end = 0;
         }
+        current = 0;
         scoreList();
         stage = PickDefences;
     }

@@ -27,10 +27,13 @@ enum PickerStage : int {
 };
 
 // One entry per square of the largest board. A generated list that might be
-// longer is generated into the search thread's scratch list, and when it is
-// longer (only possible through repeated squares) the first item of every
-// square is kept.
+// longer is generated into the search thread's scratch list first.
 inline constexpr int kPickerListCapacity = kMaxStones;
+
+// Copies a generated list into a picker's list. A list longer than the
+// picker's can only repeat squares, and a square is never handed out twice,
+// so then the first item of every square is kept. Returns the items copied.
+int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove* list);
 
 // Whether m can be played by the side to move: colour bits of the mover, on
 // the board, on an empty square. Remembered moves (table, killer, reply) can
@@ -67,7 +70,6 @@ struct MovePicker {
 private:
     bool markSeen(Move m);  // sets the square's bit; returns whether it was already set
     void clearSeen();
-    void setList(const ScoredMove* begin, const ScoredMove* stop);
     void scoreList();
     Move pickBest();
     Move takeRemembered(Move m);

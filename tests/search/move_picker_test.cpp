@@ -263,6 +263,29 @@ TEST_F(MovePickerTest, BestFirstHandOut) {
     }
 }
 
+TEST(GeneratedListCopy, ShortListsAreCopiedWhole) {
+    const std::vector<ScoredMove> items = {{stoneMove({1, 1}, Color::X), 3},
+                                           {stoneMove({2, 2}, Color::X) | 0x1000, 1},
+                                           {stoneMove({1, 1}, Color::X) | 0x2000, 3}};
+    std::vector<ScoredMove> list(kPickerListCapacity);
+    ASSERT_EQ(copyGeneratedList(items.data(), items.data() + items.size(), list.data()), 3);
+    for (std::size_t k = 0; k < items.size(); ++k) EXPECT_EQ(list[k].move, items[k].move);
+}
+
+// More items than the picker holds: only possible with repeated squares, of
+// which the first item is kept, in generation order.
+TEST(GeneratedListCopy, LongListsKeepTheFirstItemOfEverySquare) {
+    std::vector<ScoredMove> items;
+    for (int round = 0; round < 3; ++round)
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 10; ++y)
+                items.push_back({stoneMove({x, y}, Color::O) | static_cast<Move>(round) << 12, 0});
+    ASSERT_GT(items.size(), static_cast<std::size_t>(kPickerListCapacity));
+    std::vector<ScoredMove> list(kPickerListCapacity);
+    ASSERT_EQ(copyGeneratedList(items.data(), items.data() + items.size(), list.data()), 200);
+    for (int k = 0; k < 200; ++k) EXPECT_EQ(list[k].move, items[k].move) << k;
+}
+
 // A killer remembered from a line of the other colour (after a pass) is not
 // handed out, and does not hide the square from the generated moves.
 TEST_F(MovePickerTest, KillerOfTheOtherColourIsPassedOver) {
