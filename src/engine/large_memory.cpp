@@ -1,9 +1,11 @@
 #include "engine/large_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 
 namespace morrow {
@@ -37,8 +39,9 @@ void* mapAnonymous(std::size_t bytes, int extraFlags) {
     return p == MAP_FAILED ? nullptr : p;
 }
 
-// Ordinary pages, aligned to the huge page size when the block spans at least
-// one huge page, so that transparent huge pages can back all of it.
+// Ordinary pages (bytes a whole number of them), aligned to the huge page size
+// when the block spans at least one huge page, so that transparent huge pages
+// can back all of it.
 void* mapOrdinary(std::size_t bytes) {
     const std::size_t align = hugePageBytes();
     if (bytes < align) return mapAnonymous(bytes, 0);
@@ -58,9 +61,12 @@ void* mapOrdinary(std::size_t bytes) {
 // Anonymous mappings come zero-filled from the kernel, so neither path needs
 // to touch the pages here.
 LargeMemoryBlock allocateLargeMemory(std::size_t bytes) {
+    // No system grants this much; the bound also keeps the roundings below from wrapping.
+    if (bytes == 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) std::_Exit(1);
     const std::size_t largeBytes = roundUp(bytes, hugePageBytes());
     if (void* p = mapAnonymous(largeBytes, MAP_HUGETLB)) return {p, largeBytes, largeBytes};
-    if (void* p = mapOrdinary(bytes)) return {p, bytes, 0};
+    const std::size_t pageBytes = roundUp(bytes, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    if (void* p = mapOrdinary(pageBytes)) return {p, pageBytes, 0};
     std::_Exit(1);
 }
 

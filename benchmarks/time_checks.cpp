@@ -1,0 +1,48 @@
+// Cost of the time check the main thread runs at every node, and of the
+// once-per-search budget computation.
+#include <benchmark/benchmark.h>
+
+#include "engine/search_limits.h"
+#include "engine/thread_pool.h"
+#include "engine/time_manager.h"
+
+namespace {
+
+using namespace morrow;
+
+// One node visit: mostly the countdown, with a real clock reading every 1024.
+void BM_CheckTimePerNode(benchmark::State& state) {
+    ThreadPool pool;
+    pool.setThreads(1, 1);
+    SearchLimits limits;
+    TimeManager time;
+    limits.startTime = time.now();
+    limits.timeLeft = limits.turnTime = 1'000'000'000;
+    limits.movesToGo = 100;
+    time.initTime(limits, 10, 0, false);
+    for (auto _ : state) {
+        checkTime(pool, limits, time);
+        benchmark::DoNotOptimize(pool.stop);
+    }
+}
+BENCHMARK(BM_CheckTimePerNode);
+
+// The largest budget loop: 200 hypothetical moves on an empty 20 x 20 board.
+void BM_InitTimeEmptyBoard(benchmark::State& state) {
+    Settings settings;
+    settings.timeLeft = 900000;
+    settings.turnTime = 30000;
+    settings.matchTime = 900000;
+    SearchLimits limits = limitsFromSettings(settings, 20, 20, {}, 0);
+    limits.movesToGo = movesToGoFor(limits.cellCount, 0);
+    TimeManager time;
+    for (auto _ : state) {
+        time.initTime(limits, 0, 0, false);
+        benchmark::DoNotOptimize(time.optimumTime);
+    }
+}
+BENCHMARK(BM_InitTimeEmptyBoard);
+
+}  // namespace
+
+BENCHMARK_MAIN();

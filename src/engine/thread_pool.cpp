@@ -1,0 +1,117 @@
+#include "engine/thread_pool.h"
+
+#include <algorithm>
+#include <new>
+
+namespace morrow {
+
+ThreadPool threadPool;
+
+namespace {
+
+constexpr std::align_val_t kPositionAlignment{64};
+
+}  // namespace
+
+void AlignedPositionDelete::operator()(Position* pos) const {
+    pos->~Position();
+    ::operator delete(pos, kPositionAlignment);
+}
+
+OwnedPosition newOwnedPosition(int width, int height) {
+    OwnedPosition pos(new (kPositionAlignment) Position());
+    resetPosition(*pos, width, height);
+    return pos;
+}
+
+SearchThread::SearchThread(unsigned index)
+    : index(index), position(newOwnedPosition(kMaxBoardSize, kMaxBoardSize)), history{}, replyMoves{}, pairHistory{} {
+    std::unique_lock lock(mutex);
+    busy = true;
+    nativeThread = std::thread(&SearchThread::workerLoop, this);
+    condition.wait(lock, [this] { return !busy; });
+}
+
+SearchThread::~SearchThread() {
+    {
+        std::lock_guard lock(mutex);
+        exitRequested = true;
+        condition.notify_all();
+    }
+    nativeThread.join();
+}
+
+void SearchThread::workerLoop() {
+    for (;;) {
+        std::unique_lock lock(mutex);
+        busy = false;
+        while (!exitRequested) {
+            // One condition serves both directions, so every signal goes to
+            // all waiters: the parked thread and anyone in waitUntilIdle.
+            condition.notify_all();
+            condition.wait(lock);
+            if (busy) break;
+        }
+        if (exitRequested) return;
+        lock.unlock();
+        search();
+    }
+}
+
+void SearchThread::wakeForSearch() {
+    std::lock_guard lock(mutex);
+    busy = true;
+    condition.notify_all();
+}
+
+void SearchThread::waitUntilIdle() {
+    std::unique_lock lock(mutex);
+    condition.wait(lock, [this] { return !busy; });
+}
+
+void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
+    while (!threads.empty()) threads.pop_back();  // the last created goes first
+    threadCount = 0;
+    threads.push_back(std::make_unique<MainSearchThread>());
+    ++threadCount;
+    const unsigned wanted = std::min(requested, kMaxSearchThreads);
+    while (threadCount < wanted) {
+        threads.push_back(std::make_unique<SearchThread>(threadCount));
+        ++threadCount;
+    }
+    multiPV = newMultiPV;
+}
+
+std::uint64_t ThreadPool::nodesSearched() const {
+    std::uint64_t sum = 0;
+    for (const auto& thread : threads) sum += thread->position->nodeCount;
+    return sum;
+}
+
+SearchThread& ThreadPool::chooseResultThread(const SearchLimits& limits) {
+    SearchThread& main = mainThread();
+    if (multiPV != 1 || limits.depthLimit != 0 || threads.size() < 2 || main.rootMoves.front().pv.front() == kNoMove)
+        return main;
+
+    // Every thread votes for its first move with its score above the lowest
+    // and with the depth it finished; ties go to the higher score.
+    Value minScore = kValueInfinite;
+    for (const auto& thread : threads) minScore = std::min(minScore, thread->rootMoves.front().score);
+    static constexpr int kVoteSquares = 1024;
+    std::int64_t votes[kVoteSquares] = {};
+    auto square = [](const SearchThread& t) { return moveSquare(t.rootMoves.front().pv.front()); };
+    for (const auto& thread : threads) {
+        const std::int64_t margin = std::int64_t{thread->rootMoves.front().score} - minScore + 1;
+        votes[square(*thread)] += margin * margin * thread->finishedDepth + 200;
+    }
+    SearchThread* best = &main;
+    for (const auto& thread : threads) {
+        const std::int64_t theirs = votes[square(*thread)];
+        const std::int64_t ours = votes[square(*best)];
+        if (theirs > ours || (theirs == ours && thread->rootMoves.front().score > best->rootMoves.front().score))
+            best = thread.get();
+    }
+    return *best;
+}
+
+}  // namespace morrow

@@ -1,0 +1,64 @@
+// The text of the engine's comments on its search: scores and moves as the
+// information lines show them, the information line itself, and the mood
+// lines that compare the engine's evaluation between two of its moves.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "board/position.h"
+#include "board/types.h"
+
+namespace morrow {
+
+// A proven score as "+M" or "-M" and the plies to the end of the game;
+// any other score in quarters of the internal unit.
+std::string formatValue(Value v);
+
+// A move of a principal variation: "h8" (row letter, then the column counted
+// from the right edge) under the extended protocol, else the colour
+// character, the column letter and the row number ("Xh7"). A move on
+// column or row 31 (none, or the pass) is the empty text.
+std::string formatPvMove(const Position& pos, Move move);
+
+// A node count as the information line shows it: exact up to 10000, then in
+// thousands (k), millions (M) or billions (G), truncated.
+std::string formatNodeCount(std::uint64_t nodes);
+
+// One root move as the information line reports it.
+struct ReportedLine {
+    Value score;
+    Value previousScore;  // shown for a line the current iteration has not reached yet
+    std::span<const Move> pv;
+};
+
+// Everything the information line shows besides the lines themselves.
+struct SearchInfoContext {
+    int depth;
+    Value alpha;
+    Value beta;
+    int lineIndex;       // the line being searched; lines after it show the previous iteration
+    int selectiveDepth;  // deepest ply of the search
+    std::uint64_t nodes;
+    std::int64_t elapsedMs;  // since the search was requested, plus 1
+};
+
+// The text after "MESSAGE " of the information line: one entry per reported
+// line, entries after the first on lines of their own beginning "MESSAGE ".
+// lines holds the reported lines only (the MultiPV count of them at most).
+std::string formatSearchInfo(const Position& pos, const SearchInfoContext& context, std::span<const ReportedLine> lines);
+
+// How the engine's chosen score moved since its earlier moves; kept across
+// moves and reset when a new game or board begins.
+struct ScoreTrend {
+    bool winAnnounced = false;      // a forced win was seen since the last mood line
+    Value highestValue = -kValueInfinite;
+    Value previousMoveValue = -kValueInfinite;
+};
+
+// Folds the chosen score of this move into the trend and returns the mood
+// line it calls for, or the empty text.
+std::string moodLine(ScoreTrend& trend, Value chosen);
+
+}  // namespace morrow

@@ -1,0 +1,141 @@
+#include "engine/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace morrow {
+namespace {
+
+TEST(ThreadPool, AnyRequestKeepsOneFreshMainThread) {
+    ThreadPool pool;
+    for (unsigned requested : {1u, 4u, 8u, 0u, static_cast<unsigned>(-3)}) {
+        pool.setThreads(1, 1);
+        pool.mainThread().previousScore = 77;
+        pool.mainThread().callsUntilCheck = 3;
+        pool.mainThread().scoreTrend = ScoreTrend{true, 500, 400};
+
+        pool.setThreads(requested, 2);
+        ASSERT_EQ(pool.threads.size(), 1u) << requested;
+        EXPECT_EQ(pool.threadCount, 1u);
+        EXPECT_EQ(pool.multiPV, 2u);
+        MainSearchThread& main = pool.mainThread();
+        EXPECT_EQ(main.index, 0u);
+        EXPECT_EQ(main.previousScore, 0);
+        EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
+        EXPECT_FALSE(main.ponder);
+        EXPECT_FALSE(main.stopAfterPonder);
+        EXPECT_FALSE(main.scoreTrend.winAnnounced);
+        EXPECT_EQ(main.scoreTrend.highestValue, -kValueInfinite);
+        EXPECT_EQ(main.scoreTrend.previousMoveValue, -kValueInfinite);
+    }
+}
+
+TEST(ThreadPool, ThreadsOwnAlignedEmptyBoards) {
+    ThreadPool pool;
+    pool.setThreads(1, 1);
+    const Position& pos = *pool.mainThread().position;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&pos) % 64, 0u);
+    EXPECT_EQ(pos.width, 20u);
+    EXPECT_EQ(pos.height, 20u);
+    EXPECT_EQ(pos.stoneCount, 0u);
+}
+
+TEST(ThreadPool, NodesSearchedSumsEveryThreadsPosition) {
+    ThreadPool pool;
+    pool.setThreads(1, 1);
+    pool.threads.push_back(std::make_unique<SearchThread>(1));
+    pool.threads[0]->position->nodeCount = 1000;
+    pool.threads[1]->position->nodeCount = 234;
+    EXPECT_EQ(pool.nodesSearched(), 1234u);
+}
+
+// A thread whose search waits for a release, so that the test can watch
+// it while it is busy.
+class GatedThread : public SearchThread {
+public:
+    GatedThread() : SearchThread(7) {}
+    void search() override {
+        started.store(true);
+        while (!released.load()) std::this_thread::yield();
+        ++searches;
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> searches{0};
+};
+
+TEST(SearchThreadParking, WakeRunsOneSearchAndWaitReturnsAfterIt) {
+    auto owned = std::make_unique<GatedThread>();  // far too large for the stack
+    GatedThread& thread = *owned;
+    thread.waitUntilIdle();  // parked from the start: returns at once
+    for (int round = 1; round <= 3; ++round) {
+        thread.started = false;
+        thread.released = false;
+        thread.wakeForSearch();
+        while (!thread.started.load()) std::this_thread::yield();
+
+        std::atomic<bool> waited{false};
+        std::thread waiter([&] {
+            thread.waitUntilIdle();
+            waited = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(waited.load()) << "waitUntilIdle returned during the search";
+        thread.released = true;
+        waiter.join();
+        EXPECT_EQ(thread.searches.load(), round);
+    }
+}
+
+TEST(SearchThreadParking, DestroyingAParkedThreadEndsIt) {
+    for (int i = 0; i < 5; ++i) {
+        auto thread = std::make_unique<GatedThread>();
+        thread.reset();  // joins; a hang here fails the test by its time-out
+    }
+}
+
+// Result choice: one line and no depth limit let several threads vote with
+// their scores and finished depths; otherwise the main thread decides.
+struct VoteCase {
+    const char* name;
+    unsigned multiPV;
+    int depthLimit;
+    struct Result {
+        Square square;
+        Value score;
+        int finishedDepth;
+    } results[3];
+    unsigned chosen;
+};
+
+TEST(ThreadPool, ResultChoice) {
+    const VoteCase cases[] = {
+        {"two threads agree on the second's move", 1, 0, {{100, 10, 10}, {200, 30, 12}, {200, 20, 12}}, 1},
+        {"a deep high score outvotes", 1, 0, {{100, 50, 20}, {200, 10, 5}, {300, 10, 5}}, 0},
+        {"equal votes go to the higher score", 1, 0, {{100, 10, 0}, {200, 10, 0}, {300, 12, 0}}, 2},
+        {"several lines: the main thread", 2, 0, {{100, 10, 10}, {200, 30, 12}, {200, 20, 12}}, 0},
+        {"a depth limit: the main thread", 1, 9, {{100, 10, 10}, {200, 30, 12}, {200, 20, 12}}, 0},
+    };
+    ThreadPool pool;
+    pool.setThreads(1, 1);
+    pool.threads.push_back(std::make_unique<SearchThread>(1));
+    pool.threads.push_back(std::make_unique<SearchThread>(2));
+    for (const VoteCase& c : cases) {
+        pool.multiPV = c.multiPV;
+        SearchLimits limits;
+        limits.depthLimit = c.depthLimit;
+        for (unsigned i = 0; i < 3; ++i) {
+            SearchThread& t = *pool.threads[i];
+            t.rootMoves.assign(1, RootMove(makeMoveWord(c.results[i].square, Color::X)));
+            t.rootMoves[0].score = c.results[i].score;
+            t.finishedDepth = c.results[i].finishedDepth;
+        }
+        EXPECT_EQ(&pool.chooseResultThread(limits), pool.threads[c.chosen].get()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace morrow

@@ -1,0 +1,304 @@
+#include "engine/transposition_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace morrow {
+namespace {
+
+constexpr std::uint64_t kSmallBudget = 16384;  // 2^8 clusters
+
+// Keys of one cluster differ only in their high 32 bits.
+constexpr std::uint64_t keyWith(std::uint32_t check, std::uint64_t index = 5) {
+    return (std::uint64_t{check} << 32) | index;
+}
+
+TEST(ClusterCountForBudget, PicksTheLargestPowerOfTwoBelowTheBudgetWithinFloorAndCeiling) {
+    struct Case {
+        std::uint64_t bytes;
+        std::uint64_t clusters;
+    };
+    const Case cases[] = {
+        {1, 1u << 8},
+        {16384, 1u << 8},
+        {16385, 1u << 9},
+        {262144, 1u << 12},
+        {std::uint64_t{1} << 20, 1u << 14},
+        {5242880, 1u << 17},
+        {std::uint64_t{1} << 36, std::uint64_t{1} << 30},
+        {(std::uint64_t{1} << 36) + 1, std::uint64_t{1} << 31},
+        {std::numeric_limits<std::uint64_t>::max(), std::uint64_t{1} << 31},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clusterCountForBudget(c.bytes), c.clusters) << "budget " << c.bytes;
+    }
+}
+
+TEST(HashSizeBudgetBytes, ClampsTheLow32BitsAsKilobytes) {
+    struct Case {
+        std::int64_t value;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {0, 262144},
+        {100, 262144},
+        {255, 262144},
+        {256, 262144},
+        {257, 263168},
+        {262144, 268435456},
+        {67108864, 68719476736},
+        {100000000, 68719476736},
+        {-1, 68719476736},                           // low 32 bits all set
+        {(std::int64_t{1} << 32) + 300, 307200},     // high bits ignored
+        {std::int64_t{1} << 32, 262144},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hashSizeBudgetBytes(c.value), c.bytes) << "HASH_SIZE " << c.value;
+    }
+    EXPECT_EQ(std::uint64_t{kMaxHashSizeKib} * 1024, hashSizeBudgetBytes(100000000));
+    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(100)), 1u << 12);     // a 128 KiB table
+    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(262144)), 1u << 22);  // a 128 MiB table
+    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(100000000)), std::uint64_t{1} << 30);
+}
+
+TEST(StoredValues, ProvenScoresAreKeptRelativeToTheNode) {
+    struct Case {
+        Value value;
+        int ply;
+        Value stored;
+    };
+    const Case cases[] = {
+        {31744, 5, 31749},   {-31744, 5, -31749}, {31743, 5, 31743}, {-31743, 5, -31743},
+        {0, 7, 0},           {31990, 10, 32000},  {-31990, 10, -32000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(valueToStored(c.value, c.ply), c.stored) << c.value << " at ply " << c.ply;
+        EXPECT_EQ(valueFromStored(c.stored, c.ply), c.value) << c.stored << " at ply " << c.ply;
+    }
+    EXPECT_EQ(valueFromStored(kValueNone, 5), kValueNone);
+}
+
+class TranspositionTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { tt.resize(kSmallBudget); }
+
+    // Fills a slot directly, as an earlier save would have left it.
+    static void fill(TTEntry& slot, std::uint32_t check, int storedDepth, std::uint16_t generation, Move move = 0) {
+        slot = {move, check, 100, 50, generation, BoundLower, static_cast<std::int8_t>(storedDepth)};
+    }
+
+    TranspositionTable tt;
+};
+
+TEST_F(TranspositionTableTest, ProbeFindsSavedKeysAndUsesTheFirstFreeSlot) {
+    const std::uint64_t a = keyWith(1), b = keyWith(2);
+    TTCluster& cluster = *tt.clusterFor(a);
+    ASSERT_EQ(tt.clusterFor(b), &cluster);
+
+    auto [slotA, foundA] = tt.probe(a);
+    EXPECT_FALSE(foundA);
+    EXPECT_EQ(&slotA, &cluster.first);
+    tt.save(slotA, a, 10, BoundExact, 8, 0x421, 20);
+
+    auto [again, foundAgain] = tt.probe(a);
+    EXPECT_TRUE(foundAgain);
+    EXPECT_EQ(&again, &cluster.first);
+    EXPECT_EQ(again.value, 10);
+    EXPECT_EQ(again.staticEval, 20);
+    EXPECT_EQ(again.bound, BoundExact);
+    EXPECT_EQ(again.storedDepth, 8);
+    EXPECT_EQ(again.move, 0x421u);
+
+    auto [slotB, foundB] = tt.probe(b);
+    EXPECT_FALSE(foundB);
+    EXPECT_EQ(&slotB, &cluster.second);
+    tt.save(slotB, b, -3, BoundUpper, 6, 0, kValueNone);
+    EXPECT_TRUE(tt.probe(b).found);
+    EXPECT_EQ(&tt.probe(b).entry, &cluster.second);
+}
+
+TEST_F(TranspositionTableTest, AnEmptyFirstSlotIsReturnedEvenWhenTheSecondHoldsTheKey) {
+    const std::uint64_t key = keyWith(9);
+    TTCluster& cluster = *tt.clusterFor(key);
+    fill(cluster.second, 9, 10, 0);
+    auto [slot, found] = tt.probe(key);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(&slot, &cluster.first);
+}
+
+TEST_F(TranspositionTableTest, AKeyWithZeroHighBitsLooksEmptyAfterItsSave) {
+    const std::uint64_t key = keyWith(0, 77);
+    auto [slot, found] = tt.probe(key);
+    tt.save(slot, key, 42, BoundExact, 10, 0x455, 0);
+    EXPECT_EQ(slot.keyCheck, 0u);
+    auto [again, foundAgain] = tt.probe(key);
+    EXPECT_FALSE(foundAgain);
+    EXPECT_EQ(&again, &slot);
+}
+
+TEST_F(TranspositionTableTest, AFullClusterGivesUpTheSlotWithTheSmallerDepthPlusGeneration) {
+    struct Case {
+        int firstDepth;
+        std::uint16_t firstGeneration;
+        int secondDepth;
+        std::uint16_t secondGeneration;
+        bool replacesFirst;
+    };
+    const Case cases[] = {
+        {10, 0, 10, 0, true},     // tie: the first
+        {10, 0, 11, 0, true},
+        {11, 0, 10, 0, false},
+        {20, 0, 13, 8, true},     // 20 against 21: written one search earlier costs 8
+        {20, 0, 11, 8, false},    // 20 against 19
+        {20, 8, 28, 0, true},     // tie again
+        {-5, 0, 0, 0, true},      // stored depth is read signed
+        {0, 0, -5, 0, false},
+        {127, 0, 0, 65528, true}, // generation is read unsigned, with no wrap handling
+    };
+    const std::uint64_t key = keyWith(3);
+    TTCluster& cluster = *tt.clusterFor(key);
+    for (const Case& c : cases) {
+        fill(cluster.first, 1, c.firstDepth, c.firstGeneration);
+        fill(cluster.second, 2, c.secondDepth, c.secondGeneration);
+        auto [slot, found] = tt.probe(key);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(&slot, c.replacesFirst ? &cluster.first : &cluster.second)
+            << c.firstDepth << "+" << c.firstGeneration << " against " << c.secondDepth << "+" << c.secondGeneration;
+    }
+}
+
+TEST_F(TranspositionTableTest, SaveKeepsTheMoveOfTheSamePositionOnlyWhenGivenNone) {
+    struct Case {
+        bool samePosition;
+        Move oldMove;
+        Move newMove;
+        Move expected;
+    };
+    const Case cases[] = {
+        {true, 0x421, 0, 0x421},
+        {true, 0x421, 0x822, 0x822},
+        {false, 0x421, 0, 0},
+        {false, 0x421, 0x822, 0x822},
+    };
+    const std::uint64_t key = keyWith(5);
+    for (const Case& c : cases) {
+        TTEntry slot{};
+        fill(slot, c.samePosition ? 5 : 6, 40, 0, c.oldMove);  // deep, so the other fields stay
+        tt.save(slot, key, 1, BoundLower, 0, c.newMove, 0);
+        EXPECT_EQ(slot.move, c.expected) << "same position " << c.samePosition << ", new move " << c.newMove;
+    }
+}
+
+TEST_F(TranspositionTableTest, SaveKeepsADeeperResultOfTheSamePositionUnlessTheRuleAllows) {
+    struct Case {
+        bool samePosition;
+        int oldDepth;
+        int newDepth;
+        Bound bound;
+        SaveRule rule;
+        bool written;
+    };
+    const Case cases[] = {
+        {true, 20, 17, BoundLower, SaveRule::ByDepth, true},
+        {true, 20, 16, BoundLower, SaveRule::ByDepth, false},
+        {true, 20, 16, BoundExact, SaveRule::ByDepth, false},
+        {true, 20, 16, BoundExact, SaveRule::ByDepthOrExact, true},
+        {true, 20, 16, BoundLower, SaveRule::ByDepthOrExact, false},
+        {true, 20, 16, BoundUpper, SaveRule::ByDepthOrExact, false},
+        {true, 20, 0, BoundUpper, SaveRule::Always, true},
+        {false, 20, 0, BoundNone, SaveRule::ByDepth, true},
+        {true, 3, 0, BoundNone, SaveRule::ByDepth, true},   // evaluation-only over a shallow entry
+        {true, 4, 0, BoundNone, SaveRule::ByDepth, false},
+    };
+    const std::uint64_t key = keyWith(5);
+    for (const Case& c : cases) {
+        tt.newSearch();
+        TTEntry slot{};
+        fill(slot, c.samePosition ? 5 : 6, c.oldDepth, 0, 0x421);
+        const TTEntry before = slot;
+        tt.save(slot, key, -77, c.bound, c.newDepth, 0x822, 33, c.rule);
+        EXPECT_EQ(slot.move, 0x822u);  // the move is written either way
+        const TTEntry expected = c.written ? TTEntry{0x822, 5, -77, 33, tt.currentGeneration(), c.bound,
+                                                     static_cast<std::int8_t>(c.newDepth)}
+                                           : TTEntry{0x822, before.keyCheck, before.value, before.staticEval,
+                                                     before.generation, before.bound, before.storedDepth};
+        EXPECT_EQ(slot.keyCheck, expected.keyCheck);
+        EXPECT_EQ(slot.value, expected.value);
+        EXPECT_EQ(slot.staticEval, expected.staticEval);
+        EXPECT_EQ(slot.generation, expected.generation);
+        EXPECT_EQ(slot.bound, expected.bound);
+        EXPECT_EQ(slot.storedDepth, expected.storedDepth)
+            << "old " << c.oldDepth << ", new " << c.newDepth << ", bound " << int(c.bound);
+    }
+}
+
+TEST_F(TranspositionTableTest, StoredDepthSaturatesToTheSignedByte) {
+    struct Case {
+        int requested;
+        int stored;
+    };
+    // A proven result at depth 121 or more asks for min(depth + 6, 127) + 6 = 133.
+    const Case cases[] = {{133, 127}, {127, 127}, {126, 126}, {0, 0}, {-6, -6}, {-128, -128}, {-200, -128}};
+    const std::uint64_t key = keyWith(8);
+    for (const Case& c : cases) {
+        auto [slot, found] = tt.probe(key);
+        tt.save(slot, key, valueToStored(kValueWin - 3, 3), BoundExact, c.requested, 0, kValueNone, SaveRule::Always);
+        EXPECT_EQ(slot.storedDepth, c.stored) << "requested " << c.requested;
+    }
+    EXPECT_EQ(tt.probe(key).entry.value, kValueWin);
+}
+
+TEST_F(TranspositionTableTest, GenerationAdvancesByEightAndWraps) {
+    EXPECT_EQ(tt.currentGeneration(), 0);
+    tt.newSearch();
+    EXPECT_EQ(tt.currentGeneration(), 8);
+    for (int i = 1; i < 65536 / 8; ++i) tt.newSearch();
+    EXPECT_EQ(tt.currentGeneration(), 0);
+}
+
+TEST_F(TranspositionTableTest, ResizeKeepsEntriesOnlyWhenTheClusterCountStays) {
+    const std::uint64_t key = keyWith(12);
+    tt.newSearch();
+    tt.save(tt.probe(key).entry, key, 5, BoundExact, 10, 0x421, 0);
+
+    tt.resize(kSmallBudget - 1000);  // still 2^8 clusters
+    ASSERT_EQ(tt.clusters(), 1u << 8);
+    EXPECT_TRUE(tt.probe(key).found);
+
+    tt.resize(kSmallBudget + 1);
+    ASSERT_EQ(tt.clusters(), 1u << 9);
+    EXPECT_FALSE(tt.probe(key).found);
+    EXPECT_EQ(tt.currentGeneration(), 8);  // ageing is not reset
+    for (std::uint64_t i = 0; i < tt.clusters(); ++i) {
+        const TTCluster& cluster = *tt.clusterFor(i);
+        ASSERT_EQ(cluster.first.keyCheck | cluster.second.keyCheck | cluster.first.move, 0u) << "cluster " << i;
+    }
+}
+
+TEST_F(TranspositionTableTest, ClearEmptiesEverySlotAndKeepsTheGeneration) {
+    tt.newSearch();
+    for (std::uint32_t check = 1; check <= 3; ++check) {
+        for (std::uint64_t index = 0; index < tt.clusters(); ++index) {
+            const std::uint64_t key = keyWith(check, index);
+            tt.save(tt.probe(key).entry, key, 1, BoundExact, 10, 0x421, 0);
+        }
+    }
+    tt.clear();
+    EXPECT_EQ(tt.currentGeneration(), 8);
+    for (std::uint64_t index = 0; index < tt.clusters(); ++index) {
+        const TTCluster& cluster = *tt.clusterFor(index);
+        const TTCluster empty{};
+        ASSERT_EQ(std::memcmp(&cluster, &empty, sizeof cluster), 0) << "cluster " << index;
+    }
+}
+
+TEST(ProcessWideTable, StartUpSizeGivesFourMebibytes) {
+    transpositionTable.resize(kStartupHashBytes);
+    EXPECT_EQ(std::uint64_t{transpositionTable.clusters()} * sizeof(TTCluster), std::uint64_t{4} << 20);
+}
+
+}  // namespace
+}  // namespace morrow
