@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "board/board_tables.h"
 #include "board/position.h"
+#include "support/about_line.h"
 #include "support/engine_process.h"
 
 namespace morrow {
@@ -215,10 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineProcess, AboutIsOneIdentificationLine) {
     const EngineRun result = run(Lines{"ABOUT"});
     ASSERT_EQ(result.lines.size(), 1u);
-    const std::regex about(
-        R"(name="Morrow", version="1\.0\.5-[A-Za-z0-9._]+-[0-9a-f]{8}", build="\w+", variant="\w+", )"
-        R"(author="[^"]+", country="[A-Z]{2}")");
-    EXPECT_TRUE(std::regex_match(result.lines[0], about)) << result.lines[0];
+    EXPECT_TRUE(testing::isAboutLine(result.lines[0])) << result.lines[0];
 }
 
 TEST_F(EngineProcess, RefusedStonePrintsTheBoardDump) {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <limits>
-#include <regex>
 
 #include "protocol/identification.h"
 #include "protocol/output.h"
+#include "support/about_line.h"
 
 namespace morrow {
 namespace {
@@ -24,11 +24,19 @@ TEST(SendLine, WritesOneLinePerCallAndKeepsEmbeddedNewlines) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "MESSAGE a\nMESSAGE b\nOK\n");
 }
 
+TEST(AboutLineShape, RejectsOtherShapes) {
+    EXPECT_TRUE(testing::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A B", country="NL")"));
+    EXPECT_FALSE(testing::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abc", build="Release", variant="V", author="A", country="NL")"));
+    EXPECT_FALSE(testing::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL" )"));
+    EXPECT_FALSE(testing::isAboutLine(
+        R"(name="Morrow",version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL")"));
+}
+
 TEST(Identification, AboutLineHasTheSixFieldsInOrder) {
-    const std::regex about(
-        R"(name="Morrow", version="1\.0\.5-[A-Za-z0-9._]+-[0-9a-f]{8}", build="\w+", variant="\w+", )"
-        R"(author="[^"]+", country="[A-Z]{2}")");
-    EXPECT_TRUE(std::regex_match(aboutLine(), about)) << aboutLine();
+    EXPECT_TRUE(testing::isAboutLine(aboutLine())) << aboutLine();
     EXPECT_NE(aboutLine().find("version=\"" + engineVersion() + "\""), std::string::npos);
 }
 
