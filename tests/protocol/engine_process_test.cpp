@@ -18,7 +18,7 @@ namespace {
 using testing::EngineRun;
 using testing::runEngineProcess;
 using testing::script;
-using testing::ScratchDirectory;
+using testing::TempDirectory;
 using Lines = std::vector<std::string>;
 
 class EngineProcess : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
     }
     EngineRun run(const Lines& lines) { return run(script(lines)); }
 
-    ScratchDirectory scratch;
+    TempDirectory scratch;  // the engine's working directory
 };
 
 // The key the engine shows in its board dump, from the library's own position.

@@ -11,11 +11,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/temp_directory.h"
 
 namespace morrow::testing {
 
@@ -24,26 +25,6 @@ struct EngineRun {
     std::string output;              // stdout as it came
     int exitStatus = -1;             // exit code, or -1 when killed or not exited
     bool timedOut = false;
-};
-
-// A private working directory (the engine creates ./log/ in it), removed
-// when the object goes away.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morrow-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Writes the input (then closes the engine's standard input) while reading
