@@ -115,7 +115,12 @@ bool GameController::dispatchCommand(std::string line) {
         case Command::YxBlockUndo: readBlockList(true); break;
         case Command::YxBlockReset: blockList.clear(); break;
         case Command::YxBoard: yxBoard(); break;
-        case Command::YxHashClear: transpositionTable.clear(); break;
+        case Command::YxHashClear:
+            // A ponder search was just told to stop; it must be gone before
+            // the table is wiped under it.
+            waitForSearch();
+            transpositionTable.clear();
+            break;
         case Command::YxStop: stopSearch(); break;
         case Command::Eval:
         case Command::Params:
