@@ -87,8 +87,14 @@ Value evaluate(const Position& pos) {
     const int m = pos.xToMove ? 0 : 1;
     const std::uint16_t* cntM = state.classCount[m] + kFirstWeightedClass;
     const std::uint16_t* cntN = state.classCount[m ^ 1] + kFirstWeightedClass;
-    std::int32_t raw = 0;
-    for (int c = 0; c < kWeightedClasses; ++c) raw += kMoverWeight[c] * cntM[c] - kOtherWeight[c] * cntN[c];
+    // Counters never exceed the 400 squares of a board: as signed 16-bit
+    // products the two sums compile to 8-lane multiply-adds.
+    std::int32_t mine = 0, theirs = 0;
+    for (int c = 0; c < kWeightedClasses; ++c) {
+        mine += kMoverWeight[c] * static_cast<std::int16_t>(cntM[c]);
+        theirs += kOtherWeight[c] * static_cast<std::int16_t>(cntN[c]);
+    }
+    const std::int32_t raw = mine - theirs;
     const std::int32_t forX = (pos.xToMove ? raw : -raw) + state.evalSum - evaluationBias(pos);
     const Value v = 4 * forX / 32;
     return pos.xToMove ? v : -v;

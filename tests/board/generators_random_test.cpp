@@ -3,6 +3,7 @@
 // win test leave any trace on the position.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
