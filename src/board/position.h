@@ -64,6 +64,23 @@ struct ThreatList {
     Move entries[kThreatListCapacity];
 };
 
+// Bits that identify a threat-list entry: square, colour and direction.
+inline constexpr Move kThreatIdentityBits = 0x3FFF;
+
+// Lists grow at the end and lose an entry by moving the last one into its
+// place, so the order of a list depends only on the moves that built it.
+inline void appendThreat(ThreatList& list, Move entry) { list.entries[list.count++] = entry; }
+
+// Removes the first entry with the identity bits of cellMove, if any.
+inline void removeThreat(ThreatList& list, Move cellMove) {
+    const Move id = cellMove & kThreatIdentityBits;
+    for (std::uint64_t k = 0; k < list.count; ++k)
+        if ((list.entries[k] & kThreatIdentityBits) == id) {
+            list.entries[k] = list.entries[--list.count];
+            return;
+        }
+}
+
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
     // --- Block copied forward as a unit (up to `key`). ---
@@ -143,8 +160,8 @@ inline PlyState& currentState(Position& pos) { return pos.states[pos.current]; }
 inline const PlyState& currentState(const Position& pos) { return pos.states[pos.current]; }
 inline std::uint64_t positionKey(const Position& pos) { return currentState(pos).key; }
 inline bool isOnBoard(const Position& pos, Square sq) {
-    return static_cast<std::uint32_t>(squareX(sq)) < pos.width && static_cast<std::uint32_t>(squareY(sq)) < pos.height &&
-           sq < kGridStride * kGridStride;
+    return sq >= 0 && sq < kGridStride * kGridStride && static_cast<std::uint32_t>(squareX(sq)) < pos.width &&
+           static_cast<std::uint32_t>(squareY(sq)) < pos.height;
 }
 // 0, kColorBitsX or kColorBitsO.
 inline std::uint32_t cellAt(const Position& pos, Square sq) { return pos.boardCells[sq]; }
