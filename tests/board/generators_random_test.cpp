@@ -35,7 +35,16 @@ std::vector<unsigned char> snapshot(const Position& pos) {
     append(bytes, pos.boardCells, kSquareTableSize);
     append(bytes, pos.emptyRows, 32);
     append(bytes, pos.cellClass, kBoardTableSize);
-    append(bytes, &pos.patternSlots[0][0], kSquareTableSize * kDirectionCount);
+    // Slot codes, and the info of every slot that holds a shape. A make / undo
+    // pair may refresh a slot that was left as it was: a positional weight
+    // outside the update masks (only read from a slot just refreshed), or the
+    // info of an empty cell on a diagonal too short for any pattern.
+    for (const auto& slots : pos.patternSlots)
+        for (const PatternEntry& slot : slots)
+            for (const int side : {0, 1}) {
+                append(bytes, &slot.code[side], 1);
+                if (slot.code[side] > Nothing) append(bytes, &slot.info[side], 1);
+            }
     for (const LineRecord& line : pos.lines) append(bytes, &line.code, 1);
     append(bytes, reinterpret_cast<const unsigned char*>(&state), offsetof(PlyState, key));
     append(bytes, &state.key, 1);
