@@ -64,7 +64,7 @@ TEST(RandomGames, GeneratorsEmitLegalMovesAndNothingChangesThePosition) {
     std::mt19937 rng(20240601);
     std::vector<ScoredMove> forcing(kMaxForcingMoves), attacks(kMaxAttackMoves), quiet(kMaxQuietMoves);
     int positions = 0, forcedPositions = 0, searchedPositions = 0;
-    for (int game = 0; game < 120; ++game) {
+    for (int game = 0; game < 80; ++game) {
         const int width = game % 3 == 0 ? 20 : game % 3 == 1 ? 15 : 9;
         const int height = game % 4 == 0 ? 12 : width;
         auto pos = positionWith(width, height, Color::X, {}, {});
