@@ -30,9 +30,10 @@ inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
 // makes a move.
 inline constexpr int kMaxSearchPly = 128;
 
-// State 0 plus one state per stone of a full board, plus one per search ply:
-// every push (stone, null move or key-only move) made below a root belongs to
-// one ply, so a line never holds more than kMaxStones + kMaxSearchPly pushes.
+// State 0, one state per stone of a full board, and one per search ply: a
+// push that places no stone (a null move, or a key-only move not yet
+// completed) is the move of one search ply, so a line holds at most
+// kMaxStones stone pushes plus kMaxSearchPly others.
 inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
 
 // A threat-list entry is an (empty square, direction) pair whose pattern has
