@@ -59,13 +59,11 @@ void refreshListedCell(PlyState& state, PatternEntry& slot, const LineCell& cell
     slot = fresh;
 }
 
-// Puts a stone of colour c on cell i of a line of direction d: classifies the
-// cell, refreshes the neighbours the update mask names and records them.
-void placeInLine(Position& pos, PlyState& state, LineRecord& line, int i, int d, Color c) {
-    line.code |= static_cast<std::uint64_t>(c) << (2 * (i + kWindowCentre));
-    const Window w = windowOf(line, i);
-    const PatternEntry placed = lookupPattern(w);
-
+// Classifies cell i of a line of direction d, which has just received a
+// stone, from its looked-up entry and update mask; refreshes the neighbours
+// the mask names and records them.
+void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d, const PatternEntry& placed,
+                 std::uint16_t mask) {
     // The stone's square leaves both lists (an occupied square is never listed,
     // not even as part of a five).
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
@@ -74,14 +72,20 @@ void placeInLine(Position& pos, PlyState& state, LineRecord& line, int i, int d,
         if (own.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
     own = placed;
 
-    const std::uint16_t mask = lookupUpdateMask(w);
     state.updateMask[d] = mask;
-    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1) {
-        const int g = i + __builtin_ctz(bits) - kWindowCentre;
-        const LineCell& cell = line.cells[g];
+    // All table reads first, so that they can overlap.
+    int cells[kWindowCells];
+    PatternEntry fresh[kWindowCells];
+    int n = 0;
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1, ++n) {
+        cells[n] = i + __builtin_ctz(bits) - kWindowCentre;
+        fresh[n] = lookupPattern(windowOf(line, cells[n]));
+    }
+    for (int k = 0; k < n; ++k) {
+        const LineCell& cell = line.cells[cells[k]];
         const Square sq = moveSquare(cell.xMove);
         state.changedSquares[state.changedCount++] = static_cast<std::uint32_t>(sq);
-        refreshListedCell(state, pos.patternSlots[sq][d], cell, lookupPattern(windowOf(line, g)));
+        refreshListedCell(state, pos.patternSlots[sq][d], cell, fresh[k]);
     }
 }
 
@@ -117,10 +121,25 @@ void applyMove(Position& pos, Move move) {
     pos.boardCells[sq] = static_cast<std::uint32_t>(c) << 10;
     pos.emptyRows[x] &= ~(1u << y);
 
+    // The stone goes into all four lines before any table read, so that the
+    // reads of the four windows can overlap.
+    Window windows[kDirectionCount];
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const LineRef ref = pos.squareLines[sq][d];
+        LineRecord& line = pos.lines[ref.line];
+        line.code |= static_cast<std::uint64_t>(c) << (2 * (ref.position + kWindowCentre));
+        windows[d] = windowOf(line, ref.position);
+    }
+    PatternEntry placed[kDirectionCount];
+    std::uint16_t masks[kDirectionCount];
+    for (int d = 0; d < kDirectionCount; ++d) {
+        placed[d] = lookupPattern(windows[d]);
+        masks[d] = lookupUpdateMask(windows[d]);
+    }
     state.changedCount = 0;
     for (int d = 0; d < kDirectionCount; ++d) {
         const LineRef ref = pos.squareLines[sq][d];
-        placeInLine(pos, state, pos.lines[ref.line], ref.position, d, c);
+        placeInLine(pos, state, pos.lines[ref.line], ref.position, d, placed[d], masks[d]);
     }
     state.changedSquares[state.changedCount++] = static_cast<std::uint32_t>(sq);
 

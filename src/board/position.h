@@ -20,8 +20,8 @@ namespace morrow {
 
 class SearchThread;
 
-// Square-indexed tables: 22 rows of 32 (704) leave room for reads one or two
-// columns past a 20-column board; 20 rows of 32 (640) cover every on-board square.
+// Square-indexed tables hold 22 columns of 32 squares (704 entries), or 20
+// columns (640) where only on-board squares are ever stored.
 inline constexpr int kSquareTableSize = 704;
 inline constexpr int kBoardTableSize = 640;
 inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
@@ -30,9 +30,10 @@ inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
 // makes a move.
 inline constexpr int kMaxSearchPly = 128;
 
-// State 0 plus one state per stone of a full board, plus one per search ply:
-// every push (stone, null move or key-only move) made below a root belongs to
-// one ply, so a line never holds more than kMaxStones + kMaxSearchPly pushes.
+// State 0, one state per stone of a full board, and one per search ply: a
+// push that places no stone (a null move, or a key-only move not yet
+// completed) is the move of one search ply, so a line holds at most
+// kMaxStones stone pushes plus kMaxSearchPly others.
 inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
 
 // A threat-list entry is an (empty square, direction) pair whose pattern has
