@@ -20,8 +20,8 @@ namespace morrow {
 
 class SearchThread;
 
-// Square-indexed tables: 22 rows of 32 (704) leave room for reads one or two
-// columns past a 20-column board; 20 rows of 32 (640) cover every on-board square.
+// Square-indexed tables hold 22 columns of 32 squares (704 entries), or 20
+// columns (640) where only on-board squares are ever stored.
 inline constexpr int kSquareTableSize = 704;
 inline constexpr int kBoardTableSize = 640;
 inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
