@@ -20,18 +20,15 @@ constexpr std::int16_t kOtherWeight[kWeightedClasses] = {250, 170, 200, 280, 330
 
 std::int32_t evaluationBias(const Position& pos) { return pos.evalBias ? pos.evalBias->evaluationBias : 0; }
 
-constexpr Color opponentOf(Color c) { return c == Color::X ? Color::O : Color::X; }
-
-// A win in n plies for the player who just moved is a loss in n + 1 for the
-// side that had to reply, and the other way round.
+// The opponent's result after our forced reply, seen from our side: its win in
+// n plies is our loss in n + 1, its loss in n plies our win in n + 1.
 int oneReplyLonger(int r) { return r > 0 ? -r - 1 : r < 0 ? -r + 1 : 0; }
 
 template <Color M>
 int quickResultFor(Position& pos) {
-    constexpr Color N = opponentOf(M);
+    constexpr Color N = oppositeColor(M);
     constexpr int m = sideIndex(M);
     constexpr int n = sideIndex(N);
-    constexpr Move bitsM = static_cast<Move>(M) << 10;
     // The state stays where it is while replies are made and taken back above it.
     const PlyState& state = currentState(pos);
     const std::uint16_t* cntM = state.classCount[m];
@@ -40,7 +37,7 @@ int quickResultFor(Position& pos) {
     const ThreatList& listN = state.threats[n];
 
     const auto replyOn = [&](Square sq) {
-        makeMove(pos, static_cast<Move>(sq) | bitsM);
+        makeMove(pos, makeMoveWord(sq, M));
         const int r = quickResultFor<N>(pos);
         undoMove(pos, sq);
         return r;

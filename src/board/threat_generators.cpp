@@ -9,9 +9,6 @@ namespace morrow {
 
 namespace {
 
-constexpr Color opponentOf(Color c) { return c == Color::X ? Color::O : Color::X; }
-constexpr Move colourBitsOf(Color c) { return static_cast<Move>(c) << 10; }
-
 // Bits 25..30 of an entry: its group in the low two bits, its class above.
 constexpr std::uint32_t classAndGroup(Move e) { return (e >> 25) & 0x3F; }
 constexpr std::uint32_t classGroupTag(CellClass c, PatternGroup g) { return (static_cast<std::uint32_t>(c) << 2) | g; }
@@ -59,11 +56,11 @@ ScoredMove* emitNeighbourhood(const Position& pos, Move colourBits, ScoredMove* 
 // The generators for one side to move M against the opponent N.
 template <Color M>
 struct Generators {
-    static constexpr Color N = opponentOf(M);
+    static constexpr Color N = oppositeColor(M);
     static constexpr int m = sideIndex(M);
     static constexpr int n = sideIndex(N);
-    static constexpr Move bitsM = colourBitsOf(M);
-    static constexpr Move bitsN = colourBitsOf(N);
+    static constexpr Move bitsM = makeMoveWord(0, M);
+    static constexpr Move bitsN = makeMoveWord(0, N);
 
     static constexpr Move recoloured(Move e) { return (e & ~kColorBitsWall) | bitsM; }
     static constexpr Move bare(Move e) { return (e & 0x3FF) | bitsM; }

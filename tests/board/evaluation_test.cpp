@@ -70,7 +70,7 @@ TEST_P(Evaluation, WeighsClassCountersForBothSides) {
         counters(*pos, me())[c.cls] = 1;
         EXPECT_EQ(evaluate(*pos), c.mine) << "class " << int(c.cls);
         counters(*pos, me())[c.cls] = 0;
-        counters(*pos, other(me()))[c.cls] = 1;
+        counters(*pos, oppositeColor(me()))[c.cls] = 1;
         EXPECT_EQ(evaluate(*pos), c.theirs) << "class " << int(c.cls);
     }
     // Classes 0, 1 and 10 carry no weight.
@@ -88,13 +88,13 @@ TEST_P(Evaluation, SameForEitherColourOnMirroredBoards) {
     };
     for (const auto& game : games) {
         auto mine = positionWith(15, 15, me(), {}, {});
-        auto swapped = positionWith(15, 15, other(me()), {}, {});
+        auto swapped = positionWith(15, 15, oppositeColor(me()), {}, {});
         for (Point p : game[0]) {
             makeMove(*mine, bare(p, me()));
-            makeMove(*swapped, bare(p, other(me())));
+            makeMove(*swapped, bare(p, oppositeColor(me())));
         }
         for (Point p : game[1]) {
-            makeMove(*mine, bare(p, other(me())));
+            makeMove(*mine, bare(p, oppositeColor(me())));
             makeMove(*swapped, bare(p, me()));
         }
         mine->xToMove = me() == Color::X;
@@ -197,7 +197,7 @@ TEST_P(Evaluation, MustDefendWhenTheirBestThreatOutranksOurs) {
         auto pos = board({}, {});
         for (const Counts& c : cases[i].counts) {
             counters(*pos, me())[c.cls] = c.mine;
-            counters(*pos, other(me()))[c.cls] = c.theirs;
+            counters(*pos, oppositeColor(me()))[c.cls] = c.theirs;
         }
         currentState(*pos).hasFour[sideIndex(me())] = cases[i].ownFour;
         EXPECT_EQ(mustDefend(*pos), cases[i].defend) << "case " << i;

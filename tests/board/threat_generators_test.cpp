@@ -23,7 +23,7 @@ ScoredMove* quiet(const Position& pos, ScoredMove* out) { return genQuiet(pos, o
 class Generators : public ::testing::TestWithParam<Color> {
 protected:
     Color me() const { return GetParam(); }
-    Color them() const { return other(GetParam()); }
+    Color them() const { return oppositeColor(GetParam()); }
     std::unique_ptr<Position> board(const std::vector<Point>& mine, const std::vector<Point>& theirs) const {
         return positionWith(15, 15, me(), mine, theirs);
     }

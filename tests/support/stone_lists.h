@@ -19,8 +19,7 @@ struct Point {
     int x, y;
 };
 
-constexpr Color other(Color c) { return c == Color::X ? Color::O : Color::X; }
-constexpr Move colourBits(Color c) { return static_cast<Move>(c) << 10; }
+constexpr Move colourBits(Color c) { return makeMoveWord(0, c); }
 inline Square at(Point p) { return makeSquare(p.x, p.y); }
 
 // A width x height board with the mover's stones, then the opponent's, and
@@ -31,7 +30,7 @@ inline std::unique_ptr<Position> positionWith(int width, int height, Color mover
     auto pos = std::make_unique<Position>();
     resetPosition(*pos, width, height);
     for (Point p : own) makeMove(*pos, static_cast<Move>(at(p)) | colourBits(mover));
-    for (Point p : opponent) makeMove(*pos, static_cast<Move>(at(p)) | colourBits(other(mover)));
+    for (Point p : opponent) makeMove(*pos, static_cast<Move>(at(p)) | colourBits(oppositeColor(mover)));
     pos->xToMove = mover == Color::X ? 1 : 0;
     return pos;
 }
