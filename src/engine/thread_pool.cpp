@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "search/root_search.h"
+
 namespace morrow {
 
 ThreadPool threadPool;
@@ -80,6 +82,32 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
         ++threadCount;
     }
     multiPV = newMultiPV;
+}
+
+void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, GameController* controller,
+                             bool ponderSearch) {
+    MainSearchThread& main = mainThread();
+    main.waitUntilIdle();
+    main.callsUntilCheck = kNodesPerTimeCheck;
+    main.gameController = controller;
+    main.ponder.exchange(ponderSearch);
+    main.stopAfterPonder.exchange(false);
+    stop.exchange(false);
+    searchLimits = limits;
+
+    for (const auto& thread : threads) {
+        if (thread->position->width != root.width || thread->position->height != root.height)
+            thread->position = newOwnedPosition(static_cast<int>(root.width), static_cast<int>(root.height));
+        copyPosition(*thread->position, root, thread.get());
+    }
+    const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, controller);
+    for (const auto& thread : threads) {
+        thread->deepestPly = 0;
+        thread->iterationDepth = 0;
+        thread->finishedDepth = 0;
+        thread->rootMoves = rootMoves;
+    }
+    main.wakeForSearch();
 }
 
 std::uint64_t ThreadPool::nodesSearched() const {
