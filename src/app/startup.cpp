@@ -1,8 +1,60 @@
 #include "app/startup.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "board/board_tables.h"
+#include "engine/transposition_table.h"
+#include "protocol/game_controller.h"
+#include "protocol/random_generator.h"
+#include "protocol/settings.h"
+#include "search/search_tables.h"
+
 namespace morrow {
 
-int runEngine(int, char**) {
+namespace {
+
+// An uncaught failure ends the engine at once and silently.
+[[noreturn]] void exitOnFailure() {
+    std::_Exit(0);
+}
+
+// Makes sure "./log/" is a directory; nothing is ever written into it.
+void ensureLogDirectory() {
+    std::error_code error;
+    if (!std::filesystem::is_directory("./log/", error)) std::filesystem::create_directory("./log/", error);
+}
+
+}  // namespace
+
+int runEngine(int argc, char** argv) {
+    std::set_terminate(exitOnFailure);
+    seedRandom(engineRandom(), static_cast<std::uint32_t>(std::time(nullptr)));
+
+    const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ensureLogDirectory();
+
+    buildSearchTables(kDefaultCaution);
+    initBoardTables();
+    // The thread pool takes options.threads and options.multiPV here once it
+    // is wired in, and the benchmark runs in place of the command loop.
+    transpositionTable.resize(kStartupHashBytes);
+    if (options.bench) return 0;
+
+    // Standard input is read with std::getline only; stdio output is not
+    // mixed with iostream output, so the two need not be synchronised.
+    std::ios::sync_with_stdio(false);
+    GameController controller(kMaxBoardSize, kDefaultTuningText);
+    if (options.pondering) controller.injectCommands("info pondering 1");
+    // The database named by options.databasePath is attached here once the
+    // position database exists.
+    controller.commandLoop();
     return 0;
 }
 

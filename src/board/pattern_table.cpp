@@ -1,12 +1,317 @@
 #include "board/pattern_table.h"
 
+#include <array>
+#include <bit>
+#include <string_view>
+#include <vector>
+
+#include "board/positional_weight.h"
+#include "engine/large_memory.h"
+
 namespace morrow {
 
 namespace detail {
-alignas(64) PatternEntry patternTable[kWindowCount];
-alignas(64) std::uint16_t updateMaskTable[kWindowCount];
+const PatternEntry* patternTable = nullptr;
+const std::uint16_t* updateMaskTable = nullptr;
 }  // namespace detail
 
-void buildPatternTables() {}
+namespace {
+
+// ---------------------------------------------------------------------------
+// Reduced windows. For one colour P a window's pattern depends only on which
+// cells hold P, which are empty and which hold anything else, so every
+// window is classified through its base-3 reduction: digit 0 empty, 1 P,
+// 2 other colour or wall. Digits 0..4 are window cells 0..4, digits 5..9
+// cells 6..10, and digit 10 (the most significant) is the centre, so that
+// dropping the centre is taking the index modulo 3^10.
+// ---------------------------------------------------------------------------
+
+constexpr int kSideCells = 10;
+constexpr std::uint32_t kSideWindows = 59049;              // 3^10
+constexpr std::uint32_t kReducedWindows = 3 * kSideWindows;  // 3^11
+
+enum Digit : std::uint32_t { DigitEmpty = 0, DigitOwn = 1, DigitOther = 2 };
+
+constexpr std::uint32_t digitOf(Color cell, Color p) {
+    return cell == Color::Empty ? DigitEmpty : cell == p ? DigitOwn : DigitOther;
+}
+
+// Window cell of each side digit.
+constexpr int sideDigitCell(int d) { return d < kWindowCentre ? d : d + 1; }
+
+// Bit planes (bit k = window cell k) of the P cells and the empty cells of a
+// reduced window.
+struct Planes {
+    std::uint32_t own;
+    std::uint32_t empty;
+};
+
+Planes planesOf(std::uint32_t reduced) {
+    Planes planes{0, 0};
+    for (int d = 0; d <= kSideCells; ++d) {
+        const int cell = d == kSideCells ? kWindowCentre : sideDigitCell(d);
+        const std::uint32_t digit = reduced % 3;
+        reduced /= 3;
+        if (digit == DigitOwn) planes.own |= 1u << cell;
+        if (digit == DigitEmpty) planes.empty |= 1u << cell;
+    }
+    return planes;
+}
+
+// ---------------------------------------------------------------------------
+// The ordered pattern list. x a P stone, . empty, * the (empty) centre,
+// + empty key cell. Tried in this order; the first that applies wins.
+// ---------------------------------------------------------------------------
+
+struct PatternSource {
+    PatternCode code;
+    PatternGroup group;
+    std::string_view shapes;  // separated by single spaces
+};
+
+constexpr PatternSource kPatternSources[] = {
+    {Overline, GroupNone,
+     "xxxx*xxxx xxxx*xxx xxx*xxxx xxxx*xx xxx*xxx xx*xxxx xxxxx* xxxx*x xxx*xx xx*xxx "
+     "x*xxxx *xxxxx"},
+    {Five, GroupFive,
+     "xxxx* xxx*x xx*xx x*xxx *xxxx"},
+    {OpenFour, GroupFour,
+     "xxx+*+xxx xx+*x+xx xx+x*+xx x+*xx+x x+x*x+x x+xx*+x +xxx*+ +xx*x+ +x*xx+ +*xxx+"},
+    {FourWithThree, GroupFour,
+     "xx..*+xxx x.x.*+xxx xxx+*.x.x xxx+*..xx"},
+    {Four, GroupFour,
+     "xxx+* xxx*+ xx+x* xx*x+ x+xx* x*xx+ +xxx* *xxx+ xx+*x xx*+x x+x*x x*x+x +xx*x *xx+x "
+     "x+*xx x*+xx +x*xx *x+xx +*xxx *+xxx"},
+    {OpenThree, GroupThree,
+     ".+*xx+. .+x*x+. .+xx*+. +xx*++ +*xx++ ++xx*+ +x*x++ ++x*x+ ++*xx+"},
+    {SplitOpenThree, GroupThree,
+     "+xx+*+ +x+x*+ +x+*x+ +x*+x+ +*x+x+ +*+xx+"},
+    {DoubleClosedThree, GroupThree,
+     "xx.+*+.xx x.x+*+x.x x.x+*+.xx xx.+*+x.x xx++*+xx xx+*++xx"},
+    {ClosedThree, GroupThree,
+     "xx*++ xx+*+ xx++* x*x++ x+x*+ x+x+* x*+x+ x+*x+ x++x* *xx++ +xx*+ +xx+* *x+x+ +x*x+ "
+     "+x+x* *+xx+ +*xx+ ++xx* x*++x x+*+x x++*x *x++x +x*+x +x+*x *+x+x +*x+x ++x*x ++*xx "
+     "+*+xx *++xx"},
+};
+
+// A pattern compiled to bit planes over window cells.
+struct CompiledPattern {
+    std::uint32_t needOwn;     // cells that must hold P
+    std::uint32_t needEmpty;   // cells that must be empty
+    std::uint32_t forbidOwn;   // flank cells that must not hold P
+    std::uint16_t info;
+    PatternCode code;
+};
+
+constexpr int kPatternCount = 102;
+
+constexpr std::array<CompiledPattern, kPatternCount> compilePatterns() {
+    std::array<CompiledPattern, kPatternCount> out{};
+    int n = 0;
+    for (const PatternSource& source : kPatternSources) {
+        for (std::string_view rest = source.shapes; !rest.empty();) {
+            const std::size_t space = rest.find(' ');
+            const std::string_view shape = rest.substr(0, space);
+            rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+            const int star = static_cast<int>(shape.find('*'));
+            const int first = kWindowCentre - star;
+            const int last = first + static_cast<int>(shape.size()) - 1;
+            CompiledPattern p{0, 0, 0, 0, source.code};
+            std::uint16_t keys = 0;
+            for (int j = 0; j < static_cast<int>(shape.size()); ++j) {
+                const std::uint32_t bit = 1u << (first + j);
+                if (shape[j] == 'x') p.needOwn |= bit;
+                else p.needEmpty |= bit;
+                if (shape[j] == '+') keys |= static_cast<std::uint16_t>(bit);
+            }
+            // Only xxxxx* is exempt; its run already ends at the centre.
+            if (star <= 4) {
+                p.forbidOwn |= 1u << (first - 1);  // first >= 1 whenever star <= 4
+                if (last + 1 < kWindowCells) p.forbidOwn |= 1u << (last + 1);
+            }
+            p.info = makePatternInfo(source.group, keys);
+            if (n == kPatternCount) throw "more patterns than expected";
+            out[n++] = p;
+        }
+    }
+    if (n != kPatternCount) throw "fewer patterns than expected";
+    return out;
+}
+
+// Compiled at build time; a miscounted list fails to compile.
+constexpr std::array<CompiledPattern, kPatternCount> kPatterns = compilePatterns();
+
+constexpr std::uint16_t kQuietInfo = makePatternInfo(GroupQuiet, 0);
+
+// Classification of a reduced window for P: code in bits 0..7, info in 16..31.
+std::uint32_t packPattern(PatternCode code, std::uint16_t info) { return code | (std::uint32_t{info} << 16); }
+
+std::uint32_t classifyReduced(std::uint32_t reduced) {
+    const Planes planes = planesOf(reduced);
+    constexpr std::uint32_t centre = 1u << kWindowCentre;
+    if (planes.own & centre) {
+        // Exactly five: the run of P through the centre has length five.
+        int from = kWindowCentre, to = kWindowCentre;
+        while (from > 0 && (planes.own >> (from - 1) & 1)) --from;
+        while (to < kWindowCells - 1 && (planes.own >> (to + 1) & 1)) ++to;
+        return to - from + 1 == 5 ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0))
+                                  : packPattern(Occupied, kQuietInfo);
+    }
+    if (!(planes.empty & centre)) return packPattern(Occupied, kQuietInfo);
+    for (const CompiledPattern& p : kPatterns) {
+        if ((planes.own & p.needOwn) == p.needOwn && (planes.empty & p.needEmpty) == p.needEmpty &&
+            (planes.own & p.forbidOwn) == 0)
+            return packPattern(p.code, p.info);
+    }
+    return packPattern(Nothing, kQuietInfo);
+}
+
+// ---------------------------------------------------------------------------
+// Update masks. For one colour C the part of the rule that concerns C depends
+// only on the C-reduction of the window with the centre cleared (the flank
+// tests never look at the centre), so it is summarised per reduced side
+// window: which empty cells C's segments mark at count thresholds 1 and 2,
+// and which counts occur in C's histogram.
+// ---------------------------------------------------------------------------
+
+constexpr int kSegments = 7;  // five-cell segments starting at cells 0..6
+
+struct SideSummary {
+    std::uint16_t markedAtLeastOne;  // empty cells of unflanked segments with count >= 1
+    std::uint16_t markedAtLeastTwo;  // the same with count >= 2
+    bool anyCount;                   // some eligible segment counts 1..5
+    bool onlyCountOne;               // counts 1 occur and 2..5 do not
+};
+
+SideSummary summariseSide(std::uint32_t sideReduced) {
+    const Planes planes = planesOf(sideReduced);  // centre digit 0: centre empty
+    const auto own = [&](int k) { return (planes.own >> k & 1) != 0; };
+    int histogram[6] = {};
+    SideSummary s{0, 0, false, false};
+    for (int k = 0; k < kSegments; ++k) {
+        const std::uint32_t cells = 0x1Fu << k;
+        const bool eligible = (cells & ~(planes.own | planes.empty)) == 0;
+        if (!eligible) continue;
+        const bool flanked = (k >= 1 && k <= 4 && own(k) && own(k + 5)) || (k >= 2 && k <= 5 && own(k - 1) && own(k + 4));
+        const int count = flanked ? 0 : std::popcount(planes.own & cells);
+        ++histogram[count];
+        const auto marks = static_cast<std::uint16_t>(cells & planes.empty & ~(1u << kWindowCentre));
+        if (!flanked && count >= 1) s.markedAtLeastOne |= marks;
+        if (!flanked && count >= 2) s.markedAtLeastTwo |= marks;
+    }
+    const bool twoPlus = histogram[2] + histogram[3] + histogram[4] + histogram[5] > 0;
+    s.anyCount = histogram[1] > 0 || twoPlus;
+    s.onlyCountOne = histogram[1] > 0 && !twoPlus;
+    return s;
+}
+
+// The mask for a window whose centre holds `mover`, from both colours'
+// summaries. The early exits treat X and O differently on purpose.
+std::uint16_t combineMask(const SideSummary& x, const SideSummary& o, Color mover) {
+    if (!x.anyCount && !o.anyCount) return 0;
+    if (mover == Color::X && !x.anyCount && o.onlyCountOne) return 0;
+    if (mover == Color::O && x.onlyCountOne && !o.anyCount) return 0;
+    return mover == Color::X ? x.markedAtLeastOne | o.markedAtLeastTwo : o.markedAtLeastOne | x.markedAtLeastTwo;
+}
+
+// Reduced side index contributions of the five cells 0..4 (low) or 6..10
+// (high) of a window, X reduction in bits 0..15 and O reduction in 16..31.
+struct HalfDigits {
+    std::uint32_t low[1024];
+    std::uint32_t high[1024];
+};
+
+void fillHalfDigits(HalfDigits& h) {
+    for (std::uint32_t bits = 0; bits < 1024; ++bits) {
+        std::uint32_t x = 0, o = 0, scale = 1;
+        for (int k = 0; k < 5; ++k, scale *= 3) {
+            const Color c = static_cast<Color>((bits >> (2 * k)) & 3);
+            x += digitOf(c, Color::X) * scale;
+            o += digitOf(c, Color::O) * scale;
+        }
+        h.low[bits] = x | (o << 16);
+        h.high[bits] = (x * 243) | ((o * 243) << 16);
+    }
+}
+
+// Huge pages matter here: faulting in 40 MB of ordinary pages costs more
+// than classifying all the windows.
+template <class T>
+T* mapTable() {
+    return static_cast<T*>(allocateLargeMemory(sizeof(T) * kWindowCount).base);
+}
+
+}  // namespace
+
+void buildPatternTables() {
+    static PatternEntry* const patterns = mapTable<PatternEntry>();
+    static std::uint16_t* const masks = mapTable<std::uint16_t>();
+    detail::patternTable = patterns;
+    detail::updateMaskTable = masks;
+
+    // Pattern of every reduced window (the same table serves both colours).
+    std::vector<std::uint32_t> reducedPattern(kReducedWindows);
+    for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPattern[r] = classifyReduced(r);
+
+    std::vector<SideSummary> summary(kSideWindows);
+    for (std::uint32_t r = 0; r < kSideWindows; ++r) summary[r] = summariseSide(r);
+
+    // Segment weights per segment start and seven-cell span, X in the low
+    // half, O in the high half; a stone of the weighed colour at the centre
+    // is read as empty.
+    constexpr int kSpanWeights = 1 << 14;
+    std::vector<std::uint32_t> spanWeight((kLastWeightSegment - kFirstWeightSegment + 1) * kSpanWeights);
+    for (int k = kFirstWeightSegment; k <= kLastWeightSegment; ++k) {
+        const int centreInSpan = kWindowCentre - (k - 1);
+        for (std::uint32_t span = 0; span < kSpanWeights; ++span) {
+            const auto cleared = [&](Color p) {
+                const Color c = static_cast<Color>((span >> (2 * centreInSpan)) & 3);
+                return c == p ? span & ~(3u << (2 * centreInSpan)) : span;
+            };
+            spanWeight[(k - kFirstWeightSegment) * kSpanWeights + span] =
+                static_cast<std::uint32_t>(segmentWeight(cleared(Color::X), Color::X)) |
+                (static_cast<std::uint32_t>(segmentWeight(cleared(Color::O), Color::O)) << 16);
+        }
+    }
+
+    HalfDigits halves;
+    fillHalfDigits(halves);
+
+    // Windows in index order: cells 0..4 vary fastest, then the centre, then
+    // cells 6..10.
+    Window w = 0;
+    for (std::uint32_t high = 0; high < 1024; ++high) {
+        for (std::uint32_t centre = 0; centre < 4; ++centre) {
+            const Color centreColor = static_cast<Color>(centre);
+            const std::uint32_t centreX = digitOf(centreColor, Color::X) * kSideWindows;
+            const std::uint32_t centreO = digitOf(centreColor, Color::O) * kSideWindows;
+            for (std::uint32_t low = 0; low < 1024; ++low, ++w) {
+                const std::uint32_t sides = halves.low[low] + halves.high[high];
+                const std::uint32_t sideX = sides & 0xFFFF, sideO = sides >> 16;
+                const std::uint32_t px = reducedPattern[centreX + sideX];
+                const std::uint32_t po = reducedPattern[centreO + sideO];
+
+                std::uint32_t weights = 0;
+                for (int k = 0; k <= kLastWeightSegment - kFirstWeightSegment; ++k)
+                    weights += spanWeight[k * kSpanWeights + ((w >> (2 * k)) & 0x3FFF)];
+                int weightX = static_cast<int>(weights & 0xFFFF);
+                int weightO = static_cast<int>(weights >> 16);
+                if (high == 0) {  // cells 6..10 empty: the open-side adjustment may apply
+                    weightX += openSideAdjustment(w, Color::X);
+                    weightO += openSideAdjustment(w, Color::O);
+                }
+
+                patterns[w] = PatternEntry{
+                    {static_cast<std::uint8_t>(px), static_cast<std::uint8_t>(po)},
+                    {static_cast<std::uint8_t>(weightByte(weightX)), static_cast<std::uint8_t>(weightByte(weightO))},
+                    {static_cast<std::uint16_t>(px >> 16), static_cast<std::uint16_t>(po >> 16)}};
+                masks[w] =
+                    centreColor == Color::X || centreColor == Color::O
+                        ? combineMask(summary[sideX], summary[sideO], centreColor)
+                        : 0;
+            }
+        }
+    }
+}
 
 }  // namespace morrow

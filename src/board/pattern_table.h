@@ -86,8 +86,9 @@ constexpr std::uint16_t patternInfo(const PatternEntry& e, Color c) { return e.i
 inline constexpr PatternEntry kUnclassifiedEntry{{Nothing, Nothing}, {0, 0}, {0, 0}};
 
 namespace detail {
-extern PatternEntry patternTable[kWindowCount];
-extern std::uint16_t updateMaskTable[kWindowCount];
+// kWindowCount entries each, in huge-page-backed memory that lives until exit.
+extern const PatternEntry* patternTable;
+extern const std::uint16_t* updateMaskTable;
 }  // namespace detail
 
 // Requires initBoardTables() to have run.
@@ -98,7 +99,8 @@ inline PatternEntry lookupPattern(Window w) { return detail::patternTable[w & kW
 // windows whose centre holds a stone. Requires initBoardTables().
 inline std::uint16_t lookupUpdateMask(Window w) { return detail::updateMaskTable[w & kWindowMask]; }
 
-// Fills the pattern and update-mask tables; called once by initBoardTables().
+// Fills the pattern and update-mask tables (mapping their memory on the first
+// call); called once by initBoardTables().
 void buildPatternTables();
 
 }  // namespace morrow

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "board/board_tables.h"
+
 namespace morrow {
 
 namespace {
@@ -14,6 +16,23 @@ constexpr std::uint32_t kNearPattern[7] = {73, 62, 62, 119, 62, 62, 73};
 
 constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key);
 
+// Line code of an empty line of n cells: five walls on either side.
+constexpr std::uint64_t emptyLineCode(std::uint32_t n) { return (std::uint64_t{0x3FF} << (2 * n + 10)) | 0x3FF; }
+
+constexpr int kCellClassShift = 27;
+constexpr Move kCellClassBits = Move{0xF} << kCellClassShift;
+constexpr int kKeyCellShift = 14;
+constexpr std::uint16_t kEntryInfoBits = 0x1FFF;  // key cells and group
+// Codes from SplitOpenThree up get a threat-list entry.
+constexpr int kLastUnlistedCode = Overline;
+
+// Classes that mean a four (or a five) is on the board for that colour.
+constexpr bool isFourClass(int c) {
+    return c == ClassFour || c == ClassFourPlus || c == ClassFourThree || c == ClassWinningFour || c == ClassFive;
+}
+
+Window windowOf(const LineRecord& line, int i) { return static_cast<Window>(line.code >> (2 * i)) & kWindowMask; }
+
 void copyListsAndBlock(PlyState& to, const PlyState& from) {
     std::memcpy(&to, &from, kCopiedBlockBytes);
     for (int side : {0, 1}) {
@@ -24,25 +43,226 @@ void copyListsAndBlock(PlyState& to, const PlyState& from) {
     }
 }
 
-// Puts a stone of the move's colour on its square and updates the state the
-// move has just pushed.
+Move threatEntry(Move cellMove, std::uint16_t info) {
+    return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
+}
+
+// Replaces the slot of a line cell by the entry of its current window and
+// keeps both threat lists in step with the change.
+void refreshListedCell(PlyState& state, PatternEntry& slot, const LineCell& cell, const PatternEntry& fresh) {
+    const Move cellMoves[2] = {cell.xMove, cell.oMove};
+    for (int side : {0, 1}) {
+        if (slot.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
+        if (fresh.code[side] > kLastUnlistedCode)
+            appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
+    }
+    slot = fresh;
+}
+
+// Classifies cell i of a line of direction d, which has just received a
+// stone, from its looked-up entry and update mask; refreshes the neighbours
+// the mask names and records them.
+void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d, const PatternEntry& placed,
+                 std::uint16_t mask) {
+    // The stone's square leaves both lists (an occupied square is never listed,
+    // not even as part of a five).
+    PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
+    const Move cellMoves[2] = {line.cells[i].xMove, line.cells[i].oMove};
+    for (int side : {0, 1})
+        if (own.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
+    own = placed;
+
+    state.updateMask[d] = mask;
+    // All table reads first, so that they can overlap.
+    int cells[kWindowCells];
+    PatternEntry fresh[kWindowCells];
+    int n = 0;
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1, ++n) {
+        cells[n] = i + __builtin_ctz(bits) - kWindowCentre;
+        fresh[n] = lookupPattern(windowOf(line, cells[n]));
+    }
+    for (int k = 0; k < n; ++k) {
+        const LineCell& cell = line.cells[cells[k]];
+        const Square sq = moveSquare(cell.xMove);
+        state.changedSquares[state.changedCount++] = static_cast<std::uint32_t>(sq);
+        refreshListedCell(state, pos.patternSlots[sq][d], cell, fresh[k]);
+    }
+}
+
+std::uint16_t classWord(const Position& pos, Square sq) {
+    const PatternEntry* slots = pos.patternSlots[sq];
+    return static_cast<std::uint16_t>(cellClassOfSlots(slots, Color::X) | (cellClassOfSlots(slots, Color::O) << 8));
+}
+
+void refreshClassBits(ThreatList& list, const Position& pos, int shift) {
+    for (std::uint64_t k = 0; k < list.count; ++k) {
+        const Move entry = list.entries[k];
+        const Move cls = (pos.cellClass[moveSquare(entry)] >> shift) & 0xFF;
+        list.entries[k] = (entry & ~kCellClassBits) | (cls << kCellClassShift);
+    }
+}
+
+std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
+    for (int c = 0; c < kCellClassCount; ++c)
+        if (isFourClass(c) && counts[c] != 0) return 1;
+    return 0;
+}
+
+// Puts a stone of the move's colour on its square and brings the state the
+// move has pushed up to date.
 void applyMove(Position& pos, Move move) {
     PlyState& state = currentState(pos);
     const Square sq = moveSquare(move);
     const int x = squareX(sq);
     const int y = squareY(sq);
+    const Color c = moveColorBits(move) == kColorBitsX ? Color::X : Color::O;
 
     pos.moveHistory[pos.stoneCount++] = move & kPlainMoveMask;
-    pos.boardCells[sq] = moveColorBits(move) == kColorBitsX ? kColorBitsX : kColorBitsO;
+    pos.boardCells[sq] = static_cast<std::uint32_t>(c) << 10;
     pos.emptyRows[x] &= ~(1u << y);
+
+    // The stone goes into all four lines before any table read, so that the
+    // reads of the four windows can overlap.
+    Window windows[kDirectionCount];
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const LineRef ref = pos.squareLines[sq][d];
+        LineRecord& line = pos.lines[ref.line];
+        line.code |= static_cast<std::uint64_t>(c) << (2 * (ref.position + kWindowCentre));
+        windows[d] = windowOf(line, ref.position);
+    }
+    PatternEntry placed[kDirectionCount];
+    std::uint16_t masks[kDirectionCount];
+    for (int d = 0; d < kDirectionCount; ++d) {
+        placed[d] = lookupPattern(windows[d]);
+        masks[d] = lookupUpdateMask(windows[d]);
+    }
+    state.changedCount = 0;
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const LineRef ref = pos.squareLines[sq][d];
+        placeInLine(pos, state, pos.lines[ref.line], ref.position, d, placed[d], masks[d]);
+    }
+    state.changedSquares[state.changedCount++] = static_cast<std::uint32_t>(sq);
+
+    std::uint16_t(&xCounts)[kCellClassCount] = state.classCount[sideIndex(Color::X)];
+    std::uint16_t(&oCounts)[kCellClassCount] = state.classCount[sideIndex(Color::O)];
+    for (std::uint64_t k = 0; k < state.changedCount; ++k) {
+        const Square changed = static_cast<Square>(state.changedSquares[k]);
+        const std::uint16_t before = pos.cellClass[changed];
+        const std::uint16_t after = classWord(pos, changed);
+        state.savedClasses[k] = before;
+        pos.cellClass[changed] = after;
+        --xCounts[before & 0xFF];
+        ++xCounts[after & 0xFF];
+        --oCounts[before >> 8];
+        ++oCounts[after >> 8];
+    }
+
+    int weight = 0;
+    for (const PatternEntry& slot : pos.patternSlots[sq]) weight += patternWeight(slot, c);
+    const int gain = pos.squareBonus[sq] + 7 * weight;
+    state.evalSum += c == Color::X ? gain : -gain;
+
+    refreshClassBits(state.threats[sideIndex(Color::X)], pos, 0);
+    state.hasFour[sideIndex(Color::X)] = anyFour(xCounts);
+    refreshClassBits(state.threats[sideIndex(Color::O)], pos, 8);
+    state.hasFour[sideIndex(Color::O)] = anyFour(oCounts);
 
     for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;
     state.pendingMove = 0;
 }
 
+// --- Line layout for a width x height board ---
+
+struct LinePlace {
+    int line;      // index within the family
+    int position;  // cell index along the line
+};
+
+LinePlace linePlace(int d, int x, int y, int height) {
+    switch (d) {
+        case Horizontal: return {y, x};
+        case Vertical: return {x, y};
+        case AntiDiagonal: {
+            const int s = x + y;
+            return {s, s < height ? x : height - 1 - y};
+        }
+        default: {
+            const int t = x - y + height - 1;
+            return {t, t < height ? x : y};
+        }
+    }
+}
+
+LineRef familyRef(int d, int line, int position) {
+    return {static_cast<std::uint8_t>(kLineFamilyStart[d] + line), static_cast<std::uint8_t>(position)};
+}
+
+int familySize(int d, int width, int height) {
+    switch (d) {
+        case Horizontal: return height;
+        case Vertical: return width;
+        default: return width + height - 1;
+    }
+}
+
+bool onBoard(int x, int y, int width, int height) { return x >= 0 && y >= 0 && x < width && y < height; }
+
+// Number of the eight five-cell spans through (x, y) (four cells behind and
+// one ahead, or one behind and four ahead, in each direction) that fit on the board.
+int fittingSpans(int x, int y, int width, int height) {
+    static constexpr int kUnit[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    int count = 0;
+    for (const auto& u : kUnit)
+        for (int back : {4, 1}) {
+            const int ahead = 5 - back;
+            count += onBoard(x - back * u[0], y - back * u[1], width, height) &&
+                     onBoard(x + ahead * u[0], y + ahead * u[1], width, height);
+        }
+    return count;
+}
+
+void computeSquareBonus(Position& pos) {
+    const int width = static_cast<int>(pos.width);
+    const int height = static_cast<int>(pos.height);
+    int spans[kMaxBoardSize][kMaxBoardSize];
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) spans[x][y] = fittingSpans(x, y, width, height);
+
+    std::memset(pos.squareBonus, 0, sizeof pos.squareBonus);
+    int total = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            int raw = 0;
+            for (int nx = x - 3; nx <= x + 3; ++nx)
+                for (int ny = y - 3; ny <= y + 3; ++ny)
+                    if (onBoard(nx, ny, width, height)) raw += spans[nx][ny];
+            pos.squareBonus[makeSquare(x, y)] = 4 * raw;
+            total += 4 * raw;
+        }
+    const int mean = total / (width * height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) pos.squareBonus[makeSquare(x, y)] -= mean;
+}
+
+void recountClasses(Position& pos) {
+    PlyState& state = currentState(pos);
+    std::memset(state.classCount, 0, sizeof state.classCount);
+    for (std::uint32_t x = 0; x < pos.width; ++x)
+        for (std::uint32_t y = 0; y < pos.height; ++y) {
+            const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
+            const std::uint16_t word = classWord(pos, sq);
+            pos.cellClass[sq] = word;
+            ++state.classCount[sideIndex(Color::X)][word & 0xFF];
+            ++state.classCount[sideIndex(Color::O)][word >> 8];
+        }
+}
+
 }  // namespace
 
 void rebuildPatternState(Position& pos) {
+    const int width = static_cast<int>(pos.width);
+    const int height = static_cast<int>(pos.height);
+
     pos.stoneCount = 0;
     pos.xToMove = 1;
     pos.nodeCount = 0;
@@ -52,8 +272,104 @@ void rebuildPatternState(Position& pos) {
     std::memset(&pos.states[0], 0, sizeof(PlyState));
     std::memset(pos.cellClass, 0, sizeof pos.cellClass);
     std::memset(pos.boardCells, 0, sizeof pos.boardCells);
+    for (auto& slots : pos.patternSlots)
+        for (PatternEntry& slot : slots) slot = kUnclassifiedEntry;
+
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const Move dirBits = static_cast<Move>(d) << 12;
+        for (int k = 0; k < familySize(d, width, height); ++k) {
+            LineRecord& line = pos.lines[kLineFamilyStart[d] + k];
+            line.length = 0;
+            line.xWord = kColorBitsX | dirBits;
+            line.oWord = kColorBitsO | dirBits;
+        }
+    }
+
+    // Cell words. The diagonal families go through their index tables, which
+    // the per-square references below are taken from as well.
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const Square sq = makeSquare(x, y);
+            for (int d = 0; d < kDirectionCount; ++d) {
+                const LinePlace place = linePlace(d, x, y, height);
+                const LineRef ref{static_cast<std::uint8_t>(place.line), static_cast<std::uint8_t>(place.position)};
+                LineRecord& line = pos.lines[kLineFamilyStart[d] + place.line];
+                const Move xMove = static_cast<Move>(sq) | line.xWord;
+                if (d == AntiDiagonal) {
+                    pos.antiDiagonalRefs[sq] = ref;
+                    pos.antiDiagonalMoves[place.line][place.position] = xMove;
+                } else if (d == Diagonal) {
+                    pos.diagonalRefs[sq] = ref;
+                    pos.diagonalMoves[place.line][place.position] = xMove;
+                } else {
+                    line.cells[place.position] = {xMove, static_cast<Move>(sq) | line.oWord};
+                }
+                if (static_cast<std::uint32_t>(place.position) >= line.length) line.length = place.position + 1;
+            }
+        }
+    for (int k = 0; k < familySize(AntiDiagonal, width, height); ++k) {
+        LineRecord& line = pos.lines[kLineFamilyStart[AntiDiagonal] + k];
+        for (std::uint32_t i = 0; i < line.length; ++i) {
+            const Move xMove = pos.antiDiagonalMoves[k][i];
+            line.cells[i] = {xMove, xMove ^ (kColorBitsX | kColorBitsO)};
+        }
+    }
+    for (int k = 0; k < familySize(Diagonal, width, height); ++k) {
+        LineRecord& line = pos.lines[kLineFamilyStart[Diagonal] + k];
+        for (std::uint32_t i = 0; i < line.length; ++i) {
+            const Move xMove = pos.diagonalMoves[k][i];
+            line.cells[i] = {xMove, xMove ^ (kColorBitsX | kColorBitsO)};
+        }
+    }
+
     std::memset(pos.emptyRows, 0, sizeof pos.emptyRows);
-    for (std::uint32_t x = 0; x < pos.width; ++x) pos.emptyRows[x] = (1u << pos.height) - 1;
+    for (int x = 0; x < width; ++x) pos.emptyRows[x] = (1u << height) - 1;
+
+    computeSquareBonus(pos);
+
+    for (int d = 0; d < kDirectionCount; ++d)
+        for (int k = 0; k < familySize(d, width, height); ++k) {
+            LineRecord& line = pos.lines[kLineFamilyStart[d] + k];
+            line.code = emptyLineCode(line.length);
+            if (line.length < 5) continue;
+            for (std::uint32_t i = 0; i < line.length; ++i)
+                pos.patternSlots[moveSquare(line.cells[i].xMove)][d] = lookupPattern(windowOf(line, int(i)));
+        }
+
+    recountClasses(pos);
+
+    std::memset(pos.squareLines, 0, sizeof pos.squareLines);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const Square sq = makeSquare(x, y);
+            LineRef(&refs)[kDirectionCount] = pos.squareLines[sq];
+            refs[Horizontal] = familyRef(Horizontal, y, x);
+            refs[Vertical] = familyRef(Vertical, x, y);
+            const LineRef anti = pos.antiDiagonalRefs[sq];
+            const LineRef diagonal = pos.diagonalRefs[sq];
+            refs[AntiDiagonal] = familyRef(AntiDiagonal, anti.line, anti.position);
+            refs[Diagonal] = familyRef(Diagonal, diagonal.line, diagonal.position);
+        }
+}
+
+void resetPosition(Position& pos, int width, int height) {
+    initBoardTables();
+    for (PlyState& state : pos.states) {
+        state.threats[sideIndex(Color::X)].count = 0;
+        state.threats[sideIndex(Color::O)].count = 0;
+    }
+    pos.width = static_cast<std::uint32_t>(width);
+    pos.height = static_cast<std::uint32_t>(height);
+    pos.chosenMove = kNoMove;
+    pos.xToMove = 1;
+    pos.extendedProtocol = 0;
+    pos.blackColor = kColorBitsWall;
+    pos.stoneCount = 0;
+    pos.savedStoneCount = 0;
+    std::memset(pos.lines, 0, sizeof pos.lines);
+    std::memset(pos.antiDiagonalRefs, 0, sizeof pos.antiDiagonalRefs);
+    std::memset(pos.diagonalRefs, 0, sizeof pos.diagonalRefs);
+    rebuildPatternState(pos);
 }
 
 void rebuildFromSavedBoard(Position& pos, bool exchangeColours) {
@@ -90,22 +406,6 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
     return marked;
 }
 
-void resetPosition(Position& pos, int width, int height) {
-    for (PlyState& state : pos.states) {
-        state.threats[sideIndex(Color::X)].count = 0;
-        state.threats[sideIndex(Color::O)].count = 0;
-    }
-    pos.width = static_cast<std::uint32_t>(width);
-    pos.height = static_cast<std::uint32_t>(height);
-    pos.chosenMove = kNoMove;
-    pos.xToMove = 1;
-    pos.extendedProtocol = 0;
-    pos.blackColor = kColorBitsWall;
-    pos.stoneCount = 0;
-    pos.savedStoneCount = 0;
-    rebuildPatternState(pos);
-}
-
 void copyPosition(Position& target, const Position& source, SearchThread* evalBias) {
     resetPosition(target, static_cast<int>(source.width), static_cast<int>(source.height));
     target.blackColor = source.blackColor;
@@ -131,14 +431,29 @@ void makeMove(Position& pos, Move move) {
 
 void undoMove(Position& pos, Square sq) {
     pos.xToMove ^= 1;
-    if (currentState(pos).pendingMove != 0) {
+    const PlyState& state = currentState(pos);
+    if (state.pendingMove != 0) {
         --pos.current;
         return;
     }
     sq = moveSquare(static_cast<Move>(sq));
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);
+
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const LineRef ref = pos.squareLines[sq][d];
+        LineRecord& line = pos.lines[ref.line];
+        const int i = ref.position;
+        line.code &= ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
+        pos.patternSlots[sq][d] = lookupPattern(windowOf(line, i));
+        for (std::uint32_t bits = state.updateMask[d]; bits != 0; bits &= bits - 1) {
+            const int g = i + __builtin_ctz(bits) - kWindowCentre;
+            pos.patternSlots[moveSquare(line.cells[g].xMove)][d] = lookupPattern(windowOf(line, g));
+        }
+    }
+
     --pos.stoneCount;
+    for (std::uint64_t k = state.changedCount; k-- > 0;) pos.cellClass[state.changedSquares[k]] = state.savedClasses[k];
     --pos.current;
 }
 

@@ -20,8 +20,8 @@ namespace morrow {
 
 class SearchThread;
 
-// Square-indexed tables: 22 rows of 32 (704) leave room for reads one or two
-// columns past a 20-column board; 20 rows of 32 (640) cover every on-board square.
+// Square-indexed tables hold 22 columns of 32 squares (704 entries), or 20
+// columns (640) where only on-board squares are ever stored.
 inline constexpr int kSquareTableSize = 704;
 inline constexpr int kBoardTableSize = 640;
 inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
@@ -30,9 +30,10 @@ inline constexpr int kMaxStones = kMaxBoardSize * kMaxBoardSize;
 // makes a move.
 inline constexpr int kMaxSearchPly = 128;
 
-// State 0 plus one state per stone of a full board, plus one per search ply:
-// every push (stone, null move or key-only move) made below a root belongs to
-// one ply, so a line never holds more than kMaxStones + kMaxSearchPly pushes.
+// State 0, one state per stone of a full board, and one per search ply: a
+// push that places no stone (a null move, or a key-only move not yet
+// completed) is the move of one search ply, so a line holds at most
+// kMaxStones stone pushes plus kMaxSearchPly others.
 inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
 
 // A threat-list entry is an (empty square, direction) pair whose pattern has
@@ -63,6 +64,23 @@ struct ThreatList {
     std::uint64_t count;
     Move entries[kThreatListCapacity];
 };
+
+// Bits that identify a threat-list entry: square, colour and direction.
+inline constexpr Move kThreatIdentityBits = 0x3FFF;
+
+// Lists grow at the end and lose an entry by moving the last one into its
+// place, so the order of a list depends only on the moves that built it.
+inline void appendThreat(ThreatList& list, Move entry) { list.entries[list.count++] = entry; }
+
+// Removes the first entry with the identity bits of cellMove, if any.
+inline void removeThreat(ThreatList& list, Move cellMove) {
+    const Move id = cellMove & kThreatIdentityBits;
+    for (std::uint64_t k = 0; k < list.count; ++k)
+        if ((list.entries[k] & kThreatIdentityBits) == id) {
+            list.entries[k] = list.entries[--list.count];
+            return;
+        }
+}
 
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
@@ -143,8 +161,8 @@ inline PlyState& currentState(Position& pos) { return pos.states[pos.current]; }
 inline const PlyState& currentState(const Position& pos) { return pos.states[pos.current]; }
 inline std::uint64_t positionKey(const Position& pos) { return currentState(pos).key; }
 inline bool isOnBoard(const Position& pos, Square sq) {
-    return static_cast<std::uint32_t>(squareX(sq)) < pos.width && static_cast<std::uint32_t>(squareY(sq)) < pos.height &&
-           sq < kGridStride * kGridStride;
+    return sq >= 0 && sq < kGridStride * kGridStride && static_cast<std::uint32_t>(squareX(sq)) < pos.width &&
+           static_cast<std::uint32_t>(squareY(sq)) < pos.height;
 }
 // 0, kColorBitsX or kColorBitsO.
 inline std::uint32_t cellAt(const Position& pos, Square sq) { return pos.boardCells[sq]; }

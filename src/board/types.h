@@ -25,6 +25,9 @@ enum class Color : std::uint32_t {
     Wall = 3,  // off-board cell of a line
 };
 
+// The other player's colour (for X and O).
+constexpr Color oppositeColor(Color c) { return c == Color::X ? Color::O : Color::X; }
+
 // A 32-bit move word: bits 0..9 square, 10..11 colour, higher bits only in
 // threat-list entries (direction, key-cell mask, pattern group, cell class).
 using Move = std::uint32_t;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "board/threat_generators.h"
 #include "board/types.h"
 #include "engine/search_limits.h"
 #include "protocol/search_report.h"
@@ -73,6 +74,9 @@ public:
     std::int16_t history[kOrderingTableSize];
     Move replyMoves[kOrderingTableSize];
     std::int16_t pairHistory[kOrderingTableSize][kOrderingTableSize];
+
+    // Where the move picker generates a list that might not fit its own.
+    ScoredMove generatorScratch[kMaxForcingMoves];
 
 private:
     void workerLoop();

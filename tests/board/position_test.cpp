@@ -4,22 +4,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
 #include <vector>
 
 #include "board/position.h"
+#include "support/board_positions.h"
 
 namespace morrow {
 namespace {
 
-std::unique_ptr<Position> newPosition(int width, int height) {
-    auto pos = std::make_unique<Position>();
-    resetPosition(*pos, width, height);
-    return pos;
-}
-
-Move moveX(int x, int y) { return makeMoveWord(makeSquare(x, y), Color::X); }
-Move moveO(int x, int y) { return makeMoveWord(makeSquare(x, y), Color::O); }
+using test::moveO;
+using test::moveX;
+using test::newPosition;
 
 TEST(BoardGeometry, SquareEncoding) {
     struct Case {
@@ -211,7 +206,8 @@ TEST(Neighbourhood, StoneMarksBoxAndDistanceThreeLines) {
     for (int dx = -3; dx <= 3; ++dx)
         for (int dy = -3; dy <= 3; ++dy) {
             const bool inBox = std::abs(dx) <= 2 && std::abs(dy) <= 2 && (dx || dy);
-            const bool onLine = (std::abs(dx) == 3 || std::abs(dy) == 3) && (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy));
+            const bool straight = dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy);
+            const bool onLine = (std::abs(dx) == 3 || std::abs(dy) == 3) && straight;
             EXPECT_EQ(isNear(state, makeSquare(7 + dx, 7 + dy)), inBox || onLine) << dx << "," << dy;
         }
 }

@@ -1,0 +1,106 @@
+// Position database: building keys, lookups, insertions, and loading and
+// saving a file of 100,000 records (the save includes forcing it to disk).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "board/types.h"
+#include "database/position_database.h"
+
+namespace {
+
+using namespace morrow;
+
+constexpr std::size_t kDatabaseRecords = 100000;
+
+// A game-like move list: `stones` distinct random squares of a 15 x 15 board.
+std::vector<Move> randomMoves(std::mt19937& rng, int stones) {
+    std::vector<Square> squares;
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y) squares.push_back(makeSquare(x, y));
+    std::shuffle(squares.begin(), squares.end(), rng);
+    std::vector<Move> moves;
+    for (int i = 0; i < stones; ++i) moves.push_back(makeMoveWord(squares[i], i % 2 == 0 ? Color::X : Color::O));
+    return moves;
+}
+
+DatabaseRecord randomRecord(std::mt19937& rng) {
+    DatabaseRecord record = buildKey(randomMoves(rng, 1 + static_cast<int>(rng() % 40)), 15, 15);
+    writeResult(record, {kLabelScore, static_cast<std::int16_t>(rng() % 4000), static_cast<std::uint16_t>(rng() % 30)});
+    return record;
+}
+
+std::string benchmarkFile() {
+    return (std::filesystem::temp_directory_path() / ("morrow-bench-" + std::to_string(::getpid()) + ".db")).string();
+}
+
+void removeFiles(const std::string& path) {
+    for (const char* suffix : {"", ".bak", ".tmp"}) std::filesystem::remove(path + suffix);
+}
+
+PositionDatabase filledDatabase(const std::string& path, std::size_t count) {
+    PositionDatabase database(path);
+    std::mt19937 rng(7);
+    while (database.recordCount() < count) database.insertRecord(randomRecord(rng));
+    return database;
+}
+
+void BM_BuildKey(benchmark::State& state) {
+    std::mt19937 rng(1);
+    const std::vector<Move> moves = randomMoves(rng, static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(buildKey(moves, 15, 15));
+}
+BENCHMARK(BM_BuildKey)->Arg(0)->Arg(10)->Arg(40)->Arg(120);
+
+void BM_FindRecord(benchmark::State& state) {
+    const PositionDatabase database = filledDatabase("", kDatabaseRecords);
+    std::mt19937 rng(2);
+    std::vector<DatabaseRecord> keys;
+    for (int i = 0; i < 1024; ++i) keys.push_back(i % 2 ? database.records()[rng() % kDatabaseRecords] : randomRecord(rng));
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(database.findRecord(keys[i++ & 1023]));
+}
+BENCHMARK(BM_FindRecord);
+
+void BM_InsertRecord(benchmark::State& state) {
+    PositionDatabase database = filledDatabase("", kDatabaseRecords);
+    std::mt19937 rng(3);
+    for (auto _ : state) database.insertRecord(randomRecord(rng));
+}
+BENCHMARK(BM_InsertRecord);
+
+void BM_SaveFile(benchmark::State& state) {
+    const std::string path = benchmarkFile();
+    PositionDatabase database = filledDatabase(path, kDatabaseRecords);
+    const DatabaseRecord again = database.records().front();
+    for (auto _ : state) {
+        database.insertRecord(again);  // marks the database changed
+        if (!database.saveFile()) state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+    removeFiles(path);
+}
+BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFile(benchmark::State& state) {
+    const std::string path = benchmarkFile();
+    PositionDatabase saved = filledDatabase(path, kDatabaseRecords);
+    saved.saveFile();
+    PositionDatabase database(path);
+    for (auto _ : state)
+        if (!database.loadFile() || database.recordCount() != kDatabaseRecords) state.SkipWithError("load failed");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+    removeFiles(path);
+}
+BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

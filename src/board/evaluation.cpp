@@ -1,0 +1,119 @@
+#include "board/evaluation.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "board/cell_class.h"
+#include "board/pattern_table.h"
+#include "board/threat_generators.h"
+#include "engine/thread_pool.h"
+
+namespace morrow {
+
+namespace {
+
+// Weights of the class counters 2..9 for the side to move and for the other side.
+constexpr int kFirstWeightedClass = ClassThreeCombo;
+constexpr int kWeightedClasses = 8;
+constexpr std::int16_t kMoverWeight[kWeightedClasses] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
+constexpr std::int16_t kOtherWeight[kWeightedClasses] = {250, 170, 200, 280, 330, 360, 384, 576};
+
+std::int32_t evaluationBias(const Position& pos) { return pos.evalBias ? pos.evalBias->evaluationBias : 0; }
+
+// The opponent's result after our forced reply, seen from our side: its win in
+// n plies is our loss in n + 1, its loss in n plies our win in n + 1.
+int oneReplyLonger(int r) { return r > 0 ? -r - 1 : r < 0 ? -r + 1 : 0; }
+
+template <Color M>
+int quickResultFor(Position& pos) {
+    constexpr Color N = oppositeColor(M);
+    constexpr int m = sideIndex(M);
+    constexpr int n = sideIndex(N);
+    // The state stays where it is while replies are made and taken back above it.
+    const PlyState& state = currentState(pos);
+    const std::uint16_t* cntM = state.classCount[m];
+    const std::uint16_t* cntN = state.classCount[n];
+    const ThreatList& listM = state.threats[m];
+    const ThreatList& listN = state.threats[n];
+
+    const auto replyOn = [&](Square sq) {
+        makeMove(pos, makeMoveWord(sq, M));
+        const int r = quickResultFor<N>(pos);
+        undoMove(pos, sq);
+        return r;
+    };
+
+    if (cntM[ClassHasFive] > 0) return 1;
+    if (cntN[ClassHasFive] > 0) return -1;
+    if (cntM[ClassFive] > 0) return 2;
+    if (cntN[ClassFive] >= 2) return -3;
+    if (cntN[ClassFive] == 1) {
+        for (std::uint64_t i = 0; i < listN.count; ++i) {
+            const Move e = listN.entries[i];
+            if (entryClass(e) == ClassFive && entryGroup(e) == GroupFive) return oneReplyLonger(replyOn(moveSquare(e)));
+        }
+    }
+    if (cntM[ClassWinningFour] > 0) return 4;
+    if (cntN[ClassWinningFour] >= 2 && state.hasFour[m] == 0) {
+        int result = -5;
+        for (std::uint64_t i = 0; i < listN.count; ++i) {
+            const Move e = listN.entries[i];
+            if (entryClass(e) != ClassWinningFour) continue;
+            const int r = replyOn(moveSquare(e));
+            if (r <= 0) return 0;
+            result = std::min(result, -r - 1);
+        }
+        return result;
+    }
+    if (cntM[ClassFourThree] > 0) {
+        if (state.hasFour[n] == 0) return 6;
+        for (std::uint64_t i = 0; i < listM.count; ++i) {
+            const Move e = listM.entries[i];
+            if (entryClass(e) == ClassFourThree && entryGroup(e) == GroupFour && isRefutedFour(listN, e)) return 0;
+        }
+        return 6;
+    }
+    if (cntM[ClassDoubleThree] > 0 && state.hasFour[n] == 0) return 6;
+    return 0;
+}
+
+}  // namespace
+
+Value evaluate(const Position& pos) {
+    const PlyState& state = currentState(pos);
+    const int m = pos.xToMove ? 0 : 1;
+    const std::uint16_t* cntM = state.classCount[m] + kFirstWeightedClass;
+    const std::uint16_t* cntN = state.classCount[m ^ 1] + kFirstWeightedClass;
+    // Counters never exceed the 400 squares of a board: as signed 16-bit
+    // products the two sums compile to 8-lane multiply-adds.
+    std::int32_t mine = 0, theirs = 0;
+    for (int c = 0; c < kWeightedClasses; ++c) {
+        mine += kMoverWeight[c] * static_cast<std::int16_t>(cntM[c]);
+        theirs += kOtherWeight[c] * static_cast<std::int16_t>(cntN[c]);
+    }
+    const std::int32_t raw = mine - theirs;
+    const std::int32_t forX = (pos.xToMove ? raw : -raw) + state.evalSum - evaluationBias(pos);
+    const Value v = 4 * forX / 32;
+    return pos.xToMove ? v : -v;
+}
+
+int quickResult(Position& pos) { return pos.xToMove ? quickResultFor<Color::X>(pos) : quickResultFor<Color::O>(pos); }
+
+Value evaluateWithQuickTest(Position& pos) {
+    const int q = quickResult(pos);
+    if (q > 0) return kValueInfinite - q;
+    if (q < 0) return -q - kValueInfinite;
+    return evaluate(pos);
+}
+
+bool mustDefend(const Position& pos) {
+    const PlyState& state = currentState(pos);
+    const int m = pos.xToMove ? 0 : 1;
+    const std::uint16_t* cntM = state.classCount[m];
+    const std::uint16_t* cntN = state.classCount[m ^ 1];
+    for (int c = ClassHasFive; c >= ClassFourThree; --c)
+        if (cntM[c] > 0 || cntN[c] > 0) return cntN[c] > 0 && cntM[c] == 0;
+    return cntN[ClassDoubleThree] > 0 && cntM[ClassDoubleThree] == 0 && state.hasFour[m] == 0;
+}
+
+}  // namespace morrow

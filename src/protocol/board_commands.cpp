@@ -1,0 +1,239 @@
+// The commands that create, fill and change the game position, and the
+// block list of squares the root search leaves out.
+#include <algorithm>
+#include <string>
+
+#include "protocol/board_commands.h"
+#include "protocol/game_controller.h"
+#include "protocol/output.h"
+
+namespace morrow {
+
+namespace {
+
+bool isBoardSize(std::int64_t n) { return n >= kMinBoardSize && n <= kMaxBoardSize; }
+
+bool isInside(const Position& pos, std::int64_t x, std::int64_t y) {
+    return x >= 0 && y >= 0 && x < static_cast<std::int64_t>(pos.width) && y < static_cast<std::int64_t>(pos.height);
+}
+
+bool containsDone(std::string_view line) { return line.find("DONE") != std::string_view::npos; }
+
+const char* cellText(std::uint32_t cell) {
+    switch (cell) {
+        case 0: return " .";
+        case kColorBitsX: return " X";
+        case kColorBitsO: return " O";
+        default: return "||";
+    }
+}
+
+// The position as DEBUG lines, shown when a stone is refused.
+void sendBoardDump(const Position& pos, std::string_view header) {
+    sendLine("DEBUG Board ", header, ", hash ", positionKey(pos));
+    sendLine("DEBUG Dim ", pos.width, ", ", pos.height, ", Ply ", pos.stoneCount);
+    sendLine("DEBUG        a b c d e f g h i j k l m n o p q r s t");
+    sendLine("DEBUG        0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9");
+    for (std::uint32_t y = 0; y < pos.height; ++y) {
+        std::string cells;
+        for (std::uint32_t x = 0; x < pos.width; ++x) {
+            cells += cellText(cellAt(pos, makeSquare(static_cast<int>(x), static_cast<int>(y))));
+        }
+        sendLine("DEBUG Row ", y, " ", cells);
+    }
+}
+
+}  // namespace
+
+std::optional<Coordinates> GameController::coordinatesOrError(std::string_view argument) {
+    const std::optional<Coordinates> coordinates = parseCoordinates(argument, boardWidth, boardHeight);
+    if (!coordinates) sendLine("ERROR bad coordinates");
+    return coordinates;
+}
+
+void GameController::resizeBoard(int width, int height) {
+    boardWidth = width;
+    boardHeight = height;
+    const std::uint32_t extended = position->extendedProtocol;
+    resetPosition(*position, width, height);
+    position->extendedProtocol = extended;
+    sendLine("OK");
+}
+
+void GameController::start(std::string_view argument) {
+    const bool extended = position->extendedProtocol != 0;
+    const std::vector<std::int64_t> sizes = parseNumberList(argument, extended ? " ," : ",");
+    if (sizes.size() == 1 && isBoardSize(sizes[0])) {
+        resizeBoard(static_cast<int>(sizes[0]), static_cast<int>(sizes[0]));
+    } else if (extended && sizes.size() == 2 && isBoardSize(sizes[0]) && isBoardSize(sizes[1])) {
+        // "START height width": the second number is the width.
+        resizeBoard(static_cast<int>(sizes[1]), static_cast<int>(sizes[0]));
+    } else {
+        sendLine("ERROR size of the board");
+    }
+    resetScoreTrend();
+}
+
+void GameController::rectStart(std::string_view argument) {
+    const std::vector<std::int64_t> sizes = parseNumberList(argument, ",");
+    if (sizes.size() == 2 && isBoardSize(sizes[0]) && isBoardSize(sizes[1])) {
+        resizeBoard(static_cast<int>(sizes[0]), static_cast<int>(sizes[1]));
+    } else {
+        sendLine("ERROR size of the board");
+    }
+    resetScoreTrend();
+}
+
+void GameController::restart() {
+    rebuildPatternState(*position);
+    resetScoreTrend();
+    sendLine("OK");
+}
+
+void GameController::begin() {
+    position->blackColor = kColorBitsX;
+    resetScoreTrend();
+    startSearch(false);
+}
+
+void GameController::turn(std::string_view argument) {
+    if (const std::optional<Coordinates> move = coordinatesOrError(argument)) putOpponentStone(move->x, move->y);
+    startSearch(false);
+}
+
+void GameController::play(std::string_view argument) {
+    if (const std::optional<Coordinates> move = coordinatesOrError(argument)) putOwnStone(move->x, move->y);
+}
+
+void GameController::takeBackCommand(std::string_view argument) {
+    if (const std::optional<Coordinates> move = coordinatesOrError(argument)) takeBack(move->x, move->y, kColorBitsX);
+}
+
+void GameController::board() {
+    readStoneList();
+    resetScoreTrend();
+    startSearch(false);
+}
+
+void GameController::yxBoard() {
+    readStoneList();
+    resetScoreTrend();
+    widenNearMaskToStones(*position);
+}
+
+void GameController::ponder(std::string_view argument) {
+    const std::optional<Coordinates> reply = coordinatesOrError(argument);
+    if (!reply) return;
+    const Square sq = makeSquare(reply->x, reply->y);
+    if (cellAt(*position, sq) != 0) return;
+    ponderMove = makeMoveWord(sq, Color::O);
+    putOpponentStone(reply->x, reply->y);
+    startSearch(true);
+    pondering.store(true);
+}
+
+void GameController::putOwnStone(std::int64_t x, std::int64_t y) { putStone(x, y, kColorBitsX); }
+
+void GameController::putOpponentStone(std::int64_t x, std::int64_t y) { putStone(x, y, kColorBitsO); }
+
+void GameController::putStone(std::int64_t x, std::int64_t y, Move colorBits) {
+    const Position& pos = *position;
+    const bool inside = isInside(pos, x, y);
+    const Square sq = inside ? makeSquare(static_cast<int>(x), static_cast<int>(y)) : 0;
+    if (inside && cellAt(pos, sq) == 0) {
+        makeMove(*position, static_cast<Move>(sq) | colorBits);
+        return;
+    }
+    if (!inside) {
+        sendLine("DEBUG check move [", x, ",", y, "]");
+    } else {
+        sendLine("DEBUG make move [", x, ",", y, "] = ", cellAt(pos, sq));
+    }
+    sendBoardDump(pos, "CmdPut ERR");
+    sendLine(colorBits == kColorBitsX ? "ERROR my move [" : "ERROR opponent's move [", x, ",", y, "]");
+}
+
+void GameController::takeBack(int x, int y, Move colorBits) {
+    Position& pos = *position;
+    const bool inside = isInside(pos, x, y);
+    const Square sq = inside ? makeSquare(x, y) : 0;
+    // Only the last stone played can be undone; naming any other stone
+    // would leave the board and the move history out of step.
+    const bool isLastStone =
+        inside && cellAt(pos, sq) != 0 && pos.stoneCount > 0 && moveSquare(historyMove(pos, pos.stoneCount - 1)) == sq;
+    if (!isLastStone) {
+        sendLine("ERROR takeback move [", x, ",", y, "]");
+        return;
+    }
+    undoMove(pos, sq);
+    if (colorBits == kColorBitsX) {
+        // undoMove toggled the side to move; TAKEBACK leaves it as it was.
+        pos.xToMove ^= 1;
+        sendLine("OK");
+    }
+}
+
+void GameController::readStoneList() {
+    bool anyStone = false;
+    while (const std::optional<std::string> line = readCommand()) {
+        if (containsDone(*line)) {
+            if (!anyStone) {
+                position->blackColor = kColorBitsX;
+                position->savedStoneCount = position->stoneCount;
+            }
+            return;
+        }
+        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
+        if (numbers.size() != 3) {
+            sendLine("ERROR x,y,who or DONE expected after BOARD");
+            position->savedStoneCount = position->stoneCount;
+            return;
+        }
+        const std::int64_t who = numbers[2];
+        if (who != 1 && who != 2) return;  // the rest stays queued as commands
+        const Move colorBits = who == 1 ? kColorBitsX : kColorBitsO;
+        if (!anyStone) position->blackColor = colorBits;
+        anyStone = true;
+        putStone(numbers[0], numbers[1], colorBits);
+    }
+}
+
+void widenNearMaskToStones(Position& pos) {
+    if (pos.stoneCount == 0) return;
+    int minX = static_cast<int>(pos.width) / 2, maxX = minX;
+    int minY = static_cast<int>(pos.height) / 2, maxY = minY;
+    for (std::uint64_t i = 0; i < pos.stoneCount; ++i) {
+        const Square sq = moveSquare(historyMove(pos, i));
+        minX = std::min(minX, squareX(sq));
+        maxX = std::max(maxX, squareX(sq));
+        minY = std::min(minY, squareY(sq));
+        maxY = std::max(maxY, squareY(sq));
+    }
+    PlyState& state = currentState(pos);
+    const std::uint32_t rows = ((1u << (maxY - minY + 1)) - 1) << (minY + kNearMaskOffset);
+    for (int x = minX; x <= maxX; ++x) state.nearMask[x + kNearMaskOffset] |= rows;
+}
+
+void GameController::readBlockList(bool remove) {
+    while (const std::optional<std::string> line = readCommand()) {
+        if (containsDone(*line)) return;
+        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
+        if (numbers.size() != 2) {
+            sendLine("ERROR x,y or DONE expected after YXBLOCK");
+            return;
+        }
+        // A pair outside the 32 x 32 grid names no square; its x * 32 + y
+        // would alias another square, so it is left out.
+        const std::int64_t x = numbers[0];
+        const std::int64_t y = numbers[1];
+        if (x < 0 || x >= kGridStride || y < 0 || y >= kGridStride) continue;
+        const Move square = static_cast<Move>(makeSquare(static_cast<int>(x), static_cast<int>(y)));
+        if (remove) {
+            std::erase_if(blockList, [square](Move entry) { return (entry & kPlainMoveMask) == square; });
+        } else {
+            blockList.push_back(square);
+        }
+    }
+}
+
+}  // namespace morrow

@@ -1,0 +1,96 @@
+// The one object that owns the game: the position, the settings, the command
+// queue with its input reader, the block list and the flags that tell
+// whether a search runs. Every command line is executed on it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/position.h"
+#include "protocol/command_queue.h"
+#include "protocol/input_reader.h"
+#include "protocol/parsing.h"
+#include "protocol/settings.h"
+
+namespace morrow {
+
+class GameController {
+public:
+    // A size x size board and the tuning parameters read from params; starts
+    // the input reader on standard input.
+    GameController(int size, std::string_view params);
+    ~GameController();
+    GameController(const GameController&) = delete;
+    GameController& operator=(const GameController&) = delete;
+
+    // Executes lines until END. The end of the input ends the loop as END does.
+    void commandLoop();
+
+    // Runs one line; false only after END.
+    bool dispatchCommand(std::string line);
+
+    // The next line, trimmed; nothing once the input has ended and every
+    // queued line was taken.
+    std::optional<std::string> readCommand();
+
+    // Upper-cases the text and queues each of its newline-separated pieces,
+    // trimmed (empty pieces too), behind the lines already waiting.
+    void injectCommands(std::string_view text);
+
+private:
+    // Board commands.
+    void start(std::string_view argument);
+    void rectStart(std::string_view argument);
+    void restart();
+    void begin();
+    void turn(std::string_view argument);
+    void play(std::string_view argument);
+    void takeBackCommand(std::string_view argument);
+    void board();
+    void yxBoard();
+    void ponder(std::string_view argument);
+    void readBlockList(bool remove);
+
+    // Coordinates of a command argument on the current board; prints
+    // "ERROR bad coordinates" when the argument is not a coordinate pair.
+    std::optional<Coordinates> coordinatesOrError(std::string_view argument);
+    void resizeBoard(int width, int height);
+    // Places a stone when the square is on the board and empty; otherwise
+    // prints the diagnostics, the board dump and the refusal.
+    void putOwnStone(std::int64_t x, std::int64_t y);
+    void putOpponentStone(std::int64_t x, std::int64_t y);
+    void putStone(std::int64_t x, std::int64_t y, Move colorBits);
+    void takeBack(int x, int y, Move colorBits);
+    void readStoneList();
+
+    // INFO.
+    void applyInfo(std::string_view argument);
+
+    // The meeting points with the search, its thread pool and the hash table.
+    void startSearch(bool ponder);
+    void stopSearch();
+    void waitForSearch();
+    void clearSearchPonderFlag();
+    void resetScoreTrend();
+    void resizeHashTable(std::uint64_t bytes);
+    void rebuildSearchTables(int caution);
+    void rebuildSearchThreads();
+
+    std::unique_ptr<Position> position;
+    std::shared_ptr<CommandQueue> commands;
+    InputReader inputReader;
+    Settings settings;
+    int boardWidth;
+    int boardHeight;
+    std::atomic<bool> searching{false};
+    std::atomic<bool> pondering{false};
+    Move ponderMove = kNoMove;
+    std::vector<Move> blockList;
+};
+
+}  // namespace morrow

@@ -1,0 +1,25 @@
+#include "protocol/identification.h"
+
+#include "build_info.h"
+
+namespace morrow {
+
+namespace {
+
+constexpr const char* kVersionNumber = "1.0.5";
+constexpr const char* kVariant = "ExactFive";  // the one rule the pattern tables know
+constexpr const char* kAuthor = "Morrow developers";
+constexpr const char* kCountry = "NL";
+
+}  // namespace
+
+std::string engineVersion() {
+    return std::string(kVersionNumber) + "-" + build_info::kBranch + "-" + build_info::kRevision;
+}
+
+std::string aboutLine() {
+    return std::string("name=\"Morrow\", version=\"") + engineVersion() + "\", build=\"" + build_info::kBuild +
+           "\", variant=\"" + kVariant + "\", author=\"" + kAuthor + "\", country=\"" + kCountry + "\"";
+}
+
+}  // namespace morrow

@@ -1,0 +1,32 @@
+// The thread that reads standard input: every line is upper-cased and
+// queued for the command loop.
+#pragma once
+
+#include <atomic>
+#include <istream>
+#include <memory>
+
+#include "protocol/command_queue.h"
+
+namespace morrow {
+
+// Reads lines until the stop flag is raised, the input ends or a line is
+// exactly "END" (that line is the last one queued). At the end of the input
+// the queue is closed, so the command loop learns that no line will follow.
+void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<bool>& stop);
+
+// Runs readInputLines on standard input on a detached thread. The queue and
+// the stop flag are shared with the thread, so a reader still blocked on
+// input when the owner goes away touches nothing that was freed.
+class InputReader {
+public:
+    explicit InputReader(std::shared_ptr<CommandQueue> queue);
+    ~InputReader();
+    InputReader(const InputReader&) = delete;
+    InputReader& operator=(const InputReader&) = delete;
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop;
+};
+
+}  // namespace morrow

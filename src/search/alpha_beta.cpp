@@ -1,0 +1,348 @@
+#include "search/alpha_beta.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/evaluation.h"
+#include "engine/search_limits.h"
+#include "engine/thread_pool.h"
+#include "engine/time_manager.h"
+#include "engine/transposition_table.h"
+#include "search/move_ordering.h"
+#include "search/move_picker.h"
+#include "search/search_rules.h"
+#include "search/search_tables.h"
+#include "search/threat_search.h"
+
+namespace morrow {
+
+namespace {
+
+// Moves that cut off are rewarded and the moves tried before them punished;
+// only this many tried moves are remembered.
+constexpr int kMaxTriedMoves = 64;
+
+// The leaf value at the ply limit: nothing when the side to move must defend.
+Value limitValue(const Position& pos) { return mustDefend(pos) ? 0 : evaluate(pos); }
+
+bool isImproving(const SearchStackEntry* ss) {
+    return ss->staticEval >= (ss - 2)->staticEval || (ss - 2)->staticEval == kValueNone;
+}
+
+// Whether the opponent would have to defend if it were to move now.
+bool opponentMustDefend(Position& pos) {
+    pos.xToMove ^= 1;
+    const bool result = mustDefend(pos);
+    pos.xToMove ^= 1;
+    return result;
+}
+
+const std::int16_t* pairRowOf(const SearchStackEntry* entry) { return entry->pairRow; }
+int pairScore(const std::int16_t* row, int i) { return row ? row[i] : 0; }
+
+// The penalty for the previous move when this node refutes it (or proves it
+// fails low at a depth where that teaches something).
+void punishPrevious(SearchStackEntry* ss, int depth) {
+    updatePairRows(ss - 1, (ss - 1)->currentMove, -depthBonus(depth + 1));
+}
+
+bool isRootCandidate(const SearchThread& thread, Move m) {
+    for (std::size_t k = static_cast<std::size_t>(thread.lineIndex); k < thread.rootMoves.size(); ++k)
+        if (sameMove(thread.rootMoves[k].pv.front(), m)) return true;
+    return false;
+}
+
+RootMove& rootMoveOf(SearchThread& thread, Move m) {
+    return *std::find_if(thread.rootMoves.begin() + thread.lineIndex, thread.rootMoves.end(),
+                         [m](const RootMove& rm) { return sameMove(rm.pv.front(), m); });
+}
+
+bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
+
+}  // namespace
+
+template <NodeKind Kind>
+Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
+    constexpr bool Pv = Kind == NodeKind::Pv;
+    constexpr int kind = static_cast<int>(Kind);
+    SearchThread& thread = *pos.evalBias;
+    const int ply = ss->ply;
+    const bool root = (ss - 1)->ply == 0;
+
+    // Entry.
+    ss->moveCount = 0;
+    if (thread.index == 0) checkTime(threadPool, searchLimits, timeManager);
+    if constexpr (Pv) thread.deepestPly = std::max(thread.deepestPly, ply);
+    if (!root) {
+        if (stopRequested() || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
+        if (ply >= kMaxSearchPly) return limitValue(pos);
+        // Mate distance: no line from here beats a win at the next ply.
+        alpha = std::max(alpha, ply - kValueWin);
+        beta = std::min(beta, kValueWin - 1 - ply);
+        if (alpha >= beta) return alpha;
+    }
+    (ss + 1)->excludedMove = 0;
+    ss->currentMove = 0;
+    ss->pairRow = nullptr;
+    (ss + 2)->killer = 0;
+    (root ? ss + 4 : ss + 2)->historyScore = 0;
+    const Move excluded = ss->excludedMove;
+    const bool excluding = (excluded & kPlainMoveMask) != 0;
+
+    // Transposition table.
+    const std::uint64_t key = positionKey(pos);
+    const TTProbe probe = transpositionTable.probe(key);
+    TTEntry* entry = &probe.entry;
+    bool found = probe.found;
+    Value ttValue = kValueNone;
+    Move ttMove = 0;
+    if (found && !excluding) {
+        ttValue = valueFromStored(entry->value, ply);
+        ttMove = entry->move;
+    }
+    if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
+    if (!Pv && found && !excluding && entry->storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
+        boundContains(entry->bound, ttValue >= beta ? BoundLower : BoundUpper)) {
+        if (ttMove) {
+            const bool previousIsReal = isRealMove((ss - 1)->currentMove);
+            if (ttValue >= beta) {
+                updateOrderingStats(pos, ss, ttMove, nullptr, 0, depthBonus(depth));
+                if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
+            } else if (previousIsReal) {
+                punishPrevious(ss, depth);
+            }
+        }
+        return ttValue;
+    }
+
+    // Quick result: a win or loss the class counters prove.
+    if (!root) {
+        if (const int n = quickResult(pos)) {
+            const Value value = scoreFromQuickResult(n, ply);
+            transpositionTable.save(*entry, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
+                                    kValueNone, SaveRule::Always);
+            return value;
+        }
+    }
+
+    // Static evaluation.
+    const bool inDanger = mustDefend(pos);
+    bool improving = true;
+    if (inDanger) {
+        ss->staticEval = kValueNone;
+    } else {
+        Value eval;
+        if (found) {
+            ss->staticEval = entry->staticEval != kValueNone ? Value{entry->staticEval} : evaluate(pos);
+            eval = ss->staticEval;
+            if (ttValue != kValueNone && boundContains(entry->bound, ttValue > eval ? BoundLower : BoundUpper))
+                eval = ttValue;
+        } else {
+            ss->staticEval = eval = (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval
+                                                                      : evaluate(pos);
+            transpositionTable.save(*entry, key, kValueNone, BoundNone, 0, 0, eval);
+        }
+        improving = isImproving(ss);
+
+        // Static cut-off: far enough above beta at a shallow depth.
+        if ((Pv ? !root : !verifying) && depth <= 6 && eval - (220 - 40 * improving) * depth >= beta &&
+            eval < kStaticCutoffLimit)
+            return eval;
+
+        // Pass: when even a free move for the opponent leaves us above beta.
+        if (!Pv && !verifying && eval >= beta &&
+            ss->staticEval >= beta - 33 * depth + 299 - 55 * improving && !opponentMustDefend(pos)) {
+            ss->currentMove = kPassMove;
+            ss->pairRow = nullptr;
+            makeNullMove(pos);
+            const int reduction = (67 * depth + 823) / 256 + std::min((eval - beta) / 188, 3);
+            const int nullDepth = depth - reduction;
+            Value nullValue = nullDepth < 1
+                                  ? -standPat(pos, ss + 1, 1 - beta, 0)
+                                  : -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -beta, 1 - beta, nullDepth, true);
+            undoNullMove(pos);
+            if (nullValue >= beta) {
+                if (nullValue >= kValueProven) nullValue = beta;
+                if (depth <= 11 && std::abs(beta) < kStaticCutoffLimit) return nullValue;
+                const Value verified = nullDepth < 1
+                                           ? standPat(pos, ss, beta, 0)
+                                           : alphaBeta<NodeKind::NonPv>(pos, ss, beta - 1, beta, nullDepth, true);
+                if (verified >= beta) return nullValue;
+            }
+            improving = isImproving(ss);
+        }
+
+        // Internal deepening: find a move to search first.
+        if (Pv && depth >= 6 && (ttMove & kPlainMoveMask) == 0) {
+            alphaBeta<NodeKind::Pv>(pos, ss, alpha, beta, 3 * depth / 4 - 2, verifying);
+            const TTProbe again = transpositionTable.probe(key);
+            entry = &again.entry;
+            found = again.found;
+            ttMove = found ? entry->move : 0;
+            improving = isImproving(ss);
+        }
+    }
+
+    // Move loop.
+    MovePicker picker(pos, ttMove, ss, inDanger);
+    Value bestValue = -kValueInfinite;
+    Value value = -kValueInfinite;
+    Move bestMove = 0;
+    int moveCount = 0;
+    Move tried[kMaxTriedMoves];
+    int triedCount = 0;
+    bool skipQuietMoves = false;
+    const Value singularBeta = std::max(ttValue - 2 * depth, -kValueWin);
+    const int singularDepth = depth / 2;
+    const Color mover = pos.xToMove ? Color::X : Color::O;
+    Move childPv[Pv ? kPvCapacity : 1];
+
+    while (const Move m = picker.next(skipQuietMoves)) {
+        if (excluding && sameMove(m, excluded)) continue;
+        if (root && !isRootCandidate(thread, m)) continue;
+
+        ++moveCount;
+        ss->moveCount = moveCount;
+        (ss + 1)->pv = nullptr;
+        const int cls = cellClassOf(pos, moveSquare(m), mover);
+        const int i = orderingIndex(m);
+        const bool beyondMoveLimit = moveCount >= pruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
+        const int reduction =
+            reductions[kind][improving][std::min(depth, kReductionDepths - 1)][std::min(moveCount, kReductionMoveCounts - 1)];
+
+        // Extensions: a move that makes a four-three or better keeps the
+        // depth; the table move is extended when it is singular.
+        int newDepth = depth - 1;
+        const bool keepsDepth = Pv ? cls >= ClassFourThree
+                                   : cls >= ClassFourThree && sameMove(m, ttMove) && !beyondMoveLimit;
+        if (keepsDepth) {
+            newDepth = depth;
+        } else if (!root && depth > 7 && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
+                   boundContains(entry->bound, BoundLower) &&
+                   entry->storedDepth - kStoredDepthOffset >= depth - 3) {
+            ss->excludedMove = m;
+            const Value v = alphaBeta<NodeKind::NonPv>(pos, ss, singularBeta - 1, singularBeta, singularDepth, true);
+            ss->excludedMove = 0;
+            if (v < singularBeta) ++newDepth;
+        }
+
+        // Pruning, once a move has given a value that is not a proven loss.
+        if (!root && bestValue > -kValueProven) {
+            const bool quietish = cls <= ClassThree || !inDanger;
+            if (quietish) {
+                if (beyondMoveLimit) {
+                    skipQuietMoves = true;
+                    continue;
+                }
+                const int reducedDepth = newDepth - reduction;
+                if (reducedDepth <= 6) {
+                    if (ss->staticEval + 512 * std::max(reducedDepth, 0) - 16 <= alpha) continue;
+                    const std::int16_t* r1 = pairRowOf(ss - 1);
+                    const std::int16_t* r2 = pairRowOf(ss - 2);
+                    if (!((r1 && r1[i] >= 0) || (r2 && r2[i] >= 0))) continue;
+                }
+            } else if (depth <= 6) {
+                const int margin = 212 * depth * depth;
+                const int t = ss->staticEval == kValueNone ? -margin : ss->staticEval + 128 - margin - alpha;
+                if (t < 0) continue;
+            }
+        }
+
+        __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
+        ss->currentMove = m;
+        ss->pairRow = thread.pairHistory[i];
+        makeMove(pos, m);
+
+        // Late moves first get a reduced null-window search.
+        bool fullDepthNullWindow;
+        if (depth >= 3 && moveCount >= 2) {
+            int r = reduction - ((ss - 1)->moveCount > 17 ? 1 : 0);
+            const int hs = thread.history[i] - 4150 + pairScore(pairRowOf(ss - 1), i) +
+                           pairScore(pairRowOf(ss - 2), i) + pairScore(pairRowOf(ss - 4), i);
+            ss->historyScore = hs;
+            if (hs >= 0) {
+                if ((ss - 1)->historyScore < 0) --r;
+            } else {
+                if ((ss - 1)->historyScore >= 0) ++r;
+            }
+            r -= hs / 9950;
+            r = std::max(r, 0);
+            const int d = std::max(newDepth - r, 1);
+            value = -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -(alpha + 1), -alpha, d, false);
+            fullDepthNullWindow = value > alpha && d != newDepth;
+        } else {
+            fullDepthNullWindow = !Pv || moveCount > 1;
+        }
+
+        if (fullDepthNullWindow) {
+            value = newDepth > 0        ? -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -(alpha + 1), -alpha, newDepth, false)
+                    : cls <= ClassThree ? -standPat(pos, ss + 1, -alpha, 0)
+                                        : -forcedReply(pos, ss + 1, -(alpha + 1), -alpha, 0);
+        }
+
+        // Full window for the first move and for every move that beat alpha.
+        if (Pv && (moveCount == 1 || (value > alpha && (root || value < beta)))) {
+            childPv[0] = 0;
+            (ss + 1)->pv = childPv;
+            value = newDepth > 0        ? -alphaBeta<NodeKind::Pv>(pos, ss + 1, -beta, -alpha, newDepth, false)
+                    : cls <= ClassThree ? -standPatPv(pos, ss + 1, -alpha, 0)
+                                        : -forcedReplyPv(pos, ss + 1, -beta, -alpha, 0);
+        }
+
+        undoMove(pos, moveSquare(m));
+        if (stopRequested()) return 0;
+
+        if (root) {
+            RootMove& rootMove = rootMoveOf(thread, m);
+            if (moveCount == 1 || value > alpha) {
+                rootMove.score = value;
+                rootMove.pv.assign(1, m);
+                for (const Move* child = (ss + 1)->pv; child && *child; ++child) rootMove.pv.push_back(*child);
+                if (moveCount > 1 && thread.index == 0) static_cast<MainSearchThread&>(thread).bestMoveShifts += 1;
+            } else {
+                rootMove.score = -kValueInfinite;
+            }
+        }
+
+        if (value > bestValue) {
+            bestValue = value;
+            if (value > alpha) {
+                if (Pv && !root) writePv(ss->pv, m, (ss + 1)->pv);
+                bestMove = m;
+                if (value >= beta) {
+                    ss->historyScore = std::max(ss->historyScore, 0);
+                    break;
+                }
+                alpha = value;
+                continue;
+            }
+            if (Pv && !root && value == alpha) writePv(ss->pv, m, (ss + 1)->pv);
+        }
+        if (triedCount < kMaxTriedMoves) tried[triedCount++] = m;
+    }
+
+    if (moveCount == 0) {
+        if (excluding) return alpha;
+        bestValue = inDanger ? ply - kValueWin : 0;
+    }
+
+    const bool previousIsReal = isRealMove((ss - 1)->currentMove);
+    if (bestMove) {
+        updateOrderingStats(pos, ss, bestMove, tried, triedCount, depthBonus(depth));
+        if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
+    } else if (moveCount > 0 && depth >= 4 && previousIsReal) {
+        updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
+    }
+
+    if (!excluding) {
+        const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
+        transpositionTable.save(*entry, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset, bestMove,
+                                ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+    }
+    return bestValue;
+}
+
+template Value alphaBeta<NodeKind::NonPv>(Position&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::Pv>(Position&, SearchStackEntry*, Value, Value, int, bool);
+
+}  // namespace morrow

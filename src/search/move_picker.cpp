@@ -1,0 +1,203 @@
+#include "search/move_picker.h"
+
+#include <cstring>
+
+#include "board/cell_class.h"
+#include "engine/thread_pool.h"
+#include "search/move_ordering.h"
+
+namespace morrow {
+
+namespace {
+
+Move moverColorBits(const Position& pos) { return pos.xToMove ? kColorBitsX : kColorBitsO; }
+
+// Stands in for a missing pair row, so that scoring needs no branch per term.
+constexpr std::int16_t kEmptyPairRow[kOrderingTableSize] = {};
+
+const std::int16_t* pairRowOr(const SearchStackEntry& entry) {
+    return entry.pairRow ? entry.pairRow : kEmptyPairRow;
+}
+
+int startStage(bool haveTableMove, bool defenceMode) {
+    if (defenceMode) return haveTableMove ? DefenceHashMove : GenerateDefences;
+    return haveTableMove ? HashMove : GenerateThreats;
+}
+
+}  // namespace
+
+bool isPlayableMove(const Position& pos, Move m) {
+    return moveColorBits(m) == moverColorBits(pos) && isOnBoard(pos, moveSquare(m)) &&
+           isEmptySquare(pos, moveSquare(m));
+}
+
+bool threatCutoff(const Position& pos) {
+    const PlyState& state = currentState(pos);
+    const int mover = pos.xToMove ? 0 : 1;
+    const std::uint16_t* own = state.classCount[mover];
+    const std::uint16_t* theirs = state.classCount[mover ^ 1];
+    for (int c = ClassHasFive; c >= ClassWinningFour; --c) {
+        if (theirs[c] > 0) return true;
+        if (own[c] > 0) return false;
+    }
+    return false;
+}
+
+MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss, bool defenceMode)
+    : pos(pos),
+      ss(ss),
+      replyMove(pos.evalBias->replyMoves[orderingIndex((ss - 1)->currentMove)]),
+      ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
+      killer(ss->killer),
+      stage(startStage(this->ttMove != 0, defenceMode)) {}
+
+MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss)
+    : pos(pos),
+      ss(ss),
+      ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
+      stage(startStage(this->ttMove != 0, true)) {}
+
+bool MovePicker::markSeen(Move m) {
+    const Square sq = moveSquare(m);
+    std::uint32_t& row = seenRows[squareX(sq)];
+    const std::uint32_t bit = std::uint32_t{1} << squareY(sq);
+    const bool seen = row & bit;
+    row |= bit;
+    return seen;
+}
+
+void MovePicker::clearSeen() {
+    std::memset(seenRows, 0, sizeof seenRows);
+    if (ttMove) markSeen(ttMove);
+}
+
+int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove* list) {
+    if (end - begin <= kPickerListCapacity) {
+        std::memcpy(list, begin, sizeof(ScoredMove) * static_cast<std::size_t>(end - begin));
+        return static_cast<int>(end - begin);
+    }
+    std::uint32_t kept[kMaxBoardSize] = {};
+    int count = 0;
+    for (const ScoredMove* item = begin; item != end; ++item) {
+        const Square sq = moveSquare(item->move);
+        const std::uint32_t bit = std::uint32_t{1} << squareY(sq);
+        if (kept[squareX(sq)] & bit) continue;
+        kept[squareX(sq)] |= bit;
+        list[count++] = *item;
+    }
+    return count;
+}
+
+void MovePicker::scoreList() {
+    const SearchThread& tables = *pos.evalBias;
+    const std::int16_t* r1 = pairRowOr(ss[-1]);
+    const std::int16_t* r2 = pairRowOr(ss[-2]);
+    const std::int16_t* r4 = pairRowOr(ss[-4]);
+    const std::int16_t* r6 = pairRowOr(ss[-6]);
+    for (int k = current; k < end; ++k) {
+        const Move m = list[k].move;
+        const int i = orderingIndex(m);
+        list[k].score = tables.history[i] + pos.squareBonus[moveSquare(m)] + r1[i] + r2[i] + r4[i] + r6[i] / 2;
+    }
+}
+
+// Best first: the first entry of the highest score wins; the entry at the
+// current position takes the winner's slot. Squares already handed out or
+// marked are passed over.
+Move MovePicker::pickBest() {
+    while (current < end) {
+        int best = current;
+        for (int k = current + 1; k < end; ++k)
+            if (list[k].score > list[best].score) best = k;
+        const Move winner = list[best].move;
+        list[best] = list[current];
+        ++current;
+        if (!markSeen(winner)) return winner;
+    }
+    return 0;
+}
+
+// Killer and reply: handed out when playable here and not yet seen. The
+// square stays marked even when it is occupied.
+Move MovePicker::takeRemembered(Move m) {
+    if (moveColorBits(m) != moverColorBits(pos) || !isOnBoard(pos, moveSquare(m))) return 0;
+    if (markSeen(m) || !isEmptySquare(pos, moveSquare(m))) return 0;
+    return m;
+}
+
+Move MovePicker::next(bool skipQuietMoves) {
+    switch (stage) {
+    case HashMove:
+        stage = GenerateThreats;
+        return ttMove;
+
+    case GenerateThreats: {
+        clearSeen();
+        const ThreatList& own = currentState(pos).threats[pos.xToMove ? 0 : 1];
+        if (own.count <= static_cast<std::uint64_t>(kPickerListCapacity)) {
+            current = 0;
+            end = static_cast<int>(genAttacks(pos, list) - list);
+        } else {
+            ScoredMove* items = pos.evalBias->generatorScratch;
+            current = 0;
+            end = copyGeneratedList(items, genAttacks(pos, items), list);
+        }
+        scoreList();
+        stage = PickThreats;
+    }
+        [[fallthrough]];
+    case PickThreats:
+        if (const Move m = pickBest()) return m;
+        if (threatCutoff(pos)) return 0;
+        stage = Killer;
+        [[fallthrough]];
+
+    case Killer:
+        stage = Reply;
+        if (killer)
+            if (const Move m = takeRemembered(killer)) return m;
+        [[fallthrough]];
+
+    case Reply:
+        stage = GenerateQuiets;
+        if (replyMove)
+            if (const Move m = takeRemembered(replyMove)) return m;
+        [[fallthrough]];
+
+    case GenerateQuiets:
+        if (skipQuietMoves) return 0;
+        current = 0;
+        end = static_cast<int>(genQuiet(pos, list) - list);
+        scoreList();
+        stage = PickQuiets;
+        [[fallthrough]];
+
+    case PickQuiets:
+        if (skipQuietMoves) return 0;
+        return pickBest();
+
+    case DefenceHashMove:
+        stage = GenerateDefences;
+        return ttMove;
+
+    case GenerateDefences: {
+        clearSeen();
+        const PlyState& state = currentState(pos);
+        if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
+            ScoredMove* items = pos.evalBias->generatorScratch;
+            end = copyGeneratedList(items, genForcing(pos, items), list);
+        } else {
+            end = 0;
+        }
+        current = 0;
+        scoreList();
+        stage = PickDefences;
+    }
+        [[fallthrough]];
+    case PickDefences:
+        return pickBest();
+    }
+    return 0;
+}
+
+}  // namespace morrow

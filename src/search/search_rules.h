@@ -1,0 +1,44 @@
+// Small rules shared by the alpha-beta search and the threat search: score
+// conversions, table-entry tests and the full-board test.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+#include "engine/transposition_table.h"
+
+namespace morrow {
+
+// A static evaluation after a pass: the evaluation before it, seen from the
+// other side, less this tempo the pass gave away.
+inline constexpr Value kPassEvalBase = 352;
+
+// Static-value cut-offs only happen below this size.
+inline constexpr Value kStaticCutoffLimit = 10000;
+
+// Score at ply of a quickResult answer n (n > 0: the side to move wins in n
+// plies, n < 0: it loses): a five made at the next ply from the root scores
+// kValueWin - 1, like a win found by the search.
+constexpr Value scoreFromQuickResult(int n, int ply) {
+    return n > 0 ? kValueNone - ply - n : ply - n - kValueNone;
+}
+
+// Stored depth of a proven result; the table saturates it to its byte.
+constexpr int provenStoredDepth(int depth) {
+    return (depth + kStoredDepthOffset < kMaxStoredDepth ? depth + kStoredDepthOffset : kMaxStoredDepth) +
+           kStoredDepthOffset;
+}
+
+constexpr bool boundContains(std::uint8_t bound, Bound wanted) { return (bound & wanted) != 0; }
+
+// Scores a table value may take to be used: none and infinity are outside.
+constexpr bool isUsableValue(Value v) { return v >= -kValueWin && v <= kValueWin; }
+
+// No empty square left, counting the stone of a pending key-only move.
+inline bool isBoardFull(const Position& pos) {
+    const std::uint64_t stones = pos.stoneCount + (currentState(pos).pendingMove != 0 ? 1 : 0);
+    return stones == std::uint64_t{pos.width} * pos.height;
+}
+
+}  // namespace morrow

@@ -1,0 +1,175 @@
+#include "search/threat_search.h"
+
+#include <algorithm>
+
+#include "board/evaluation.h"
+#include "engine/thread_pool.h"
+#include "engine/transposition_table.h"
+#include "search/move_ordering.h"
+#include "search/move_picker.h"
+#include "search/search_rules.h"
+
+namespace morrow {
+
+namespace {
+
+// A table value usable at this depth on the side of beta it lies on.
+bool cutsOff(const TTEntry& entry, Value v, Value beta, int depth) {
+    return entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(v) &&
+           boundContains(entry.bound, v >= beta ? BoundLower : BoundUpper);
+}
+
+void saveProven(TTEntry& entry, std::uint64_t key, Value value, int ply, int depth) {
+    transpositionTable.save(entry, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0, kValueNone,
+                            SaveRule::Always);
+}
+
+void recordSelectiveDepth(SearchThread& thread, int ply) { thread.deepestPly = std::max(thread.deepestPly, ply); }
+
+template <bool Pv>
+Value standPatOf(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
+    const int ply = ss->ply;
+    if constexpr (Pv) {
+        ss->pv[0] = 0;
+        recordSelectiveDepth(*pos.evalBias, ply);
+    }
+    ss->currentMove = 0;
+    (ss + 2)->historyScore = 0;
+
+    if (isBoardFull(pos) && ply < kMaxSearchPly) return 0;
+    if (ply >= kMaxSearchPly) {
+        completePendingMove(pos);
+        return evaluate(pos);
+    }
+
+    const std::uint64_t key = positionKey(pos);
+    const TTProbe probe = transpositionTable.probe(key);
+    TTEntry& entry = probe.entry;
+    Value ttValue = kValueNone;
+    if (probe.found && entry.value != kValueNone) {
+        ttValue = valueFromStored(entry.value, ply);
+        if (!Pv && cutsOff(entry, ttValue, beta, depth)) return ttValue;
+    }
+
+    completePendingMove(pos);
+
+    if (const int n = quickResult(pos)) {
+        const Value value = scoreFromQuickResult(n, ply);
+        saveProven(entry, key, value, ply, depth);
+        return value;
+    }
+
+    if (probe.found) {
+        const Value eval = entry.staticEval != kValueNone ? Value{entry.staticEval} : evaluate(pos);
+        ss->staticEval = eval;
+        const bool ttUsable = isUsableValue(ttValue) && entry.storedDepth - kStoredDepthOffset >= depth &&
+                              boundContains(entry.bound, ttValue > eval ? BoundLower : BoundUpper);
+        const Value best = ttUsable ? ttValue : eval;
+        if (best >= beta) return best;
+        transpositionTable.save(entry, key, valueToStored(best, ply), BoundUpper, depth + kStoredDepthOffset, 0, eval);
+        return best;
+    }
+
+    const Value eval =
+        (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
+    ss->staticEval = eval;
+    if (eval >= beta) {
+        transpositionTable.save(entry, key, eval, BoundLower, 0, 0, eval);
+        return eval;
+    }
+    transpositionTable.save(entry, key, eval, BoundUpper, depth + kStoredDepthOffset, 0, eval);
+    return eval;
+}
+
+template <bool Pv>
+Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    const int ply = ss->ply;
+    Move childPv[Pv ? kPvCapacity : 1];
+    if constexpr (Pv) {
+        childPv[0] = 0;
+        (ss + 1)->pv = childPv;
+        ss->pv[0] = 0;
+        recordSelectiveDepth(*pos.evalBias, ply);
+    }
+    ss->currentMove = 0;
+    (ss + 2)->historyScore = 0;
+
+    if (isBoardFull(pos) || ply >= kMaxSearchPly) return 0;
+
+    const std::uint64_t key = positionKey(pos);
+    const TTProbe probe = transpositionTable.probe(key);
+    TTEntry& entry = probe.entry;
+    const Move ttMove = probe.found ? entry.move : 0;
+    if (!Pv && probe.found && entry.value != kValueNone) {
+        const Value ttValue = valueFromStored(entry.value, ply);
+        if (cutsOff(entry, ttValue, beta, depth)) return ttValue;
+    }
+
+    completePendingMove(pos);
+
+    if (const int n = quickResult(pos)) {
+        const Value value = scoreFromQuickResult(n, ply);
+        saveProven(entry, key, value, ply, depth);
+        return value;
+    }
+
+    ss->staticEval = kValueNone;
+    SearchThread& thread = *pos.evalBias;
+    const Color mover = pos.xToMove ? Color::X : Color::O;
+    MovePicker picker(pos, ttMove, ss);
+    Value best = -kValueInfinite;
+    Move bestMove = 0;
+    bool anyMove = false;
+    while (const Move m = picker.next(false)) {
+        anyMove = true;
+        const int cls = cellClassOf(pos, moveSquare(m), mover);
+        ss->currentMove = m;
+        ss->pairRow = thread.pairHistory[orderingIndex(m)];
+        makeMoveKeyOnly(pos, m);
+        const Value r = cls < ClassFour ? -standPatOf<Pv>(pos, ss + 1, -alpha, depth - 1)
+                                        : -forcedReplyOf<Pv>(pos, ss + 1, -beta, -alpha, depth - 1);
+        undoMove(pos, moveSquare(m));
+
+        if (r <= best) continue;
+        if (r <= alpha) {
+            best = r;
+            continue;
+        }
+        if constexpr (Pv) writePv(ss->pv, m, (ss + 1)->pv);
+        if (!Pv || r >= beta) {
+            ss->historyScore = std::max(ss->historyScore, 0);
+            transpositionTable.save(entry, key, valueToStored(r, ply), BoundLower, depth + kStoredDepthOffset, m,
+                                    kValueNone);
+            return r;
+        }
+        bestMove = m;
+        alpha = best = r;
+    }
+
+    if (!anyMove) return ply - kValueWin;
+
+    const Bound bound = best >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
+    transpositionTable.save(entry, key, valueToStored(best, ply), bound, depth + kStoredDepthOffset, bestMove,
+                            kValueNone, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+    return best;
+}
+
+}  // namespace
+
+Value standPat(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
+    return standPatOf<false>(pos, ss, beta, depth);
+}
+
+Value standPatPv(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
+    return standPatOf<true>(pos, ss, beta, depth);
+}
+
+Value forcedReply(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    return forcedReplyOf<false>(pos, ss, alpha, beta, depth);
+}
+
+Value forcedReplyPv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    return forcedReplyOf<true>(pos, ss, alpha, beta, depth);
+}
+
+}  // namespace morrow

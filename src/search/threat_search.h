@@ -1,0 +1,25 @@
+// The search below the alpha-beta horizon: standPat values a position reached
+// by a quiet move; forcedReply answers a threat with the defences only, a
+// defence that threatens in turn being answered the same way.
+#pragma once
+
+#include "board/position.h"
+#include "board/types.h"
+#include "search/search_stack.h"
+
+namespace morrow {
+
+// Leaf value against beta: the table, the quick win test, else the static
+// evaluation (depth only selects table entries). The position may hold a
+// pending key-only move; it is completed after the table probe.
+Value standPat(Position& pos, SearchStackEntry* ss, Value beta, int depth);
+// As standPat inside the principal variation: writes an empty PV, takes no
+// table cut-off and records the selective depth.
+Value standPatPv(Position& pos, SearchStackEntry* ss, Value beta, int depth);
+
+// The side to move answers a threat: only its defences are tried.
+Value forcedReply(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth);
+// As forcedReply inside the principal variation, writing the PV.
+Value forcedReplyPv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth);
+
+}  // namespace morrow

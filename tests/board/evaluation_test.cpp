@@ -1,0 +1,208 @@
+// Static evaluation, the quick win test and mustDefend, on hand-built
+// positions with known outcomes, for both sides to move.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/cell_class.h"
+#include "board/evaluation.h"
+#include "engine/thread_pool.h"
+#include "support/stone_lists.h"
+
+namespace morrow {
+namespace {
+
+using namespace testing_support;
+
+class Evaluation : public ::testing::TestWithParam<Color> {
+protected:
+    Color me() const { return GetParam(); }
+    std::unique_ptr<Position> board(const std::vector<Point>& mine, const std::vector<Point>& theirs) const {
+        return positionWith(15, 15, me(), mine, theirs);
+    }
+    std::uint16_t* counters(Position& pos, Color side) const { return currentState(pos).classCount[sideIndex(side)]; }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothSides, Evaluation, ::testing::Values(Color::X, Color::O),
+                         [](const auto& info) { return info.param == Color::X ? "XToMove" : "OToMove"; });
+
+TEST_P(Evaluation, EmptyBoardIsEven) {
+    auto pos = board({}, {});
+    EXPECT_EQ(evaluate(*pos), 0);
+    EXPECT_EQ(evaluateWithQuickTest(*pos), 0);
+    EXPECT_FALSE(mustDefend(*pos));
+}
+
+TEST_P(Evaluation, ScalesByFourEighthsTruncatingTowardZero) {
+    struct Case {
+        std::int32_t evalSum;  // X's point of view
+        Value forX;            // the result seen from X's side
+    };
+    for (const Case& c : {Case{-7, 0}, Case{7, 0}, Case{-8, -1}, Case{8, 1}, Case{-15, -1}, Case{17, 2}, Case{-800, -100}}) {
+        auto pos = board({}, {});
+        currentState(*pos).evalSum = c.evalSum;
+        EXPECT_EQ(evaluate(*pos), me() == Color::X ? c.forX : -c.forX) << "evalSum " << c.evalSum;
+    }
+}
+
+TEST_P(Evaluation, SubtractsTheSearchThreadsBiasFromXsSide) {
+    auto pos = board({}, {});
+    auto thread = std::make_unique<SearchThread>(0);  // several MB of ordering tables
+    thread->evaluationBias = 42;
+    pos->evalBias = thread.get();
+    // (4 x -42) / 32 = -5.25, truncated to -5 for X.
+    EXPECT_EQ(evaluate(*pos), me() == Color::X ? -5 : 5);
+}
+
+TEST_P(Evaluation, WeighsClassCountersForBothSides) {
+    struct Case {
+        CellClass cls;
+        Value mine;    // one square of the class for the side to move
+        Value theirs;  // one square of the class for the other side
+    };
+    const Case cases[] = {
+        {ClassThreeCombo, 131, -31}, {ClassThree, 89, -21},        {ClassFour, 105, -25},
+        {ClassFourPlus, 147, -35},   {ClassDoubleThree, 173, -41}, {ClassFourThree, 189, -45},
+        {ClassWinningFour, 201, -48}, {ClassFive, 302, -72},
+    };
+    for (const Case& c : cases) {
+        auto pos = board({}, {});
+        counters(*pos, me())[c.cls] = 1;
+        EXPECT_EQ(evaluate(*pos), c.mine) << "class " << int(c.cls);
+        counters(*pos, me())[c.cls] = 0;
+        counters(*pos, oppositeColor(me()))[c.cls] = 1;
+        EXPECT_EQ(evaluate(*pos), c.theirs) << "class " << int(c.cls);
+    }
+    // Classes 0, 1 and 10 carry no weight.
+    auto pos = board({}, {});
+    for (int cls : {ClassNone, ClassForbidden, ClassHasFive}) counters(*pos, me())[cls] = 3;
+    EXPECT_EQ(evaluate(*pos), 0);
+}
+
+TEST_P(Evaluation, SameForEitherColourOnMirroredBoards) {
+    // The stones of both sides exchanged, and the side to move with them.
+    const std::vector<std::vector<Point>> games[] = {
+        {{{7, 7}}, {{8, 8}}},
+        {{{7, 7}, {8, 7}, {9, 8}}, {{7, 8}, {6, 6}}},
+        {{{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}}, {{4, 7}, {0, 0}, {14, 3}}},
+    };
+    for (const auto& game : games) {
+        auto mine = positionWith(15, 15, me(), {}, {});
+        auto swapped = positionWith(15, 15, oppositeColor(me()), {}, {});
+        for (Point p : game[0]) {
+            makeMove(*mine, bare(p, me()));
+            makeMove(*swapped, bare(p, oppositeColor(me())));
+        }
+        for (Point p : game[1]) {
+            makeMove(*mine, bare(p, oppositeColor(me())));
+            makeMove(*swapped, bare(p, me()));
+        }
+        mine->xToMove = me() == Color::X;
+        swapped->xToMove = me() != Color::X;
+        EXPECT_EQ(evaluate(*mine), evaluate(*swapped));
+        EXPECT_NE(evaluate(*mine), 0);
+    }
+}
+
+struct QuickCase {
+    const char* name;
+    std::vector<Point> mine, theirs;
+    int result;
+};
+
+const QuickCase kQuickCases[] = {
+    {"own five on the board", {{3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}, {{3, 9}}, 1},
+    {"their five on the board", {{3, 9}}, {{3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7}}, -1},
+    {"own five square", {{3, 7}, {4, 7}, {5, 7}, {6, 7}}, {{2, 7}}, 2},
+    {"their open four", {{12, 12}}, {{3, 7}, {4, 7}, {5, 7}, {6, 7}}, -3},
+    {"own open three", {{5, 7}, {6, 7}, {7, 7}}, {{12, 12}}, 4},
+    {"own four-three against no four", {{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}}, {{4, 7}}, 6},
+    {"own four-three, their four on its completion square",
+     {{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}, {9, 11}},
+     {{4, 7}, {9, 8}, {9, 9}, {9, 10}},
+     0},
+    {"own four-three, their four elsewhere",
+     {{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}, {11, 0}},
+     {{4, 7}, {11, 1}, {11, 2}, {11, 3}},
+     6},
+    {"own double three against no four", {{6, 7}, {7, 7}, {8, 8}, {8, 9}}, {{12, 2}}, 6},
+    {"own double three against a four", {{6, 7}, {7, 7}, {8, 8}, {8, 9}, {9, 13}}, {{10, 13}, {11, 13}, {12, 13}}, 0},
+    {"their closed four, blocked for nothing", {{2, 7}}, {{3, 7}, {4, 7}, {5, 7}, {6, 7}}, 0},
+    {"their closed four, whose block makes our open four",
+     {{3, 8}, {5, 5}, {6, 6}, {7, 7}},
+     {{4, 8}, {5, 8}, {6, 8}, {7, 8}},
+     4},
+    {"their closed four and an open three", {{2, 7}}, {{3, 7}, {4, 7}, {5, 7}, {6, 7}, {5, 11}, {6, 11}, {7, 11}}, -5},
+    {"their closed four; our block makes a four whose block makes their open four",
+     {{3, 8}, {8, 9}, {8, 10}, {8, 11}},
+     {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 12}, {5, 7}, {6, 7}, {7, 7}},
+     -5},
+    {"their open three, blocked in time", {}, {{5, 7}, {6, 7}, {7, 7}}, 0},
+    {"their two open threes", {}, {{3, 3}, {4, 3}, {5, 3}, {3, 11}, {4, 11}, {5, 11}}, -5},
+    {"their two open threes against our four",
+     {{10, 13}, {11, 13}, {12, 13}},
+     {{9, 13}, {3, 3}, {4, 3}, {5, 3}, {3, 11}, {4, 11}, {5, 11}},
+     0},
+};
+
+TEST_P(Evaluation, QuickResultOfKnownOutcomes) {
+    for (const QuickCase& c : kQuickCases) {
+        SCOPED_TRACE(c.name);
+        auto pos = board(c.mine, c.theirs);
+        const std::uint64_t key = positionKey(*pos);
+        const std::uint64_t stones = pos->stoneCount;
+        EXPECT_EQ(quickResult(*pos), c.result);
+        const Value expected = c.result > 0 ? kValueInfinite - c.result
+                               : c.result < 0 ? -(kValueInfinite + c.result)
+                                              : evaluate(*pos);
+        EXPECT_EQ(evaluateWithQuickTest(*pos), expected);
+        EXPECT_EQ(positionKey(*pos), key);
+        EXPECT_EQ(pos->stoneCount, stones);
+        EXPECT_EQ(pos->xToMove, me() == Color::X);
+    }
+}
+
+TEST_P(Evaluation, QuickTestScoresOfTheWorkedExamples) {
+    // One own five square: 32001 - 2; their two five squares: -(32001 - 3);
+    // own four-three against no four: 32001 - 6.
+    EXPECT_EQ(evaluateWithQuickTest(*board({{3, 7}, {4, 7}, {5, 7}, {6, 7}}, {{2, 7}})), 31999);
+    EXPECT_EQ(evaluateWithQuickTest(*board({{12, 12}}, {{3, 7}, {4, 7}, {5, 7}, {6, 7}})), -31998);
+    EXPECT_EQ(evaluateWithQuickTest(*board({{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}}, {{4, 7}})), 31995);
+}
+
+TEST_P(Evaluation, MustDefendWhenTheirBestThreatOutranksOurs) {
+    struct Counts {
+        CellClass cls;
+        std::uint16_t mine, theirs;
+    };
+    struct Case {
+        std::vector<Counts> counts;
+        bool ownFour;
+        bool defend;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{{ClassFive, 0, 1}, {ClassWinningFour, 2, 0}}, false, true},
+        {{{ClassFive, 1, 1}}, false, false},
+        {{{ClassWinningFour, 1, 0}, {ClassFourThree, 0, 3}}, false, false},
+        {{{ClassFourThree, 0, 1}}, true, true},
+        {{{ClassHasFive, 0, 1}, {ClassFive, 4, 0}}, false, true},
+        {{{ClassHasFive, 1, 0}, {ClassFive, 0, 4}}, false, false},
+        {{{ClassDoubleThree, 0, 1}}, false, true},
+        {{{ClassDoubleThree, 0, 1}}, true, false},
+        {{{ClassDoubleThree, 1, 1}}, false, false},
+        {{{ClassFour, 0, 5}, {ClassFourPlus, 0, 5}}, false, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto pos = board({}, {});
+        for (const Counts& c : cases[i].counts) {
+            counters(*pos, me())[c.cls] = c.mine;
+            counters(*pos, oppositeColor(me()))[c.cls] = c.theirs;
+        }
+        currentState(*pos).hasFour[sideIndex(me())] = cases[i].ownFour;
+        EXPECT_EQ(mustDefend(*pos), cases[i].defend) << "case " << i;
+    }
+}
+
+}  // namespace
+}  // namespace morrow

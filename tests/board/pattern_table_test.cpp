@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "board/board_tables.h"
+#include "board/pattern_table.h"
+#include "support/line_window.h"
+
+namespace morrow {
+namespace {
+
+using test::windowFromText;
+
+using Cells = std::array<Color, kWindowCells>;
+
+Cells cellsOf(Window w) {
+    Cells cells{};
+    for (int k = 0; k < kWindowCells; ++k) cells[k] = windowCell(w, k);
+    return cells;
+}
+
+std::string textOf(Window w) {
+    std::string s;
+    for (Color c : cellsOf(w)) s += c == Color::X ? 'x' : c == Color::O ? 'o' : c == Color::Wall ? '#' : '.';
+    return s;
+}
+
+Color opponentOf(Color c) { return c == Color::X ? Color::O : Color::X; }
+
+// ---------------------------------------------------------------------------
+// A deliberately plain second classifier: the pattern strings matched cell by
+// cell against the window, and the update mask counted segment by segment.
+// ---------------------------------------------------------------------------
+
+struct ListedPattern {
+    PatternCode code;
+    int group;
+    std::string_view shape;
+};
+
+// One entry per pattern, in the order they are tried.
+constexpr ListedPattern kListedPatterns[] = {
+    {Overline, 0, "xxxx*xxxx"}, {Overline, 0, "xxxx*xxx"}, {Overline, 0, "xxx*xxxx"}, {Overline, 0, "xxxx*xx"},
+    {Overline, 0, "xxx*xxx"}, {Overline, 0, "xx*xxxx"}, {Overline, 0, "xxxxx*"}, {Overline, 0, "xxxx*x"},
+    {Overline, 0, "xxx*xx"}, {Overline, 0, "xx*xxx"}, {Overline, 0, "x*xxxx"}, {Overline, 0, "*xxxxx"},
+    {Five, 1, "xxxx*"}, {Five, 1, "xxx*x"}, {Five, 1, "xx*xx"}, {Five, 1, "x*xxx"}, {Five, 1, "*xxxx"},
+    {OpenFour, 2, "xxx+*+xxx"}, {OpenFour, 2, "xx+*x+xx"}, {OpenFour, 2, "xx+x*+xx"}, {OpenFour, 2, "x+*xx+x"},
+    {OpenFour, 2, "x+x*x+x"}, {OpenFour, 2, "x+xx*+x"}, {OpenFour, 2, "+xxx*+"}, {OpenFour, 2, "+xx*x+"},
+    {OpenFour, 2, "+x*xx+"}, {OpenFour, 2, "+*xxx+"},
+    {FourWithThree, 2, "xx..*+xxx"}, {FourWithThree, 2, "x.x.*+xxx"}, {FourWithThree, 2, "xxx+*.x.x"},
+    {FourWithThree, 2, "xxx+*..xx"},
+    {Four, 2, "xxx+*"}, {Four, 2, "xxx*+"}, {Four, 2, "xx+x*"}, {Four, 2, "xx*x+"}, {Four, 2, "x+xx*"},
+    {Four, 2, "x*xx+"}, {Four, 2, "+xxx*"}, {Four, 2, "*xxx+"}, {Four, 2, "xx+*x"}, {Four, 2, "xx*+x"},
+    {Four, 2, "x+x*x"}, {Four, 2, "x*x+x"}, {Four, 2, "+xx*x"}, {Four, 2, "*xx+x"}, {Four, 2, "x+*xx"},
+    {Four, 2, "x*+xx"}, {Four, 2, "+x*xx"}, {Four, 2, "*x+xx"}, {Four, 2, "+*xxx"}, {Four, 2, "*+xxx"},
+    {OpenThree, 3, ".+*xx+."}, {OpenThree, 3, ".+x*x+."}, {OpenThree, 3, ".+xx*+."}, {OpenThree, 3, "+xx*++"},
+    {OpenThree, 3, "+*xx++"}, {OpenThree, 3, "++xx*+"}, {OpenThree, 3, "+x*x++"}, {OpenThree, 3, "++x*x+"},
+    {OpenThree, 3, "++*xx+"},
+    {SplitOpenThree, 3, "+xx+*+"}, {SplitOpenThree, 3, "+x+x*+"}, {SplitOpenThree, 3, "+x+*x+"},
+    {SplitOpenThree, 3, "+x*+x+"}, {SplitOpenThree, 3, "+*x+x+"}, {SplitOpenThree, 3, "+*+xx+"},
+    {DoubleClosedThree, 3, "xx.+*+.xx"}, {DoubleClosedThree, 3, "x.x+*+x.x"}, {DoubleClosedThree, 3, "x.x+*+.xx"},
+    {DoubleClosedThree, 3, "xx.+*+x.x"}, {DoubleClosedThree, 3, "xx++*+xx"}, {DoubleClosedThree, 3, "xx+*++xx"},
+    {ClosedThree, 3, "xx*++"}, {ClosedThree, 3, "xx+*+"}, {ClosedThree, 3, "xx++*"}, {ClosedThree, 3, "x*x++"},
+    {ClosedThree, 3, "x+x*+"}, {ClosedThree, 3, "x+x+*"}, {ClosedThree, 3, "x*+x+"}, {ClosedThree, 3, "x+*x+"},
+    {ClosedThree, 3, "x++x*"}, {ClosedThree, 3, "*xx++"}, {ClosedThree, 3, "+xx*+"}, {ClosedThree, 3, "+xx+*"},
+    {ClosedThree, 3, "*x+x+"}, {ClosedThree, 3, "+x*x+"}, {ClosedThree, 3, "+x+x*"}, {ClosedThree, 3, "*+xx+"},
+    {ClosedThree, 3, "+*xx+"}, {ClosedThree, 3, "++xx*"}, {ClosedThree, 3, "x*++x"}, {ClosedThree, 3, "x+*+x"},
+    {ClosedThree, 3, "x++*x"}, {ClosedThree, 3, "*x++x"}, {ClosedThree, 3, "+x*+x"}, {ClosedThree, 3, "+x+*x"},
+    {ClosedThree, 3, "*+x+x"}, {ClosedThree, 3, "+*x+x"}, {ClosedThree, 3, "++x*x"}, {ClosedThree, 3, "++*xx"},
+    {ClosedThree, 3, "+*+xx"}, {ClosedThree, 3, "*++xx"},
+};
+static_assert(std::size(kListedPatterns) == 102);
+
+struct Classified {
+    int code;
+    int info;
+};
+
+bool holds(const Cells& cells, int k, Color c) { return k >= 0 && k < kWindowCells && cells[k] == c; }
+
+Classified plainClassify(const Cells& cells, Color p) {
+    if (cells[5] != Color::Empty) {
+        if (cells[5] == p) {
+            for (int start = 1; start <= 5; ++start) {
+                bool run = true;
+                for (int k = start; k < start + 5; ++k) run = run && cells[k] == p;
+                if (run && !holds(cells, start - 1, p) && !holds(cells, start + 5, p)) return {ExistingFive, 0};
+            }
+        }
+        return {Occupied, 5 << 11};
+    }
+    for (const ListedPattern& pattern : kListedPatterns) {
+        const int star = static_cast<int>(pattern.shape.find('*'));
+        const int first = 5 - star;
+        const int length = static_cast<int>(pattern.shape.size());
+        bool match = true;
+        int keys = 0;
+        for (int j = 0; j < length; ++j) {
+            const char ch = pattern.shape[j];
+            match = match && cells[first + j] == (ch == 'x' ? p : Color::Empty);
+            if (ch == '+') keys |= 1 << (first + j);
+        }
+        if (star <= 4) match = match && !holds(cells, first - 1, p) && !holds(cells, first + length, p);
+        if (match) return {pattern.code, (pattern.group << 11) | keys};
+    }
+    return {Nothing, 5 << 11};
+}
+
+int plainUpdateMask(const Cells& cells, Color mover) {
+    Cells cleared = cells;
+    cleared[5] = Color::Empty;
+    int histogram[2][6] = {};
+    int counts[2][7];
+    bool usable[2][7];
+    for (Color c : {Color::X, Color::O}) {
+        const int side = c == Color::X ? 0 : 1;
+        for (int k = 0; k <= 6; ++k) {
+            const bool flanked = (k >= 1 && k <= 4 && cells[k] == c && cells[k + 5] == c) ||
+                                 (k >= 2 && k <= 5 && cells[k - 1] == c && cells[k + 4] == c);
+            bool eligible = true;
+            int count = 0;
+            for (int j = k; j < k + 5; ++j) {
+                if (cleared[j] == opponentOf(c) || cleared[j] == Color::Wall) eligible = false;
+                if (cleared[j] == c) ++count;
+            }
+            if (flanked) count = 0;
+            if (eligible) ++histogram[side][count];
+            counts[side][k] = count;
+            usable[side][k] = eligible && !flanked;
+        }
+    }
+    const auto any = [&](int side, int from) {
+        int total = 0;
+        for (int n = from; n <= 5; ++n) total += histogram[side][n];
+        return total > 0;
+    };
+    if (!any(0, 1) && !any(1, 1)) return 0;
+    if (mover == Color::X && !any(0, 1) && histogram[1][1] > 0 && !any(1, 2)) return 0;
+    if (mover == Color::O && histogram[0][1] > 0 && !any(0, 2) && !any(1, 1)) return 0;
+    int marked = 0;
+    for (int k = 0; k <= 6; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            const bool own = (side == 0) == (mover == Color::X);
+            if (usable[side][k] && counts[side][k] >= (own ? 1 : 2))
+                for (int j = k; j < k + 5; ++j) marked |= 1 << j;
+        }
+    }
+    int mask = 0;
+    for (int k = 0; k < kWindowCells; ++k)
+        if (k != 5 && (marked >> k & 1) && cells[k] == Color::Empty) mask |= 1 << k;
+    return mask;
+}
+
+// Calls visit(window) for every window that can occur on a board: walls only
+// as runs at either end, never at the centre. With a stride above 1 only a
+// deterministic subset is visited.
+template <class Visit>
+void forEachBoardWindow(int stride, Visit visit) {
+    long counter = 0;
+    for (int leftWalls = 0; leftWalls <= 5; ++leftWalls) {
+        for (int rightWalls = 0; rightWalls <= 5; ++rightWalls) {
+            const int inner = kWindowCells - leftWalls - rightWalls;
+            int combos = 1;
+            for (int i = 0; i < inner; ++i) combos *= 3;
+            for (int n = 0; n < combos; ++n) {
+                if (counter++ % stride != 0) continue;
+                Window w = 0;
+                int rest = n;
+                for (int k = 0; k < kWindowCells; ++k) {
+                    Color c = Color::Wall;
+                    if (k >= leftWalls && k < kWindowCells - rightWalls) {
+                        c = static_cast<Color>(rest % 3);
+                        rest /= 3;
+                    }
+                    w = withWindowCell(w, k, c);
+                }
+                visit(w);
+            }
+        }
+    }
+}
+
+// Under the sanitizers a deterministic sample keeps the run short.
+int windowStride() { return std::getenv("MORROW_SANITIZED") ? 17 : 1; }
+
+class PatternTableTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initBoardTables(); }
+};
+
+TEST_F(PatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
+    long checked = 0, failures = 0;
+    forEachBoardWindow(windowStride(), [&](Window w) {
+        const PatternEntry e = lookupPattern(w);
+        for (Color p : {Color::X, Color::O}) {
+            const Classified expected = plainClassify(cellsOf(w), p);
+            if ((patternCode(e, p) != expected.code || patternInfo(e, p) != expected.info) && ++failures <= 10)
+                ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p) << ": code " << int{patternCode(e, p)}
+                              << " info " << patternInfo(e, p) << ", expected code " << expected.code << " info "
+                              << expected.info;
+        }
+        ++checked;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(checked, 20000);
+}
+
+TEST_F(PatternTableTest, UpdateMasksAgreeWithPlainCountingOnEveryBoardWindow) {
+    long failures = 0;
+    forEachBoardWindow(windowStride(), [&](Window w) {
+        const Color mover = windowCell(w, kWindowCentre);
+        if (mover != Color::X && mover != Color::O) return;
+        const int expected = plainUpdateMask(cellsOf(w), mover);
+        if (lookupUpdateMask(w) != expected && ++failures <= 10)
+            ADD_FAILURE() << textOf(w) << ": mask " << lookupUpdateMask(w) << ", expected " << expected;
+    });
+    EXPECT_EQ(failures, 0);
+}
+
+struct PatternCase {
+    const char* window;
+    Color colour;
+    PatternCode code;
+    int info;
+};
+
+TEST_F(PatternTableTest, ClassifiesTheWorkedShapes) {
+    const PatternCase cases[] = {
+        {"...........", Color::X, Nothing, 0x2800},
+        {"...........", Color::O, Nothing, 0x2800},
+        {"..xxx.x....", Color::X, Five, 0x0800},
+        {"..xxx.x....", Color::O, Nothing, 0x2800},
+        {".xxxx.x....", Color::X, Overline, 0},
+        {"...xx.x....", Color::X, OpenFour, 0x1084},
+        {"....x.x....", Color::X, OpenThree, 0x1888},
+        {".xxxxx.....", Color::X, ExistingFive, 0},
+        {".xxxxxx....", Color::X, Occupied, 0x2800},
+        {".ooooo.....", Color::X, Occupied, 0x2800},
+        {".....x.....", Color::X, Occupied, 0x2800},
+        {".....x.....", Color::O, Occupied, 0x2800},
+        // A wall stands neither for a stone nor for an empty cell.
+        {"..xxx......", Color::X, OpenFour, 0x1042},
+        {"..xxx.#....", Color::X, Four, 0x1002},
+        {"..ooo.o....", Color::O, Five, 0x0800},
+        {"#####.xxxx#", Color::X, Five, 0x0800},
+        {"####x.xxxx#", Color::X, Overline, 0},
+    };
+    for (const PatternCase& c : cases) {
+        const PatternEntry e = lookupPattern(windowFromText(c.window));
+        EXPECT_EQ(patternCode(e, c.colour), c.code) << c.window << " colour " << static_cast<int>(c.colour);
+        EXPECT_EQ(patternInfo(e, c.colour), c.info) << c.window << " colour " << static_cast<int>(c.colour);
+    }
+}
+
+TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
+    const struct {
+        const char* window;
+        int mask;
+    } cases[] = {
+        {".....x.....", 0},  // a lone stone refreshes nothing
+        {".....o.....", 0},
+        {"....xx.....", 0x1CF},  // own segments holding one stone: cells 0..8
+        {"...o.x.....", 0},      // nothing but single stones of the other colour
+        {"..oo.x.....", 0x53},   // the other colour's segments holding two stones
+        {"..xx.o.....", 0x53},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lookupUpdateMask(windowFromText(c.window)), c.mask) << c.window;
+}
+
+TEST_F(PatternTableTest, TablesAreCacheLineAligned) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&detail::patternTable[0]) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&detail::updateMaskTable[0]) % 64, 0u);
+}
+
+TEST_F(PatternTableTest, InitialiserIsIdempotent) {
+    const PatternEntry before = lookupPattern(windowFromText("...xx.x...."));
+    initBoardTables();
+    EXPECT_EQ(lookupPattern(windowFromText("...xx.x....")), before);
+}
+
+}  // namespace
+}  // namespace morrow

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/command_queue.h"
+#include "protocol/input_reader.h"
+
+namespace morrow {
+namespace {
+
+std::vector<std::string> drain(CommandQueue& queue) {
+    std::vector<std::string> lines;
+    while (std::optional<std::string> line = queue.pop()) lines.push_back(*line);
+    return lines;
+}
+
+TEST(InputReader, UpperCasesEveryLineAndClosesAtTheEndOfInput) {
+    std::istringstream input("start 15\r\n\nTurn 7,7\nlast without newline");
+    CommandQueue queue;
+    const std::atomic<bool> stop{false};
+    readInputLines(input, queue, stop);
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"START 15\r", "", "TURN 7,7", "LAST WITHOUT NEWLINE"}));
+}
+
+TEST(InputReader, StopsAfterALineThatIsExactlyEnd) {
+    std::istringstream input("about\nend\nabout\n");
+    CommandQueue queue;
+    const std::atomic<bool> stop{false};
+    readInputLines(input, queue, stop);
+    queue.close();  // the reader left the queue open: more input might follow
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"ABOUT", "END"}));
+}
+
+TEST(InputReader, EndWithTrailingCharactersDoesNotStopIt) {
+    std::istringstream input("END \nEND\r\nABOUT\n");
+    CommandQueue queue;
+    const std::atomic<bool> stop{false};
+    readInputLines(input, queue, stop);
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"END ", "END\r", "ABOUT"}));
+}
+
+TEST(InputReader, ReadsNothingOnceStopped) {
+    std::istringstream input("ABOUT\n");
+    CommandQueue queue;
+    const std::atomic<bool> stop{true};
+    readInputLines(input, queue, stop);
+    queue.close();
+    EXPECT_TRUE(drain(queue).empty());
+}
+
+TEST(CommandQueue, PopWaitsForALineFromAnotherThread) {
+    CommandQueue queue;
+    std::thread producer([&queue] {
+        for (int i = 0; i < 1000; ++i) queue.push(std::to_string(i));
+        queue.close();
+    });
+    const std::vector<std::string> lines = drain(queue);
+    producer.join();
+    ASSERT_EQ(lines.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(lines[i], std::to_string(i));
+}
+
+TEST(CommandQueue, KeepsQueuedLinesAfterClosing) {
+    CommandQueue queue;
+    queue.push("A");
+    queue.close();
+    queue.push("B");
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(queue.pop());
+}
+
+}  // namespace
+}  // namespace morrow

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "protocol/identification.h"
+#include "protocol/output.h"
+#include "support/about_line.h"
+
+namespace morrow {
+namespace {
+
+TEST(FormatLine, JoinsTextsAndDecimalIntegers) {
+    EXPECT_EQ(formatLine("ERROR my move [", 3, ",", 4, "]"), "ERROR my move [3,4]");
+    EXPECT_EQ(formatLine(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+    EXPECT_EQ(formatLine(std::numeric_limits<std::int64_t>::min(), std::string(" "), -1, std::uint32_t{7}),
+              "-9223372036854775808 -17");
+}
+
+TEST(SendLine, WritesOneLinePerCallAndKeepsEmbeddedNewlines) {
+    ::testing::internal::CaptureStdout();
+    sendLine("MESSAGE a\nMESSAGE b");
+    sendLine("OK");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "MESSAGE a\nMESSAGE b\nOK\n");
+}
+
+TEST(AboutLineShape, RejectsOtherShapes) {
+    EXPECT_TRUE(testing::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A B", country="NL")"));
+    EXPECT_FALSE(testing::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abc", build="Release", variant="V", author="A", country="NL")"));
+    EXPECT_FALSE(testing::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL" )"));
+    EXPECT_FALSE(testing::isAboutLine(
+        R"(name="Morrow",version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL")"));
+}
+
+TEST(Identification, AboutLineHasTheSixFieldsInOrder) {
+    EXPECT_TRUE(testing::isAboutLine(aboutLine())) << aboutLine();
+    EXPECT_NE(aboutLine().find("version=\"" + engineVersion() + "\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morrow
