@@ -95,11 +95,10 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, G
     stop.exchange(false);
     searchLimits = limits;
 
-    for (const auto& thread : threads) {
-        if (thread->position->width != root.width || thread->position->height != root.height)
-            thread->position = newOwnedPosition(static_cast<int>(root.width), static_cast<int>(root.height));
-        copyPosition(*thread->position, root, thread.get());
-    }
+    // A Position holds the largest board whatever its size, and the copy
+    // starts by resetting it to the root's size: no thread ever needs a new
+    // one, which would cost the turn the time to allocate and clear it.
+    for (const auto& thread : threads) copyPosition(*thread->position, root, thread.get());
     const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, controller);
     for (const auto& thread : threads) {
         thread->deepestPly = 0;

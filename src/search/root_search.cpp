@@ -14,6 +14,7 @@
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
+#include "protocol/output.h"
 #include "protocol/search_report.h"
 #include "search/alpha_beta.h"
 #include "search/move_picker.h"
@@ -247,7 +248,7 @@ void SearchThread::search() {
 
             const GameController* controller = main->gameController;
             if (controller && !controller->pondering.load() && pos.extendedProtocol == 1 &&
-                controller->settingsView().showDetail)
+                controller->currentSettings().showDetail)
                 sendRealtimeLines(*main, alpha, beta);
             previousBestMove = best;
         }

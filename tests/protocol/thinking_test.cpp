@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
+#include "support/temp_directory.h"
 
 namespace morrow {
 namespace {
@@ -19,14 +20,14 @@ using testing::EngineRun;
 using testing::InteractiveEngine;
 using testing::runEngineProcess;
 using testing::script;
-using testing::ScratchDirectory;
+using testing::TempDirectory;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
-// Stones of a middle game on 15 x 15 as BOARD lines (x,y,who), engine to move.
-const Lines kMiddleGameBoard = {"BOARD", "7,7,2", "7,8,1", "8,8,2", "6,6,1", "8,7,2", "8,9,1", "9,8,2",
-                                "6,9,1", "6,7,2", "9,6,1", "DONE"};
-const std::string kBoardSquares = "7,7 7,8 8,8 6,6 8,7 8,9 9,8 6,9 6,7 9,6";
+// An opening on 15 x 15 as BOARD lines (x,y,who), engine to move: open
+// enough that no search proves a result within a second.
+const Lines kMiddleGameBoard = {"BOARD", "7,7,1", "8,8,2", "8,6,1", "6,8,2", "DONE"};
+const std::string kBoardSquares = "7,7 8,8 8,6 6,8";
 
 Lines concat(std::initializer_list<Lines> parts) {
     Lines all;
@@ -34,7 +35,7 @@ Lines concat(std::initializer_list<Lines> parts) {
     return all;
 }
 
-bool isMove(const std::string& line) { return std::regex_match(line, std::regex("^\\d+,\\d+$")); }
+bool isMove(const std::string& line) { return testing::isMoveLine(line); }
 
 // A move that is on the 15 x 15 board and not one of the stones set up.
 void expectFreeSquare(const std::string& move) {
@@ -46,12 +47,53 @@ void expectFreeSquare(const std::string& move) {
     EXPECT_EQ((" " + kBoardSquares + " ").find(" " + move + " "), std::string::npos) << move << " is taken";
 }
 
-// The information line: depth, selective depth, optional multipv, score with
-// an optional bound, nodes with their suffix, speed, time and the variation.
-const std::string kInfoBody =
-    "depth \\d+-\\d+( multipv \\d+)? ev (-?\\d+|[+-]M\\d+)( lowerbound| upperbound)? n \\d+[kMG]? n/ms \\d+ tm \\d+ pv";
-const std::regex kInfoPlain("^MESSAGE " + kInfoBody + "( [XO][a-o]\\d{1,2})+$");
-const std::regex kInfoExtended("^MESSAGE " + kInfoBody + "( [a-o]\\d{1,2})+$");
+bool isNumber(const std::string& text, std::size_t from = 0) {
+    return text.size() > from && text.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+// A move of a variation: "Xh8" or "Oa15" in the plain notation, "h8" in the
+// extended one.
+bool isPvMove(const std::string& token, bool extended) {
+    std::size_t at = 0;
+    if (!extended) {
+        if (token.empty() || (token[0] != 'X' && token[0] != 'O')) return false;
+        at = 1;
+    }
+    return token.size() > at && token[at] >= 'a' && token[at] <= 'o' && isNumber(token, at + 1) &&
+           token.size() - at - 1 <= 2;
+}
+
+// The information line: depth and selective depth, an optional multipv, the
+// score (with an optional bound), nodes with their suffix, speed, time and
+// a variation of at least one move.
+bool isInfoLine(const std::string& line, bool extended) {
+    std::istringstream in(line);
+    std::vector<std::string> t;
+    for (std::string token; in >> token;) t.push_back(token);
+    std::size_t i = 0;
+    auto take = [&](const char* word) { return i < t.size() && t[i++] == word; };
+    auto next = [&]() -> std::string { return i < t.size() ? t[i++] : std::string(); };
+    if (!take("MESSAGE") || !take("depth")) return false;
+    const std::string depths = next();
+    const std::size_t dash = depths.find('-');
+    if (dash == std::string::npos || !isNumber(depths.substr(0, dash)) || !isNumber(depths.substr(dash + 1)))
+        return false;
+    if (i < t.size() && t[i] == "multipv" && (++i, !isNumber(next()))) return false;
+    if (!take("ev")) return false;
+    const std::string value = next();
+    const bool mate = value.size() > 2 && (value[0] == '+' || value[0] == '-') && value[1] == 'M' && isNumber(value, 2);
+    if (!mate && !isNumber(value, value.rfind('-', 0) == 0 ? 1 : 0)) return false;
+    if (i < t.size() && (t[i] == "lowerbound" || t[i] == "upperbound")) ++i;
+    if (!take("n")) return false;
+    std::string nodes = next();
+    if (!nodes.empty() && (nodes.back() == 'k' || nodes.back() == 'M' || nodes.back() == 'G')) nodes.pop_back();
+    if (!isNumber(nodes) || !take("n/ms") || !isNumber(next()) || !take("tm") || !isNumber(next()) || !take("pv"))
+        return false;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!isPvMove(t[i], extended)) return false;
+    return true;
+}
 
 class Thinking : public ::testing::Test {
 protected:
@@ -61,7 +103,7 @@ protected:
         EXPECT_EQ(result.exitStatus, 0);
         return result;
     }
-    ScratchDirectory scratch;
+    TempDirectory scratch;
 };
 
 TEST_F(Thinking, EmptyBoardPlaysTheCentre) {
@@ -69,7 +111,7 @@ TEST_F(Thinking, EmptyBoardPlaysTheCentre) {
         const EngineRun r = run({"START " + std::to_string(size), "BEGIN", "END"});
         ASSERT_GE(r.lines.size(), 3u);
         EXPECT_EQ(r.lines.back(), centre);
-        EXPECT_TRUE(std::regex_match(r.lines[r.lines.size() - 2], kInfoPlain)) << r.lines[r.lines.size() - 2];
+        EXPECT_TRUE(isInfoLine(r.lines[r.lines.size() - 2], false)) << r.lines[r.lines.size() - 2];
     }
 }
 
@@ -102,7 +144,7 @@ TEST_F(Thinking, InformationLineBeforeTheMove) {
             if (line.rfind("MESSAGE depth", 0) == 0) info.push_back(line);
         ASSERT_EQ(info.size(), c.lines);
         for (std::size_t i = 0; i < info.size(); ++i) {
-            EXPECT_TRUE(std::regex_match(info[i], c.extended || c.lines == 3 ? kInfoExtended : kInfoPlain)) << info[i];
+            EXPECT_TRUE(isInfoLine(info[i], c.extended || c.lines == 3)) << info[i];
             if (c.lines > 1)
                 EXPECT_NE(info[i].find(" multipv " + std::to_string(i + 1) + " "), std::string::npos) << info[i];
             else
@@ -112,7 +154,8 @@ TEST_F(Thinking, InformationLineBeforeTheMove) {
     }
 }
 
-// Reads up to the move; the lines before it.
+// Reads up to the move; the lines before it, less the mood lines (":-O" and
+// the like), which depend on how the score moved since the last move.
 Lines readToMove(InteractiveEngine& engine, std::string& move) {
     Lines before;
     while (std::optional<std::string> line = engine.readLine(milliseconds(20000))) {
@@ -120,7 +163,7 @@ Lines readToMove(InteractiveEngine& engine, std::string& move) {
             move = *line;
             return before;
         }
-        before.push_back(*line);
+        if (line->rfind("MESSAGE :-", 0) != 0) before.push_back(*line);
     }
     ADD_FAILURE() << "no move";
     return before;
@@ -129,28 +172,36 @@ Lines readToMove(InteractiveEngine& engine, std::string& move) {
 TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
     InteractiveEngine engine(scratch.path());
     ASSERT_TRUE(engine.started());
-    for (const char* line : {"START 15", "INFO timeout_turn 200", "INFO time_left 100000", "YXBOARD"}) engine.send(line);
-    for (auto it = kMiddleGameBoard.begin() + 1; it != kMiddleGameBoard.end(); ++it) engine.send(*it);
-    engine.send("YXNBEST 2");
-    std::string move;
-    Lines report = readToMove(engine, move);
-    ASSERT_EQ(report.size(), 3u);  // OK, then two lines
-    EXPECT_NE(report[1].find(" multipv 1 "), std::string::npos) << report[1];
-    EXPECT_NE(report[2].find(" multipv 2 "), std::string::npos) << report[2];
+    engine.send("INFO timeout_turn 200");
+    engine.send("INFO time_left 100000");
+    // Each search starts from the same opening, where the engine has more
+    // than two moves to choose from.
+    auto searchOpening = [&](const std::string& command) {
+        engine.send("START 15");
+        engine.send("YXBOARD");
+        for (auto it = kMiddleGameBoard.begin() + 1; it != kMiddleGameBoard.end(); ++it) engine.send(*it);
+        engine.send(command);
+        std::string move;
+        Lines report = readToMove(engine, move);
+        EXPECT_EQ(report.front(), "OK");
+        report.erase(report.begin());
+        return report;
+    };
+    Lines report = searchOpening("YXNBEST 2");
+    ASSERT_EQ(report.size(), 2u);
     for (const char* bad : {"YXNBEST 0", "YXNBEST x", "YXNBEST -2", "YXNBEST 2,3", "YXNBEST"}) {
         SCOPED_TRACE(bad);
-        engine.send(bad);
-        report = readToMove(engine, move);
+        report = searchOpening(bad);
         ASSERT_EQ(report.size(), 3u);
         EXPECT_EQ(report[0], "ERROR bad PV count");
-        EXPECT_TRUE(std::regex_match(report[1], kInfoExtended)) << report[1];
-        EXPECT_NE(report[1].find(" multipv 1 "), std::string::npos) << report[1];
-        EXPECT_NE(report[2].find(" multipv 2 "), std::string::npos) << report[2];
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_TRUE(isInfoLine(report[i], true)) << report[i];
+            EXPECT_NE(report[i].find(" multipv " + std::to_string(i) + " "), std::string::npos) << report[i];
+        }
     }
     // A count beyond 32 bits keeps its size rather than wrapping to 0: every
     // root move is reported.
-    engine.send("YXNBEST 4294967296");
-    report = readToMove(engine, move);
+    report = searchOpening("YXNBEST 4294967296");
     EXPECT_GT(report.size(), 2u);
     engine.send("END");
     EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
@@ -174,7 +225,7 @@ TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
     EXPECT_EQ(r.lines[0], "OK");
     EXPECT_EQ(Lines(r.lines.begin() + 1, r.lines.begin() + 5), refused);
     // YXSTOP prints nothing itself; the search ends with its report and move.
-    EXPECT_TRUE(std::regex_match(r.lines[5], kInfoPlain)) << r.lines[5];
+    EXPECT_TRUE(isInfoLine(r.lines[5], false)) << r.lines[5];
     expectFreeSquare(r.lines[6]);
     EXPECT_EQ(r.lines.size(), 7u);
 }
@@ -183,7 +234,7 @@ TEST_F(Thinking, EndDuringASearchPrintsTheMoveFirst) {
     const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 500", "INFO time_left 100000"}, kMiddleGameBoard,
                                     {"END"}}));
     ASSERT_EQ(r.lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(r.lines[1], kInfoPlain)) << r.lines[1];
+    EXPECT_TRUE(isInfoLine(r.lines[1], false)) << r.lines[1];
     expectFreeSquare(r.lines[2]);
 }
 
@@ -208,8 +259,7 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
         ASSERT_GE(body.size(), 2u);
         expectFreeSquare(body.back());
         const bool extended = c.settings.back().rfind("YX", 0) == 0;
-        const std::regex& info = extended ? kInfoExtended : kInfoPlain;
-        EXPECT_TRUE(std::regex_match(body[body.size() - 2], info)) << body[body.size() - 2];
+        EXPECT_TRUE(isInfoLine(body[body.size() - 2], extended)) << body[body.size() - 2];
         const Lines iterations(body.begin(), body.end() - 2);
         if (!c.realtime) {
             EXPECT_TRUE(iterations.empty());
@@ -219,9 +269,10 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
         ASSERT_FALSE(iterations.empty());
         ASSERT_EQ(iterations.size() % 3, 0u);
         for (std::size_t i = 0; i < iterations.size(); i += 3) {
-            EXPECT_TRUE(std::regex_match(iterations[i], kInfoExtended)) << iterations[i];
+            EXPECT_TRUE(isInfoLine(iterations[i], true)) << iterations[i];
             EXPECT_EQ(iterations[i + 1], "MESSAGE REALTIME REFRESH");
-            EXPECT_TRUE(std::regex_match(iterations[i + 2], std::regex("^MESSAGE REALTIME BEST \\d+,\\d+$")))
+            const std::string best = "MESSAGE REALTIME BEST ";
+            EXPECT_TRUE(iterations[i + 2].rfind(best, 0) == 0 && isMove(iterations[i + 2].substr(best.size())))
                 << iterations[i + 2];
         }
         EXPECT_EQ(iterations.back(), "MESSAGE REALTIME BEST " + body.back());
@@ -235,14 +286,18 @@ class Pondering : public ::testing::TestWithParam<bool> {};
 
 // The expected reply from the last variation, "pv Xh7 Og9 ...": its second move.
 std::optional<std::pair<int, int>> predictedReply(const std::string& infoLine) {
-    std::smatch m;
-    if (!std::regex_search(infoLine, m, std::regex(" pv X([a-o])(\\d+) O([a-o])(\\d+)"))) return std::nullopt;
-    return std::pair{m[3].str()[0] - 'a', std::stoi(m[4])};
+    const std::size_t pv = infoLine.find(" pv X");
+    if (pv == std::string::npos) return std::nullopt;
+    std::istringstream in(infoLine.substr(pv + 4));
+    std::string first, second;
+    in >> first >> second;
+    if (!isPvMove(first, false) || !isPvMove(second, false) || second[0] != 'O') return std::nullopt;
+    return std::pair{second[1] - 'a', std::stoi(second.substr(2))};
 }
 
 TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     const bool hit = GetParam();
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     InteractiveEngine engine(scratch.path());
     ASSERT_TRUE(engine.started());
     const auto deadline = [] { return InteractiveEngine::Clock::now() + milliseconds(20000); };

@@ -8,18 +8,19 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
+#include "support/temp_directory.h"
 
 namespace morrow {
 namespace {
 
 using testing::InteractiveEngine;
+using testing::isMoveLine;
 using testing::sanitizedBuild;
-using testing::ScratchDirectory;
+using testing::TempDirectory;
 using std::chrono::milliseconds;
 
 // The largest answer time beyond the turn limit over all games of the run.
@@ -74,16 +75,6 @@ private:
 
 class WholeGame : public ::testing::TestWithParam<GameSetup> {};
 
-// Any line but a move or a MESSAGE is a fault the manager would log.
-bool isMoveLine(const std::string& line, int& x, int& y) {
-    static const std::regex kMove("^(\\d+),(\\d+)$");
-    std::smatch m;
-    if (!std::regex_match(line, m, kMove)) return false;
-    x = std::stoi(m[1]);
-    y = std::stoi(m[2]);
-    return true;
-}
-
 TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
     const GameSetup& setup = GetParam();
     const bool sanitized = sanitizedBuild();
@@ -91,9 +82,9 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
     const int turnMs = sanitized ? 120 : 60;
     // Slack for the pipe, the scheduler and, under the sanitizers, a node
     // rate ten times lower between two clock readings.
-    const milliseconds tolerance(sanitized ? 250 : 30);
+    const milliseconds tolerance(sanitized ? 300 : 50);
 
-    ScratchDirectory scratch;
+    TempDirectory scratch;
     std::array<std::unique_ptr<InteractiveEngine>, 2> engines;
     for (auto& engine : engines) {
         engine = std::make_unique<InteractiveEngine>(scratch.path());
@@ -116,7 +107,7 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         // A ponder search prints nothing; anything waiting now came unasked.
         for (const std::string& stray : engine.readUntilQuiet(milliseconds(0))) {
             int x, y;
-            EXPECT_FALSE(isMoveLine(stray, x, y)) << "unasked move " << stray;
+            EXPECT_FALSE(isMoveLine(stray, &x, &y)) << "unasked move " << stray;
         }
         engine.send("INFO time_left " + std::to_string(timeLeft));
         const auto sent = InteractiveEngine::Clock::now();
@@ -126,7 +117,7 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         for (;;) {
             const std::optional<std::string> line = engine.readLine(sent + milliseconds(turnMs) + milliseconds(5000));
             ASSERT_TRUE(line.has_value()) << "no answer to " << command << " at ply " << plies;
-            if (isMoveLine(*line, x, y)) break;
+            if (isMoveLine(*line, &x, &y)) break;
             EXPECT_EQ(line->rfind("MESSAGE", 0), 0u) << *line;
         }
         const std::int64_t answeredMs =

@@ -20,6 +20,24 @@
 
 namespace morrow::testing {
 
+// A move line of the engine: "x,y" in decimal.
+inline bool isMoveLine(std::string_view line, int* x = nullptr, int* y = nullptr) {
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == line.size() || comma > 3 ||
+        line.size() - comma - 1 > 3)
+        return false;
+    int values[2] = {0, 0};
+    const std::string_view parts[2] = {line.substr(0, comma), line.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i)
+        for (const char c : parts[i]) {
+            if (c < '0' || c > '9') return false;
+            values[i] = values[i] * 10 + (c - '0');
+        }
+    if (x) *x = values[0];
+    if (y) *y = values[1];
+    return true;
+}
+
 // Whether the tests run under the sanitizers (slower engine: fewer and
 // shorter games, wider tolerances).
 inline bool sanitizedBuild() {
