@@ -8,6 +8,7 @@
 
 #include "board/evaluation.h"
 #include "search/move_ordering.h"
+#include "search/move_picker.h"
 #include "search/search_rules.h"
 #include "support/search_driver.h"
 
@@ -145,6 +146,19 @@ TEST_F(AlphaBetaTest, SameSearchFromAClearedStateGivesTheSameTree) {
     EXPECT_EQ(first.nodes, second.nodes);
     EXPECT_EQ(first.bestMove, second.bestMove);
     EXPECT_EQ(first.score, second.score);
+}
+
+// Every move of the best line can be played in turn, each by the side to move.
+TEST_F(AlphaBetaTest, PrincipalVariationIsAPlayableLine) {
+    Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
+    const SearchResult result = searchToDepth(pos, 8);
+    const std::vector<Move>& pv = result.rootMoves.front().pv;
+    ASSERT_GE(pv.size(), 2u);
+    for (std::size_t k = 0; k < pv.size(); ++k) {
+        ASSERT_TRUE(isPlayableMove(pos, pv[k])) << "move " << k << " of the line";
+        makeMove(pos, pv[k]);
+    }
+    for (std::size_t k = pv.size(); k-- > 0;) undoMove(pos, moveSquare(pv[k]));
 }
 
 // The clock trips the stop flag after a few time checks; from then on every
