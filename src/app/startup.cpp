@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "board/board_tables.h"
+#include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
@@ -42,8 +43,9 @@ int runEngine(int argc, char** argv) {
 
     buildSearchTables(kDefaultCaution);
     initBoardTables();
-    // The thread pool takes options.threads and options.multiPV here once it
-    // is wired in, and the benchmark runs in place of the command loop.
+    // The pool keeps one search thread whatever count is asked for. The
+    // benchmark runs in place of the command loop.
+    threadPool.setThreads(static_cast<unsigned>(options.threads), static_cast<unsigned>(options.multiPV));
     transpositionTable.resize(kStartupHashBytes);
     if (options.bench) return 0;
 

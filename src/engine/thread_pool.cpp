@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "search/root_search.h"
+
 namespace morrow {
 
 ThreadPool threadPool;
@@ -80,6 +82,31 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
         ++threadCount;
     }
     multiPV = newMultiPV;
+}
+
+void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, GameController* controller,
+                             bool ponderSearch) {
+    MainSearchThread& main = mainThread();
+    main.waitUntilIdle();
+    main.callsUntilCheck = kNodesPerTimeCheck;
+    main.gameController = controller;
+    main.ponder.exchange(ponderSearch);
+    main.stopAfterPonder.exchange(false);
+    stop.exchange(false);
+    searchLimits = limits;
+
+    // A Position holds the largest board whatever its size, and the copy
+    // starts by resetting it to the root's size: no thread ever needs a new
+    // one, which would cost the turn the time to allocate and clear it.
+    for (const auto& thread : threads) copyPosition(*thread->position, root, thread.get());
+    const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, controller);
+    for (const auto& thread : threads) {
+        thread->deepestPly = 0;
+        thread->iterationDepth = 0;
+        thread->finishedDepth = 0;
+        thread->rootMoves = rootMoves;
+    }
+    main.wakeForSearch();
 }
 
 std::uint64_t ThreadPool::nodesSearched() const {

@@ -1,5 +1,6 @@
 #include "protocol/game_controller.h"
 
+#include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/command_table.h"
 #include "protocol/identification.h"
@@ -57,6 +58,10 @@ bool allowedWhileThinking(Command command) {
 }  // namespace
 
 bool GameController::dispatchCommand(std::string line) {
+    // A search this command starts counts its time from here: the manager's
+    // clock runs from the moment it sent the line, and ending a ponder
+    // search first belongs to the turn.
+    commandTime = steadyClockMs();
     upperCaseAscii(line);
     const CommandLine input = lookupCommand(line);
 
@@ -73,20 +78,20 @@ bool GameController::dispatchCommand(std::string line) {
             const std::optional<Coordinates> reply = parseCoordinates(input.argument, boardWidth, boardHeight);
             const Square predicted = moveSquare(ponderMove);
             if (reply && makeSquare(reply->x, reply->y) == predicted) {
-                clearSearchPonderFlag();
+                // The controller stops pondering before the search may end,
+                // so that the search reports its move as a normal one.
                 ponderMove = kNoMove;
                 pondering.store(false);
+                clearSearchPonderFlag();
                 return true;
             }
             takeBack(squareX(predicted), squareY(predicted), kColorBitsO);
-            ponderMove = kNoMove;
-            stopSearch();
+            endPonderSearch();
         } else if (input.command == Command::Info) {
             applyInfo(input.argument);
             return true;
         } else {
-            stopSearch();
-            ponderMove = kNoMove;
+            endPonderSearch();
         }
     }
 
@@ -125,14 +130,14 @@ bool GameController::dispatchCommand(std::string line) {
         case Command::Eval:
         case Command::Params:
         case Command::YxSwap2Step2: break;
-        // The swap2 decisions, the N-best and information replies and the
-        // position database come with the search and the database.
+        case Command::YxNBest: setBestCount(input.argument); break;
+        case Command::YxShowForbid: showForbidden(); break;
+        case Command::YxShowInfo: showInfo(); break;
+        // The swap2 decisions and the position database come with their own
+        // commands' work.
         case Command::Swap2Board:
-        case Command::YxNBest:
         case Command::YxQueryDatabaseAll:
-        case Command::YxSetDatabase:
-        case Command::YxShowForbid:
-        case Command::YxShowInfo: break;
+        case Command::YxSetDatabase: break;
         case Command::Unknown: sendLine("UNKNOWN ", line); break;
     }
     return true;

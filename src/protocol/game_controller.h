@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,16 @@ public:
     // trimmed (empty pieces too), behind the lines already waiting.
     void injectCommands(std::string_view text);
 
+    // Seen by the main search thread while and after it searches a move of
+    // this controller.
+    std::atomic<bool> searching{false};  // a search started here runs
+    std::atomic<bool> pondering{false};  // the running search is a ponder search
+    const Settings& currentSettings() const { return settings; }
+    const Position& gamePosition() const { return *position; }
+    // Places a stone when the square is on the board and empty; otherwise
+    // prints the diagnostics, the board dump and the refusal.
+    void putOwnStone(std::int64_t x, std::int64_t y);
+
 private:
     // Board commands.
     void start(std::string_view argument);
@@ -60,9 +71,6 @@ private:
     // "ERROR bad coordinates" when the argument is not a coordinate pair.
     std::optional<Coordinates> coordinatesOrError(std::string_view argument);
     void resizeBoard(int width, int height);
-    // Places a stone when the square is on the board and empty; otherwise
-    // prints the diagnostics, the board dump and the refusal.
-    void putOwnStone(std::int64_t x, std::int64_t y);
     void putOpponentStone(std::int64_t x, std::int64_t y);
     void putStone(std::int64_t x, std::int64_t y, Move colorBits);
     void takeBack(int x, int y, Move colorBits);
@@ -70,6 +78,11 @@ private:
 
     // INFO.
     void applyInfo(std::string_view argument);
+
+    // Information commands.
+    void showForbidden();
+    void setBestCount(std::string_view argument);
+    void showInfo();
 
     // The meeting points with the search, its thread pool and the hash table.
     void startSearch(bool ponder);
@@ -80,6 +93,13 @@ private:
     void resizeHashTable(std::uint64_t bytes);
     void rebuildSearchTables(int caution);
     void rebuildSearchThreads();
+    // Runs a change of a structure the search reads at once when no search
+    // can be running, after waiting for the end of one that is; keeps it for
+    // later while a ponder search goes on.
+    void whenSearchIdle(std::function<void()> change);
+    void applyDeferredChanges();
+    // Ends a ponder search that a command other than its reply interrupts.
+    void endPonderSearch();
 
     std::unique_ptr<Position> position;
     std::shared_ptr<CommandQueue> commands;
@@ -87,10 +107,10 @@ private:
     Settings settings;
     int boardWidth;
     int boardHeight;
-    std::atomic<bool> searching{false};
-    std::atomic<bool> pondering{false};
     Move ponderMove = kNoMove;
     std::vector<Move> blockList;
+    std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search
+    std::int64_t commandTime = 0;  // steady clock ms when the running command was taken
 };
 
 }  // namespace morrow

@@ -1,6 +1,13 @@
 #include "protocol/search_report.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/thread_pool.h"
+#include "engine/time_manager.h"
+#include "protocol/game_controller.h"
+#include "protocol/output.h"
 
 namespace morrow {
 
@@ -112,6 +119,72 @@ std::string moodLine(ScoreTrend& trend, Value chosen) {
     }
     trend.previousMoveValue = chosen;
     return line;
+}
+
+std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta) {
+    const std::size_t count = std::min<std::size_t>(threadPool.multiPV, thread.rootMoves.size());
+    std::vector<ReportedLine> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const RootMove& rootMove = thread.rootMoves[i];
+        lines.push_back({rootMove.score, rootMove.previousScore, rootMove.pv});
+    }
+    const SearchInfoContext context{depth,
+                                    alpha,
+                                    beta,
+                                    thread.lineIndex,
+                                    thread.deepestPly,
+                                    threadPool.nodesSearched(),
+                                    timeManager.now() - timeManager.startTime + 1};
+    return formatSearchInfo(*thread.position, context, lines);
+}
+
+Square replySquare(const Position& game, Move chosen) {
+    const Square sq = moveSquare(chosen);
+    if (isOnBoard(game, sq) && cellAt(game, sq) == 0) return sq;
+    const int centreX = static_cast<int>(game.width) / 2;
+    const int centreY = static_cast<int>(game.height) / 2;
+    Square best = sq;
+    int bestDistance = kGridStride;
+    for (int x = 0; x < static_cast<int>(game.width); ++x) {
+        for (int y = 0; y < static_cast<int>(game.height); ++y) {
+            const int distance = std::max(std::abs(x - centreX), std::abs(y - centreY));
+            if (distance < bestDistance && cellAt(game, makeSquare(x, y)) == 0) {
+                best = makeSquare(x, y);
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+void finishMove(GameController& controller, MainSearchThread& main, SearchThread& chosenThread) {
+    if (controller.pondering.load()) {
+        controller.pondering.exchange(false);
+        controller.searching.exchange(false);
+        return;
+    }
+    RootMove& chosen = chosenThread.rootMoves.front();
+    if (chosenThread.iterationDepth > 2) {
+        const std::string mood = moodLine(main.scoreTrend, main.previousScore);
+        if (!mood.empty()) sendLine(mood);
+    }
+    sendLine("MESSAGE ", searchInfoText(main, main.iterationDepth, -kValueInfinite, kValueInfinite));
+
+    const Square reply = replySquare(controller.gamePosition(), chosen.pv.front());
+    controller.putOwnStone(squareX(reply), squareY(reply));
+    // The request to ponder is queued before the move goes out, so that it
+    // comes before the opponent's answer. A one-move variation was already
+    // given the table's reply when there was one.
+    if (controller.currentSettings().ponderingEnabled && moveSquare(chosen.pv.front()) == reply &&
+        chosen.pv.size() >= 2) {
+        const Square expected = moveSquare(chosen.pv[1]);
+        controller.injectCommands(formatLine("ponder ", squareX(expected), ",", squareY(expected)));
+    }
+    // No longer searching before the move is out: the manager's next command
+    // may follow the move at once and must not be refused.
+    controller.searching.exchange(false);
+    sendLine(squareX(reply), ",", squareY(reply));
 }
 
 }  // namespace morrow

@@ -12,6 +12,10 @@
 
 namespace morrow {
 
+class GameController;
+class MainSearchThread;
+class SearchThread;
+
 // A proven score as "+M" or "-M" and the plies to the end of the game;
 // any other score in quarters of the internal unit.
 std::string formatValue(Value v);
@@ -49,6 +53,11 @@ struct SearchInfoContext {
 // lines holds the reported lines only (the MultiPV count of them at most).
 std::string formatSearchInfo(const Position& pos, const SearchInfoContext& context, std::span<const ReportedLine> lines);
 
+// The information line of a search thread as it stands: its first lines up
+// to the pool's MultiPV count, the pool's nodes and the time since the
+// search was requested.
+std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta);
+
 // How the engine's chosen score moved since its earlier moves; kept across
 // moves and reset when a new game or board begins.
 struct ScoreTrend {
@@ -60,5 +69,17 @@ struct ScoreTrend {
 // Folds the chosen score of this move into the trend and returns the mood
 // line it calls for, or the empty text.
 std::string moodLine(ScoreTrend& trend, Value chosen);
+
+// The end of a controller's search. A ponder search ends silently. Otherwise:
+// the mood line, the information line, the engine's stone on the game
+// board, the request to ponder on the expected reply, and last the move
+// itself, once the controller no longer counts as searching.
+void finishMove(GameController& controller, MainSearchThread& main, SearchThread& chosenThread);
+
+// The square the engine answers with: the chosen move when it is an empty
+// square of the game board, else the empty square nearest the centre (the
+// search found nothing to play, for instance because every candidate is
+// blocked). The chosen move as it is when the board is full.
+Square replySquare(const Position& game, Move chosen);
 
 }  // namespace morrow

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "board/position.h"
 #include "support/about_line.h"
 #include "support/engine_process.h"
+#include "support/interactive_engine.h"
 
 namespace morrow {
 namespace {
@@ -53,9 +55,45 @@ void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptTest : public EngineProcess, public ::testing::WithParamInterface<ScriptCase> {};
 
+// A script line that makes the test wait for the engine's move before it
+// sends the rest: commands sent while the engine thinks would be refused.
+const char* const kWaitForMove = "<wait>";
+// Every move the engine answers with reads as this line: which square the
+// search picks is not what these scripts test.
+const char* const kMove = "MOVE";
+
+// The lines a script prints, with the search's information and mood lines
+// and the diagnostics of a refused stone left out, and every move replaced
+// by kMove.
+Lines runScript(const Lines& input, const std::filesystem::path& directory) {
+    testing::InteractiveEngine engine(directory);
+    using testing::isMoveLine;
+    Lines printed;
+    for (const std::string& line : input) {
+        if (line != kWaitForMove) {
+            engine.send(line);
+            continue;
+        }
+        std::optional<std::string> answer;
+        while ((answer = engine.readLine(std::chrono::seconds(20))) && !isMoveLine(*answer)) printed.push_back(*answer);
+        EXPECT_TRUE(answer.has_value()) << "no move";
+        printed.push_back(answer.value_or(""));
+    }
+    engine.closeInput();
+    while (std::optional<std::string> line = engine.readLine(std::chrono::seconds(20))) printed.push_back(*line);
+    EXPECT_EQ(engine.waitForExit(std::chrono::seconds(10)), 0);
+    Lines kept;
+    for (const std::string& line : printed) {
+        if (line.rfind("MESSAGE depth", 0) == 0 || line.rfind("MESSAGE :-", 0) == 0 || line.rfind("DEBUG ", 0) == 0)
+            continue;
+        kept.push_back(isMoveLine(line) ? kMove : line);
+    }
+    return kept;
+}
+
 TEST_P(ScriptTest, PrintsExactlyTheExpectedLines) {
     const ScriptCase& c = GetParam();
-    EXPECT_EQ(run(c.input).lines, c.expected);
+    EXPECT_EQ(runScript(c.input, scratch.path()), c.expected);
 }
 
 const char* const kBadCoordinates = "ERROR bad coordinates";
@@ -94,10 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Coordinates, ScriptTest,
     ::testing::Values(
+        // A TURN starts a search whatever its argument.
         ScriptCase{"TurnNeedsACommaPair",
-                   {"START 15", "TURN 7 7", "TURN 15,3", "TURN -1,3", "TURN 3", "TURN 1,2,3", "TURN", "TURN 7,7"},
-                   {"OK", kBadCoordinates, kBadCoordinates, kBadCoordinates, kBadCoordinates, kBadCoordinates,
-                    kBadCoordinates}},
+                   {"START 15", "INFO MAX_DEPTH 2", "TURN 7 7", kWaitForMove, "TURN 15,3", kWaitForMove, "TURN -1,3",
+                    kWaitForMove, "TURN 3", kWaitForMove, "TURN 1,2,3", kWaitForMove, "TURN", kWaitForMove,
+                    "TURN 0,0", kWaitForMove},
+                   {"OK", kBadCoordinates, kMove, kBadCoordinates, kMove, kBadCoordinates, kMove, kBadCoordinates,
+                    kMove, kBadCoordinates, kMove, kBadCoordinates, kMove, kMove}},
         ScriptCase{"NumbersStopAtTheFirstNonDigit",
                    {"START 15", "PLAY 7x,7y", "PLAY  +1, 2", "PLAY ,,3,,,4,,", "PLAY 5,6,X", "TAKEBACK 5,6",
                     "TAKEBACK 3,4", "TAKEBACK 1,2", "TAKEBACK 7,7"},
@@ -134,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
     StoneLists, ScriptTest,
     ::testing::Values(
         ScriptCase{"BoardPlacesBothColours",
-                   {"START 15", "BOARD", "1,1,1", "2,2,2", "DONE", "TAKEBACK 2,2", "TAKEBACK 1,1"},
-                   {"OK", "OK", "OK"}},
+                   {"START 15", "INFO MAX_DEPTH 2", "BOARD", "1,1,1", "2,2,2", "DONE", kWaitForMove, "PLAY 1,1",
+                    "PLAY 2,2"},
+                   {"OK", kMove, "ERROR my move [1,1]", "ERROR my move [2,2]"}},
         ScriptCase{"DoneMayStandAnywhereInTheLine",
                    {"START 15", "YXBOARD", "1,1,1", "xxDONExx", "PLAY 1,2"},
                    {"OK"}},
@@ -146,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"START 15", "YXBOARD", "", "DONE"},
                    {"OK", kBoardLineError, "UNKNOWN DONE"}},
         ScriptCase{"OtherOwnerStopsSilently",
-                   {"START 15", "BOARD", "1,1,3", "2,2,1", "DONE"},
-                   {"OK", "UNKNOWN 2,2,1", "UNKNOWN DONE"}},
+                   {"START 15", "BOARD", "1,1,3", kWaitForMove, "2,2,1", "DONE"},
+                   {"OK", kMove, "UNKNOWN 2,2,1", "UNKNOWN DONE"}},
         ScriptCase{"ListsAddToTheBoard",
                    {"START 15", "PLAY 5,5", "YXBOARD", "6,6,2", "DONE", "TAKEBACK 6,6", "TAKEBACK 5,5"},
                    {"OK", "OK", "OK"}},
@@ -160,29 +202,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {kBlockLineError, "UNKNOWN DONE", kBlockLineError, "UNKNOWN DONE"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The engine is not thinking in these scripts: the ponder answer only
-// decides what happens to the predicted stone.
+// The ponder answer decides what happens to the predicted stone, in the
+// corner where the engine itself would not play. PLAY on the square shows
+// whether it is taken ("ERROR my move") or free (placed silently, and a
+// TAKEBACK of it as the last stone is "OK").
 INSTANTIATE_TEST_SUITE_P(
     Ponder, ScriptTest,
     ::testing::Values(
         ScriptCase{"PredictedReplyKeepsTheStone",
-                   {"START 15", "PONDER 7,7", "TURN 7,7", "TAKEBACK 7,7"},
-                   {"OK", "OK"}},
+                   {"START 15", "INFO MAX_DEPTH 2", "PONDER 0,0", "TURN 0,0", kWaitForMove, "PLAY 0,0"},
+                   {"OK", kMove, "ERROR my move [0,0]"}},
         ScriptCase{"OtherReplyTakesThePredictionBack",
-                   {"START 15", "PONDER 7,7", "TURN 8,8", "TAKEBACK 8,8", "TAKEBACK 7,7"},
-                   {"OK", "OK", "ERROR takeback move [7,7]"}},
+                   {"START 15", "INFO MAX_DEPTH 2", "PONDER 0,0", "TURN 8,8", kWaitForMove, "PLAY 0,0", "TAKEBACK 0,0"},
+                   {"OK", kMove, "OK"}},
         ScriptCase{"BadReplyIsReportedOnce",
-                   {"START 15", "PONDER 7,7", "TURN 7 7", "TAKEBACK 7,7"},
-                   {"OK", kBadCoordinates, "ERROR takeback move [7,7]"}},
+                   {"START 15", "INFO MAX_DEPTH 2", "PONDER 0,0", "TURN 7 7", kWaitForMove, "PLAY 0,0", "TAKEBACK 0,0"},
+                   {"OK", kBadCoordinates, kMove, "OK"}},
         ScriptCase{"OtherCommandKeepsTheStone",
-                   {"START 15", "PONDER 7,7", "ABOUT_", "TURN 8,8", "TAKEBACK 8,8", "TAKEBACK 7,7"},
-                   {"OK", "UNKNOWN ABOUT_", "OK", "OK"}},
+                   {"START 15", "INFO MAX_DEPTH 2", "PONDER 0,0", "ABOUT_", "TURN 8,8", kWaitForMove, "PLAY 0,0"},
+                   {"OK", "UNKNOWN ABOUT_", kMove, "ERROR my move [0,0]"}},
         ScriptCase{"InfoDoesNotEndPondering",
-                   {"START 15", "PONDER 7,7", "INFO TIME_LEFT 1000", "TURN 8,8", "TAKEBACK 8,8", "TAKEBACK 7,7"},
-                   {"OK", "OK", "ERROR takeback move [7,7]"}},
+                   {"START 15", "INFO MAX_DEPTH 2", "PONDER 0,0", "INFO TIME_LEFT 1000", "TURN 8,8", kWaitForMove,
+                    "PLAY 0,0", "TAKEBACK 0,0"},
+                   {"OK", kMove, "OK"}},
         ScriptCase{"OccupiedSquareIsIgnored",
-                   {"START 15", "PLAY 7,7", "PONDER 7,7", "TURN 8,8", "TAKEBACK 8,8", "TAKEBACK 7,7"},
-                   {"OK", "OK", "OK"}}),
+                   {"START 15", "INFO MAX_DEPTH 2", "PLAY 7,7", "PONDER 7,7", "TURN 8,8", kWaitForMove, "PLAY 7,7"},
+                   {"OK", kMove, "ERROR my move [7,7]"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,361 @@
+// The engine thinking, through the real program: the information line, the
+// realtime lines, N-best reports, the search-mode gate, YXSTOP, END during a
+// search, pondering and the information commands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+#include "support/interactive_engine.h"
+#include "support/temp_directory.h"
+
+namespace morrow {
+namespace {
+
+using testing::EngineRun;
+using testing::InteractiveEngine;
+using testing::runEngineProcess;
+using testing::script;
+using testing::TempDirectory;
+using Lines = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+// An opening on 15 x 15 as BOARD lines (x,y,who), engine to move: open
+// enough that no search proves a result within a second.
+const Lines kMiddleGameBoard = {"BOARD", "7,7,1", "8,8,2", "8,6,1", "6,8,2", "DONE"};
+const std::string kBoardSquares = "7,7 8,8 8,6 6,8";
+
+Lines concat(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+bool isMove(const std::string& line) { return testing::isMoveLine(line); }
+
+// A move that is on the 15 x 15 board and not one of the stones set up.
+void expectFreeSquare(const std::string& move) {
+    ASSERT_TRUE(isMove(move)) << move;
+    const int x = std::stoi(move.substr(0, move.find(',')));
+    const int y = std::stoi(move.substr(move.find(',') + 1));
+    EXPECT_LT(x, 15);
+    EXPECT_LT(y, 15);
+    EXPECT_EQ((" " + kBoardSquares + " ").find(" " + move + " "), std::string::npos) << move << " is taken";
+}
+
+bool isNumber(const std::string& text, std::size_t from = 0) {
+    return text.size() > from && text.find_first_not_of("0123456789", from) == std::string::npos;
+}
+
+// A move of a variation: "Xh8" or "Oa15" in the plain notation, "h8" in the
+// extended one.
+bool isPvMove(const std::string& token, bool extended) {
+    std::size_t at = 0;
+    if (!extended) {
+        if (token.empty() || (token[0] != 'X' && token[0] != 'O')) return false;
+        at = 1;
+    }
+    return token.size() > at && token[at] >= 'a' && token[at] <= 'o' && isNumber(token, at + 1) &&
+           token.size() - at - 1 <= 2;
+}
+
+// The information line: depth and selective depth, an optional multipv, the
+// score (with an optional bound), nodes with their suffix, speed, time and
+// a variation of at least one move.
+bool isInfoLine(const std::string& line, bool extended) {
+    std::istringstream in(line);
+    std::vector<std::string> t;
+    for (std::string token; in >> token;) t.push_back(token);
+    std::size_t i = 0;
+    auto take = [&](const char* word) { return i < t.size() && t[i++] == word; };
+    auto next = [&]() -> std::string { return i < t.size() ? t[i++] : std::string(); };
+    if (!take("MESSAGE") || !take("depth")) return false;
+    const std::string depths = next();
+    const std::size_t dash = depths.find('-');
+    if (dash == std::string::npos || !isNumber(depths.substr(0, dash)) || !isNumber(depths.substr(dash + 1)))
+        return false;
+    if (i < t.size() && t[i] == "multipv" && (++i, !isNumber(next()))) return false;
+    if (!take("ev")) return false;
+    const std::string value = next();
+    const bool mate = value.size() > 2 && (value[0] == '+' || value[0] == '-') && value[1] == 'M' && isNumber(value, 2);
+    if (!mate && !isNumber(value, value.rfind('-', 0) == 0 ? 1 : 0)) return false;
+    if (i < t.size() && (t[i] == "lowerbound" || t[i] == "upperbound")) ++i;
+    if (!take("n")) return false;
+    std::string nodes = next();
+    if (!nodes.empty() && (nodes.back() == 'k' || nodes.back() == 'M' || nodes.back() == 'G')) nodes.pop_back();
+    if (!isNumber(nodes) || !take("n/ms") || !isNumber(next()) || !take("tm") || !isNumber(next()) || !take("pv"))
+        return false;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!isPvMove(t[i], extended)) return false;
+    return true;
+}
+
+class Thinking : public ::testing::Test {
+protected:
+    EngineRun run(const Lines& lines) {
+        EngineRun result = runEngineProcess(script(lines), scratch.path());
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitStatus, 0);
+        return result;
+    }
+    TempDirectory scratch;
+};
+
+TEST_F(Thinking, EmptyBoardPlaysTheCentre) {
+    for (const auto& [size, centre] : {std::pair{15, "7,7"}, std::pair{20, "10,10"}, std::pair{6, "3,3"}}) {
+        const EngineRun r = run({"START " + std::to_string(size), "BEGIN", "END"});
+        ASSERT_GE(r.lines.size(), 3u);
+        EXPECT_EQ(r.lines.back(), centre);
+        EXPECT_TRUE(isInfoLine(r.lines[r.lines.size() - 2], false)) << r.lines[r.lines.size() - 2];
+    }
+}
+
+// The report of one search, in both notations, as one or several lines.
+struct ReportCase {
+    const char* name;
+    Lines before;       // commands between START and the board
+    std::size_t lines;  // information lines expected before the move
+    bool extended;
+};
+
+TEST_F(Thinking, InformationLineBeforeTheMove) {
+    const ReportCase cases[] = {
+        {"one line", {}, 1, false},
+        {"after a YX command the variation is in letter-number notation", {"YXSHOWFORBID"}, 1, true},
+        {"YXNBEST 3 reports three lines", {}, 3, false},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines input = concat({{"START 15", "INFO timeout_turn 400", "INFO time_left 100000"}, c.before});
+        if (c.lines == 3) {
+            input = concat({input, {"YXBOARD"}, Lines(kMiddleGameBoard.begin() + 1, kMiddleGameBoard.end()),
+                            {"YXNBEST 3", "END"}});
+        } else {
+            input = concat({input, kMiddleGameBoard, {"END"}});
+        }
+        const EngineRun r = run(input);
+        Lines info;
+        for (const std::string& line : r.lines)
+            if (line.rfind("MESSAGE depth", 0) == 0) info.push_back(line);
+        ASSERT_EQ(info.size(), c.lines);
+        for (std::size_t i = 0; i < info.size(); ++i) {
+            EXPECT_TRUE(isInfoLine(info[i], c.extended || c.lines == 3)) << info[i];
+            if (c.lines > 1)
+                EXPECT_NE(info[i].find(" multipv " + std::to_string(i + 1) + " "), std::string::npos) << info[i];
+            else
+                EXPECT_EQ(info[i].find("multipv"), std::string::npos) << info[i];
+        }
+        expectFreeSquare(r.lines.back());
+    }
+}
+
+// Reads up to the move; the lines before it, less the mood lines (":-O" and
+// the like), which depend on how the score moved since the last move.
+Lines readToMove(InteractiveEngine& engine, std::string& move) {
+    Lines before;
+    while (std::optional<std::string> line = engine.readLine(milliseconds(20000))) {
+        if (isMove(*line)) {
+            move = *line;
+            return before;
+        }
+        if (line->rfind("MESSAGE :-", 0) != 0) before.push_back(*line);
+    }
+    ADD_FAILURE() << "no move";
+    return before;
+}
+
+TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
+    InteractiveEngine engine(scratch.path());
+    ASSERT_TRUE(engine.started());
+    engine.send("INFO timeout_turn 200");
+    engine.send("INFO time_left 100000");
+    // Each search starts from the same opening, where the engine has more
+    // than two moves to choose from.
+    auto searchOpening = [&](const std::string& command) {
+        engine.send("START 15");
+        engine.send("YXBOARD");
+        for (auto it = kMiddleGameBoard.begin() + 1; it != kMiddleGameBoard.end(); ++it) engine.send(*it);
+        engine.send(command);
+        std::string move;
+        Lines report = readToMove(engine, move);
+        EXPECT_EQ(report.front(), "OK");
+        report.erase(report.begin());
+        return report;
+    };
+    Lines report = searchOpening("YXNBEST 2");
+    ASSERT_EQ(report.size(), 2u);
+    for (const char* bad : {"YXNBEST 0", "YXNBEST x", "YXNBEST -2", "YXNBEST 2,3", "YXNBEST"}) {
+        SCOPED_TRACE(bad);
+        report = searchOpening(bad);
+        ASSERT_EQ(report.size(), 3u);
+        EXPECT_EQ(report[0], "ERROR bad PV count");
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_TRUE(isInfoLine(report[i], true)) << report[i];
+            EXPECT_NE(report[i].find(" multipv " + std::to_string(i) + " "), std::string::npos) << report[i];
+        }
+    }
+    // A count beyond 32 bits keeps its size rather than wrapping to 0: every
+    // root move is reported.
+    report = searchOpening("YXNBEST 4294967296");
+    EXPECT_GT(report.size(), 2u);
+    engine.send("END");
+    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+}
+
+TEST_F(Thinking, InformationCommands) {
+    const EngineRun r = run({"START 15", "YXSHOWINFO", "YXSHOWFORBID", "EVAL", "PLAY 7,7", "YXSHOWFORBID", "END"});
+    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 26", "FORBID .",
+                              "FORBID ."}));
+}
+
+TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
+    const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 20000", "INFO time_left 10000000"},
+                                    kMiddleGameBoard,
+                                    {"START 15", "turn 3,3", "INFO SHOW_DETAIL 1", "ABOUT", "YXSTOP", "END"}}));
+    const Lines refused = {"MESSAGE : BAD COMMAND START 15 IN SEARCH MODE",
+                           "MESSAGE : BAD COMMAND TURN 3,3 IN SEARCH MODE",
+                           "MESSAGE : BAD COMMAND INFO SHOW_DETAIL 1 IN SEARCH MODE",
+                           "MESSAGE : BAD COMMAND ABOUT IN SEARCH MODE"};
+    ASSERT_GE(r.lines.size(), 7u);
+    EXPECT_EQ(r.lines[0], "OK");
+    EXPECT_EQ(Lines(r.lines.begin() + 1, r.lines.begin() + 5), refused);
+    // YXSTOP prints nothing itself; the search ends with its report and move.
+    EXPECT_TRUE(isInfoLine(r.lines[5], false)) << r.lines[5];
+    expectFreeSquare(r.lines[6]);
+    EXPECT_EQ(r.lines.size(), 7u);
+}
+
+TEST_F(Thinking, EndDuringASearchPrintsTheMoveFirst) {
+    const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 500", "INFO time_left 100000"}, kMiddleGameBoard,
+                                    {"END"}}));
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_TRUE(isInfoLine(r.lines[1], false)) << r.lines[1];
+    expectFreeSquare(r.lines[2]);
+}
+
+TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
+    struct Case {
+        const char* name;
+        Lines settings;
+        bool realtime;
+    };
+    const Case cases[] = {
+        {"show detail and a YX command", {"INFO show_detail 1", "YXSHOWFORBID"}, true},
+        {"show detail without a YX command", {"INFO show_detail 1"}, false},
+        {"a YX command without show detail", {"YXSHOWFORBID"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 300", "INFO time_left 100000"}, c.settings,
+                                        kMiddleGameBoard, {"END"}}));
+        Lines body;
+        for (const std::string& line : r.lines)
+            if (line.rfind("MESSAGE", 0) == 0 || isMove(line)) body.push_back(line);
+        ASSERT_GE(body.size(), 2u);
+        expectFreeSquare(body.back());
+        const bool extended = c.settings.back().rfind("YX", 0) == 0;
+        EXPECT_TRUE(isInfoLine(body[body.size() - 2], extended)) << body[body.size() - 2];
+        const Lines iterations(body.begin(), body.end() - 2);
+        if (!c.realtime) {
+            EXPECT_TRUE(iterations.empty());
+            continue;
+        }
+        // Each iteration: its information line, the refresh and the best move.
+        ASSERT_FALSE(iterations.empty());
+        ASSERT_EQ(iterations.size() % 3, 0u);
+        for (std::size_t i = 0; i < iterations.size(); i += 3) {
+            EXPECT_TRUE(isInfoLine(iterations[i], true)) << iterations[i];
+            EXPECT_EQ(iterations[i + 1], "MESSAGE REALTIME REFRESH");
+            const std::string best = "MESSAGE REALTIME BEST ";
+            EXPECT_TRUE(iterations[i + 2].rfind(best, 0) == 0 && isMove(iterations[i + 2].substr(best.size())))
+                << iterations[i + 2];
+        }
+        EXPECT_EQ(iterations.back(), "MESSAGE REALTIME BEST " + body.back());
+    }
+}
+
+// Pondering through a live process: after its move the engine thinks about
+// the reply it expects. The manager's TURN with that reply lets the search
+// go on; any other reply takes the predicted stone back.
+class Pondering : public ::testing::TestWithParam<bool> {};
+
+// The expected reply from the last variation, "pv Xh7 Og9 ...": its second move.
+std::optional<std::pair<int, int>> predictedReply(const std::string& infoLine) {
+    const std::size_t pv = infoLine.find(" pv X");
+    if (pv == std::string::npos) return std::nullopt;
+    std::istringstream in(infoLine.substr(pv + 4));
+    std::string first, second;
+    in >> first >> second;
+    if (!isPvMove(first, false) || !isPvMove(second, false) || second[0] != 'O') return std::nullopt;
+    return std::pair{second[1] - 'a', std::stoi(second.substr(2))};
+}
+
+TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
+    const bool hit = GetParam();
+    TempDirectory scratch;
+    InteractiveEngine engine(scratch.path());
+    ASSERT_TRUE(engine.started());
+    const auto deadline = [] { return InteractiveEngine::Clock::now() + milliseconds(20000); };
+    for (const char* line : {"START 15", "INFO timeout_turn 300", "INFO time_left 1000000", "INFO pondering 1"})
+        engine.send(line);
+    EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("OK"));
+    for (const std::string& line : kMiddleGameBoard) engine.send(line);
+
+    std::string lastInfo;
+    std::optional<std::string> move;
+    while ((move = engine.readLine(deadline())) && !isMove(*move)) lastInfo = *move;
+    ASSERT_TRUE(move.has_value());
+    const std::optional<std::pair<int, int>> predicted = predictedReply(lastInfo);
+    ASSERT_TRUE(predicted.has_value()) << "no expected reply in: " << lastInfo;
+
+    // While it ponders: settings are taken, and a resize of the table waits
+    // for the search to end.
+    engine.send("INFO time_left 999000");
+    engine.send("INFO hash_size 1024");
+    EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("MESSAGE INFO HASH_SIZE 1048576"));
+    engine.send("INFO pondering 0");
+
+    std::pair<int, int> reply = *predicted;
+    if (!hit) {
+        // Any free square other than the predicted one.
+        for (int x = 0; x < 15 && reply == *predicted; ++x)
+            for (int y = 0; y < 15 && reply == *predicted; ++y) {
+                const std::string sq = std::to_string(x) + "," + std::to_string(y);
+                if (std::pair{x, y} != *predicted && sq != *move &&
+                    (" " + kBoardSquares + " ").find(" " + sq + " ") == std::string::npos)
+                    reply = {x, y};
+            }
+    }
+    const auto turnSent = InteractiveEngine::Clock::now();
+    engine.send("TURN " + std::to_string(reply.first) + "," + std::to_string(reply.second));
+    std::optional<std::string> answer;
+    while ((answer = engine.readLine(deadline())) && !isMove(*answer)) {
+        EXPECT_EQ(answer->rfind("MESSAGE", 0), 0u) << *answer;
+    }
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_LE(std::chrono::duration_cast<milliseconds>(InteractiveEngine::Clock::now() - turnSent).count(), 300 + 250);
+
+    // A refused stone on the engine's own last square shows the board: the
+    // predicted square holds the opponent's stone after a hit, nothing after a miss.
+    engine.send("PLAY " + *answer);
+    std::optional<std::string> row;
+    const std::string rowPrefix = "DEBUG Row " + std::to_string(predicted->second) + " ";
+    while ((row = engine.readLine(deadline())) && row->rfind(rowPrefix, 0) != 0) {
+    }
+    ASSERT_TRUE(row.has_value());
+    const std::string cell = row->substr(rowPrefix.size() + 2 * static_cast<std::size_t>(predicted->first), 2);
+    EXPECT_EQ(cell, hit ? " O" : " .") << *row;
+    engine.send("END");
+    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HitOrMiss, Pondering, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Hit" : "Miss"; });
+
+}  // namespace
+}  // namespace morrow

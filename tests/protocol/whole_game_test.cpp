@@ -1,0 +1,152 @@
+// Whole games through the real program: two engine processes play each other
+// under a small referee that checks every move as a board manager does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/engine_process.h"
+#include "support/interactive_engine.h"
+#include "support/temp_directory.h"
+
+namespace morrow {
+namespace {
+
+using testing::InteractiveEngine;
+using testing::isMoveLine;
+using testing::sanitizedBuild;
+using testing::TempDirectory;
+using std::chrono::milliseconds;
+
+// The largest answer time beyond the turn limit over all games of the run.
+std::int64_t largestOverrunMs = std::numeric_limits<std::int64_t>::min();
+
+struct GameSetup {
+    const char* name;
+    int size;
+    bool pondering;
+    bool underSanitizers;  // also played in the slow sanitizer build
+};
+
+void PrintTo(const GameSetup& setup, std::ostream* os) { *os << setup.name; }
+
+// The referee's board: 0 empty, 1 and 2 the players.
+class RefereeBoard {
+public:
+    explicit RefereeBoard(int size) : size_(size) {}
+
+    bool isFree(int x, int y) const { return x >= 0 && y >= 0 && x < size_ && y < size_ && cells_[x][y] == 0; }
+    void place(int x, int y, int player) {
+        cells_[x][y] = player;
+        ++stones_;
+    }
+    bool full() const { return stones_ == size_ * size_; }
+
+    // A line of exactly five through (x, y); six or more do not win.
+    bool makesFive(int x, int y) const {
+        static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
+        const int player = cells_[x][y];
+        for (const auto& step : kSteps) {
+            int run = 1;
+            for (int sign : {1, -1}) {
+                int cx = x + sign * step[0];
+                int cy = y + sign * step[1];
+                while (cx >= 0 && cy >= 0 && cx < size_ && cy < size_ && cells_[cx][cy] == player) {
+                    ++run;
+                    cx += sign * step[0];
+                    cy += sign * step[1];
+                }
+            }
+            if (run == 5) return true;
+        }
+        return false;
+    }
+
+private:
+    int size_;
+    int stones_ = 0;
+    std::array<std::array<int, 20>, 20> cells_{};
+};
+
+class WholeGame : public ::testing::TestWithParam<GameSetup> {};
+
+TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
+    const GameSetup& setup = GetParam();
+    const bool sanitized = sanitizedBuild();
+    if (sanitized && !setup.underSanitizers) GTEST_SKIP() << "one game per board size under the sanitizers";
+    const int turnMs = sanitized ? 120 : 60;
+    // Slack for the pipe, the scheduler and, under the sanitizers, a node
+    // rate ten times lower between two clock readings.
+    const milliseconds tolerance(sanitized ? 300 : 50);
+
+    TempDirectory scratch;
+    std::array<std::unique_ptr<InteractiveEngine>, 2> engines;
+    for (auto& engine : engines) {
+        engine = std::make_unique<InteractiveEngine>(scratch.path());
+        ASSERT_TRUE(engine->started());
+        engine->send("START " + std::to_string(setup.size));
+        EXPECT_EQ(engine->readLine(milliseconds(10000)), std::optional<std::string>("OK"));
+        engine->send("INFO timeout_match 100000000");
+        engine->send("INFO timeout_turn " + std::to_string(turnMs));
+        if (setup.pondering) engine->send("INFO pondering 1");
+    }
+
+    RefereeBoard board(setup.size);
+    std::string command = "BEGIN";
+    int mover = 0;
+    int plies = 0;
+    std::int64_t gameOverrun = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t timeLeft = 100000000;
+    for (;;) {
+        InteractiveEngine& engine = *engines[mover];
+        // A ponder search prints nothing; anything waiting now came unasked.
+        for (const std::string& stray : engine.readUntilQuiet(milliseconds(0))) {
+            int x, y;
+            EXPECT_FALSE(isMoveLine(stray, &x, &y)) << "unasked move " << stray;
+        }
+        engine.send("INFO time_left " + std::to_string(timeLeft));
+        const auto sent = InteractiveEngine::Clock::now();
+        engine.send(command);
+
+        int x = -1, y = -1;
+        for (;;) {
+            const std::optional<std::string> line = engine.readLine(sent + milliseconds(turnMs) + milliseconds(5000));
+            ASSERT_TRUE(line.has_value()) << "no answer to " << command << " at ply " << plies;
+            if (isMoveLine(*line, &x, &y)) break;
+            EXPECT_EQ(line->rfind("MESSAGE", 0), 0u) << *line;
+        }
+        const std::int64_t answeredMs =
+            std::chrono::duration_cast<milliseconds>(InteractiveEngine::Clock::now() - sent).count();
+        gameOverrun = std::max(gameOverrun, answeredMs - turnMs);
+        EXPECT_LE(answeredMs, turnMs + tolerance.count()) << "late at ply " << plies;
+        ASSERT_TRUE(board.isFree(x, y)) << "illegal move " << x << "," << y << " at ply " << plies;
+
+        board.place(x, y, mover + 1);
+        ++plies;
+        if (board.makesFive(x, y) || board.full()) break;
+        command = "TURN " + std::to_string(x) + "," + std::to_string(y);
+        mover ^= 1;
+    }
+
+    for (auto& engine : engines) {
+        engine->send("END");
+        EXPECT_EQ(engine->waitForExit(milliseconds(10000)), 0);
+    }
+    largestOverrunMs = std::max(largestOverrunMs, gameOverrun);
+    std::printf("[ game     ] %s: %d plies, largest overrun %lld ms (run so far %lld ms)\n", setup.name, plies,
+                static_cast<long long>(gameOverrun), static_cast<long long>(largestOverrunMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfPlay, WholeGame,
+                         ::testing::Values(GameSetup{"15x15 without pondering", 15, false, false},
+                                           GameSetup{"15x15 with pondering", 15, true, true},
+                                           GameSetup{"20x20 without pondering", 20, false, true},
+                                           GameSetup{"20x20 with pondering", 20, true, false}));
+
+}  // namespace
+}  // namespace morrow
