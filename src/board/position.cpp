@@ -31,86 +31,134 @@ constexpr bool isFourClass(int c) {
     return c == ClassFour || c == ClassFourPlus || c == ClassFourThree || c == ClassWinningFour || c == ClassFive;
 }
 
-Window windowOf(const LineRecord& line, int i) { return static_cast<Window>(line.code >> (2 * i)) & kWindowMask; }
+inline Window windowOf(std::uint64_t lineCode, int i) { return static_cast<Window>(lineCode >> (2 * i)) & kWindowMask; }
+inline Window windowOf(const LineRecord& line, int i) { return windowOf(line.code, i); }
 
-void copyListsAndBlock(PlyState& to, const PlyState& from) {
+// Threat lists are copied in blocks of eight entries (the capacity is a
+// multiple of eight); entries past the count carry no meaning.
+constexpr std::uint64_t kListCopyBlock = 8;
+
+inline void copyListsAndBlock(PlyState& to, const PlyState& from) {
     std::memcpy(&to, &from, kCopiedBlockBytes);
     for (int side : {0, 1}) {
         const ThreatList& src = from.threats[side];
         ThreatList& dst = to.threats[side];
         dst.count = src.count;
-        std::memcpy(dst.entries, src.entries, src.count * sizeof(Move));
+        for (std::uint64_t k = 0; k < src.count; k += kListCopyBlock)
+            std::memcpy(dst.entries + k, src.entries + k, kListCopyBlock * sizeof(Move));
     }
 }
 
-Move threatEntry(Move cellMove, std::uint16_t info) {
+inline Move threatEntry(Move cellMove, std::uint16_t info) {
     return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
 }
 
-// Replaces the slot of a line cell by the entry of its current window and
-// keeps both threat lists in step with the change.
-void refreshListedCell(PlyState& state, PatternEntry& slot, const LineCell& cell, const PatternEntry& fresh) {
+// Both colours' codes of an entry: X in the low byte, O in the high byte.
+inline std::uint32_t codePair(const PatternEntry& e) {
+    std::uint16_t pair;
+    std::memcpy(&pair, e.code, sizeof pair);  // little-endian: code[0] is the low byte
+    return pair;
+}
+
+// Non-zero when a code of either colour earns a threat-list entry. Codes
+// never exceed 13, so adding 123 to a byte sets its top bit exactly when the
+// code is above Overline, without a carry into the other byte.
+constexpr std::uint32_t kListedCodeBias = 0x8080 - 0x0101 * (kLastUnlistedCode + 1);
+inline std::uint32_t listedCodes(std::uint32_t pair) { return (pair + kListedCodeBias) & 0x8080; }
+
+// Brings both threat lists in step with a cell whose slot changes from old
+// to fresh; records which lists received an entry.
+void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, const PatternEntry& fresh,
+                unsigned& appended) {
     const Move cellMoves[2] = {cell.xMove, cell.oMove};
     for (int side : {0, 1}) {
-        if (slot.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
-        if (fresh.code[side] > kLastUnlistedCode)
+        if (old.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
+        if (fresh.code[side] > kLastUnlistedCode) {
             appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
+            appended |= 1u << side;
+        }
     }
-    slot = fresh;
 }
+
+// What the line updates of one move leave for the class pass.
+struct ChangedCells {
+    std::uint32_t count = 0;
+    std::uint64_t sameCodes = 0;  // bit k: the k-th changed square kept both codes in every line
+    unsigned appended = 0;        // bit side: that list received an entry
+};
 
 // Classifies cell i of a line of direction d, which has just received a
 // stone, from its looked-up entry and update mask; refreshes the neighbours
 // the mask names and records them.
-void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d, const PatternEntry& placed,
-                 std::uint16_t mask) {
+inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d,
+                        const PatternEntry& placed, std::uint16_t mask, ChangedCells& changed) {
     // The stone's square leaves both lists (an occupied square is never listed,
     // not even as part of a five).
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
-    const Move cellMoves[2] = {line.cells[i].xMove, line.cells[i].oMove};
     for (int side : {0, 1})
-        if (own.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
+        if (own.code[side] > kLastUnlistedCode)
+            removeThreat(state.threats[side], side == 0 ? line.cells[i].xMove : line.cells[i].oMove);
     own = placed;
 
     state.updateMask[d] = mask;
     // All table reads first, so that they can overlap.
+    const std::uint64_t code = line.code;
     int cells[kWindowCells];
     PatternEntry fresh[kWindowCells];
     int n = 0;
     for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1, ++n) {
         cells[n] = i + __builtin_ctz(bits) - kWindowCentre;
-        fresh[n] = lookupPattern(windowOf(line, cells[n]));
+        fresh[n] = lookupPattern(windowOf(code, cells[n]));
     }
+    std::uint32_t count = changed.count;
     for (int k = 0; k < n; ++k) {
         const LineCell& cell = line.cells[cells[k]];
         const Square sq = moveSquare(cell.xMove);
-        state.changedSquares[state.changedCount++] = static_cast<std::uint32_t>(sq);
-        refreshListedCell(state, pos.patternSlots[sq][d], cell, fresh[k]);
+        PatternEntry& slot = pos.patternSlots[sq][d];
+        const std::uint32_t before = codePair(slot);
+        const std::uint32_t after = codePair(fresh[k]);
+        if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, slot, fresh[k], changed.appended);
+        changed.sameCodes |= std::uint64_t{before == after} << count;
+        state.changedSquares[count++] = static_cast<std::uint32_t>(sq);
+        slot = fresh[k];
     }
+    changed.count = count;
 }
 
-std::uint16_t classWord(const Position& pos, Square sq) {
-    const PatternEntry* slots = pos.patternSlots[sq];
-    return static_cast<std::uint16_t>(cellClassOfSlots(slots, Color::X) | (cellClassOfSlots(slots, Color::O) << 8));
+// Class word (X class low byte, O class high byte) of a square from its four
+// slots: the low nibble of each code byte gives the table indices directly.
+inline std::uint16_t classWord(const Position& pos, Square sq) {
+    std::uint64_t w[kDirectionCount];
+    std::memcpy(w, pos.patternSlots[sq], sizeof w);
+    const std::uint32_t low = static_cast<std::uint32_t>((w[0] & 0x0F0F) | ((w[1] & 0x0F0F) << 4));
+    const std::uint32_t high = static_cast<std::uint32_t>((w[2] & 0x0F0F) | ((w[3] & 0x0F0F) << 4));
+    const std::uint32_t xIndex = (low & 0xFF) | ((high & 0xFF) << 8);
+    const std::uint32_t oIndex = (low >> 8) | (high & 0xFF00);
+    return static_cast<std::uint16_t>(lookupCellClass(xIndex) | (lookupCellClass(oIndex) << 8));
 }
 
-void refreshClassBits(ThreatList& list, const Position& pos, int shift) {
-    for (std::uint64_t k = 0; k < list.count; ++k) {
+// Rewrites the class bits of every entry of one side's list from that side's
+// byte of cellClass.
+inline void refreshClassBits(ThreatList& list, const Position& pos, int side) {
+    const auto* classBytes = reinterpret_cast<const std::uint8_t*>(pos.cellClass) + side;
+    const std::uint64_t count = list.count;
+    for (std::uint64_t k = 0; k < count; ++k) {
         const Move entry = list.entries[k];
-        const Move cls = (pos.cellClass[moveSquare(entry)] >> shift) & 0xFF;
+        const Move cls = classBytes[2 * moveSquare(entry)];
         list.entries[k] = (entry & ~kCellClassBits) | (cls << kCellClassShift);
     }
 }
 
-std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
+inline std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
+    std::uint32_t any = 0;
     for (int c = 0; c < kCellClassCount; ++c)
-        if (isFourClass(c) && counts[c] != 0) return 1;
-    return 0;
+        if (isFourClass(c)) any |= counts[c];
+    return any != 0;
 }
 
 // Puts a stone of the move's colour on its square and brings the state the
 // move has pushed up to date.
-void applyMove(Position& pos, Move move) {
+inline void applyMove(Position& pos, Move move) {
     PlyState& state = currentState(pos);
     const Square sq = moveSquare(move);
     const int x = squareX(sq);
@@ -123,12 +171,12 @@ void applyMove(Position& pos, Move move) {
 
     // The stone goes into all four lines before any table read, so that the
     // reads of the four windows can overlap.
+    const LineRef* refs = pos.squareLines[sq];
     Window windows[kDirectionCount];
     for (int d = 0; d < kDirectionCount; ++d) {
-        const LineRef ref = pos.squareLines[sq][d];
-        LineRecord& line = pos.lines[ref.line];
-        line.code |= static_cast<std::uint64_t>(c) << (2 * (ref.position + kWindowCentre));
-        windows[d] = windowOf(line, ref.position);
+        LineRecord& line = pos.lines[refs[d].line];
+        line.code |= static_cast<std::uint64_t>(c) << (2 * (refs[d].position + kWindowCentre));
+        windows[d] = windowOf(line, refs[d].position);
     }
     PatternEntry placed[kDirectionCount];
     std::uint16_t masks[kDirectionCount];
@@ -136,21 +184,26 @@ void applyMove(Position& pos, Move move) {
         placed[d] = lookupPattern(windows[d]);
         masks[d] = lookupUpdateMask(windows[d]);
     }
-    state.changedCount = 0;
-    for (int d = 0; d < kDirectionCount; ++d) {
-        const LineRef ref = pos.squareLines[sq][d];
-        placeInLine(pos, state, pos.lines[ref.line], ref.position, d, placed[d], masks[d]);
-    }
-    state.changedSquares[state.changedCount++] = static_cast<std::uint32_t>(sq);
+    ChangedCells changed;
+    for (int d = 0; d < kDirectionCount; ++d)
+        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changed);
+    state.changedSquares[changed.count] = static_cast<std::uint32_t>(sq);
+    const std::uint32_t changedCount = changed.count + 1;
+    state.changedCount = changedCount;
 
+    // A square whose codes all stayed keeps its classes (they depend on the
+    // codes alone); the others move between class counters.
     std::uint16_t(&xCounts)[kCellClassCount] = state.classCount[sideIndex(Color::X)];
     std::uint16_t(&oCounts)[kCellClassCount] = state.classCount[sideIndex(Color::O)];
-    for (std::uint64_t k = 0; k < state.changedCount; ++k) {
-        const Square changed = static_cast<Square>(state.changedSquares[k]);
-        const std::uint16_t before = pos.cellClass[changed];
-        const std::uint16_t after = classWord(pos, changed);
+    std::uint32_t classChanges = 0;
+    for (std::uint32_t k = 0; k < changedCount; ++k) {
+        const Square square = static_cast<Square>(state.changedSquares[k]);
+        const std::uint16_t before = pos.cellClass[square];
         state.savedClasses[k] = before;
-        pos.cellClass[changed] = after;
+        if ((changed.sameCodes >> k) & 1) continue;
+        const std::uint16_t after = classWord(pos, square);
+        pos.cellClass[square] = after;
+        classChanges |= before ^ after;
         --xCounts[before & 0xFF];
         ++xCounts[after & 0xFF];
         --oCounts[before >> 8];
@@ -158,13 +211,17 @@ void applyMove(Position& pos, Move move) {
     }
 
     int weight = 0;
-    for (const PatternEntry& slot : pos.patternSlots[sq]) weight += patternWeight(slot, c);
+    for (const PatternEntry& e : placed) weight += patternWeight(e, c);
     const int gain = pos.squareBonus[sq] + 7 * weight;
     state.evalSum += c == Color::X ? gain : -gain;
 
-    refreshClassBits(state.threats[sideIndex(Color::X)], pos, 0);
+    // A list needs its class bits rewritten only when a class of its colour
+    // changed or it received entries (which start with no class bits).
+    if ((classChanges & 0xFF) != 0 || (changed.appended & 1) != 0)
+        refreshClassBits(state.threats[sideIndex(Color::X)], pos, sideIndex(Color::X));
     state.hasFour[sideIndex(Color::X)] = anyFour(xCounts);
-    refreshClassBits(state.threats[sideIndex(Color::O)], pos, 8);
+    if ((classChanges >> 8) != 0 || (changed.appended & 2) != 0)
+        refreshClassBits(state.threats[sideIndex(Color::O)], pos, sideIndex(Color::O));
     state.hasFour[sideIndex(Color::O)] = anyFour(oCounts);
 
     for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;
@@ -444,11 +501,12 @@ void undoMove(Position& pos, Square sq) {
         const LineRef ref = pos.squareLines[sq][d];
         LineRecord& line = pos.lines[ref.line];
         const int i = ref.position;
-        line.code &= ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
-        pos.patternSlots[sq][d] = lookupPattern(windowOf(line, i));
+        const std::uint64_t code = line.code & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
+        line.code = code;
+        pos.patternSlots[sq][d] = lookupPattern(windowOf(code, i));
         for (std::uint32_t bits = state.updateMask[d]; bits != 0; bits &= bits - 1) {
             const int g = i + __builtin_ctz(bits) - kWindowCentre;
-            pos.patternSlots[moveSquare(line.cells[g].xMove)][d] = lookupPattern(windowOf(line, g));
+            pos.patternSlots[moveSquare(line.cells[g].xMove)][d] = lookupPattern(windowOf(code, g));
         }
     }
 

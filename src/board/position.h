@@ -7,6 +7,8 @@
 // replays the moves into a freshly reset Position.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,7 @@ inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
 // of one direction have W * H <= 400 cells in all: at most 320 entries per
 // direction, 1280 per colour.
 inline constexpr int kThreatListCapacity = 4 * (kMaxStones * 4 / 5);
+static_assert(kThreatListCapacity % 8 == 0, "lists are scanned in steps of four and copied in blocks of eight");
 
 // A move refreshes at most eight neighbours per direction, plus its own square.
 inline constexpr int kChangedSquareCapacity = 40;
@@ -72,14 +75,24 @@ inline constexpr Move kThreatIdentityBits = 0x3FFF;
 // place, so the order of a list depends only on the moves that built it.
 inline void appendThreat(ThreatList& list, Move entry) { list.entries[list.count++] = entry; }
 
-// Removes the first entry with the identity bits of cellMove, if any.
+// Removes the first entry with the identity bits of cellMove, if any. Four
+// entries are compared per step (the capacity is a multiple of four, so a
+// step never reads past the array); a match at or beyond the count is no match.
 inline void removeThreat(ThreatList& list, Move cellMove) {
-    const Move id = cellMove & kThreatIdentityBits;
-    for (std::uint64_t k = 0; k < list.count; ++k)
-        if ((list.entries[k] & kThreatIdentityBits) == id) {
-            list.entries[k] = list.entries[--list.count];
-            return;
+    const __m128i idBits = _mm_set1_epi32(static_cast<int>(kThreatIdentityBits));
+    const __m128i id = _mm_set1_epi32(static_cast<int>(cellMove & kThreatIdentityBits));
+    const std::uint64_t count = list.count;
+    for (std::uint64_t k = 0; k < count; k += 4) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list.entries + k));
+        const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(chunk, idBits), id)));
+        if (hits == 0) continue;
+        const std::uint64_t at = k + static_cast<std::uint64_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        if (at < count) {
+            list.entries[at] = list.entries[count - 1];
+            list.count = count - 1;
         }
+        return;
+    }
 }
 
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
