@@ -95,9 +95,10 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
     // The stone's square leaves both lists (an occupied square is never listed,
     // not even as part of a five).
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
-    for (int side : {0, 1})
-        if (own.code[side] > kLastUnlistedCode)
-            removeThreat(state.threats[side], side == 0 ? line.cells[i].xMove : line.cells[i].oMove);
+    if (listedCodes(codePair(own)) != 0)
+        for (int side : {0, 1})
+            if (own.code[side] > kLastUnlistedCode)
+                removeThreat(state.threats[side], side == 0 ? line.cells[i].xMove : line.cells[i].oMove);
     own = placed;
 
     state.updateMask[d] = mask;
@@ -119,6 +120,7 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         const std::uint32_t after = codePair(fresh[k]);
         if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, slot, fresh[k], changed.appended);
         changed.sameCodes |= std::uint64_t{before == after} << count;
+        state.savedSlots[count] = slot;
         state.changedSquares[count++] = static_cast<std::uint32_t>(sq);
         slot = fresh[k];
     }
@@ -169,6 +171,7 @@ inline void applyMove(Position& pos, Move move) {
     pos.boardCells[sq] = static_cast<std::uint32_t>(c) << 10;
     pos.emptyRows[x] &= ~(1u << y);
 
+    std::memcpy(state.savedOwnSlots, pos.patternSlots[sq], sizeof state.savedOwnSlots);
     // The stone goes into all four lines before any table read, so that the
     // reads of the four windows can overlap.
     const LineRef* refs = pos.squareLines[sq];
@@ -497,21 +500,23 @@ void undoMove(Position& pos, Square sq) {
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);
 
+    // The slots and classes the move replaced come back from the state. The
+    // changed neighbours were recorded direction by direction, as many in
+    // each as its update mask names; the stone's own square comes last.
+    std::uint32_t k = 0;
     for (int d = 0; d < kDirectionCount; ++d) {
         const LineRef ref = pos.squareLines[sq][d];
-        LineRecord& line = pos.lines[ref.line];
-        const int i = ref.position;
-        const std::uint64_t code = line.code & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
-        line.code = code;
-        pos.patternSlots[sq][d] = lookupPattern(windowOf(code, i));
-        for (std::uint32_t bits = state.updateMask[d]; bits != 0; bits &= bits - 1) {
-            const int g = i + __builtin_ctz(bits) - kWindowCentre;
-            pos.patternSlots[moveSquare(line.cells[g].xMove)][d] = lookupPattern(windowOf(code, g));
+        pos.lines[ref.line].code &= ~(std::uint64_t{3} << (2 * (ref.position + kWindowCentre)));
+        for (std::uint32_t bits = state.updateMask[d]; bits != 0; bits &= bits - 1, ++k) {
+            const std::uint32_t changed = state.changedSquares[k];
+            pos.patternSlots[changed][d] = state.savedSlots[k];
+            pos.cellClass[changed] = state.savedClasses[k];
         }
     }
+    std::memcpy(pos.patternSlots[sq], state.savedOwnSlots, sizeof state.savedOwnSlots);
+    pos.cellClass[sq] = state.savedClasses[k];
 
     --pos.stoneCount;
-    for (std::uint64_t k = state.changedCount; k-- > 0;) pos.cellClass[state.changedSquares[k]] = state.savedClasses[k];
     --pos.current;
 }
 

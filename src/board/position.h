@@ -111,6 +111,11 @@ struct PlyState {
     std::uint16_t savedClasses[kChangedSquareCapacity];
     std::uint64_t changedCount;
     Move pendingMove;  // move of a key-only state not yet completed, else 0
+    // Slots as they were before the move that made this state, for undo: of
+    // each changed neighbour (same index as changedSquares) in the line it
+    // was refreshed through, and of the stone's own square in every line.
+    PatternEntry savedSlots[kChangedSquareCapacity];
+    PatternEntry savedOwnSlots[kDirectionCount];
 };
 
 // One cell of a line: the move words that a threat-list entry of this cell
