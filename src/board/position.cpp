@@ -63,8 +63,21 @@ inline std::uint32_t codePair(const PatternEntry& e) {
 // Non-zero when a code of either colour earns a threat-list entry. Codes
 // never exceed 13, so adding 123 to a byte sets its top bit exactly when the
 // code is above Overline, without a carry into the other byte.
+static_assert(kPatternCodeCount <= 16, "a pattern code fits a nibble");
 constexpr std::uint32_t kListedCodeBias = 0x8080 - 0x0101 * (kLastUnlistedCode + 1);
 inline std::uint32_t listedCodes(std::uint32_t pair) { return (pair + kListedCodeBias) & 0x8080; }
+
+// Class word (X class low byte, O class high byte) of a square from its four
+// slots: the low nibble of each code byte gives the table indices directly.
+inline std::uint16_t classWord(const Position& pos, Square sq) {
+    std::uint64_t w[kDirectionCount];
+    std::memcpy(w, pos.patternSlots[sq], sizeof w);
+    const std::uint32_t low = static_cast<std::uint32_t>((w[0] & 0x0F0F) | ((w[1] & 0x0F0F) << 4));
+    const std::uint32_t high = static_cast<std::uint32_t>((w[2] & 0x0F0F) | ((w[3] & 0x0F0F) << 4));
+    const std::uint32_t xIndex = (low & 0xFF) | ((high & 0xFF) << 8);
+    const std::uint32_t oIndex = (low >> 8) | (high & 0xFF00);
+    return static_cast<std::uint16_t>(lookupCellClass(xIndex) | (lookupCellClass(oIndex) << 8));
+}
 
 // Brings both threat lists in step with a cell whose slot changes from old
 // to fresh; records which lists received an entry.
@@ -80,16 +93,29 @@ void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, 
     }
 }
 
-// What the line updates of one move leave for the class pass.
+// What the line updates of one move leave for the list pass.
 struct ChangedCells {
     std::uint32_t count = 0;
-    std::uint64_t sameCodes = 0;  // bit k: the k-th changed square kept both codes in every line
-    unsigned appended = 0;        // bit side: that list received an entry
+    std::uint32_t classChanges = 0;  // X class bits changed in the low byte, O in the high byte
+    unsigned appended = 0;           // bit side: that list received an entry
 };
+
+// Recomputes the classes of a square whose codes changed and moves it
+// between the class counters.
+inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, ChangedCells& changed) {
+    const std::uint16_t after = classWord(pos, sq);
+    pos.cellClass[sq] = after;
+    changed.classChanges |= before ^ after;
+    --state.classCount[sideIndex(Color::X)][before & 0xFF];
+    ++state.classCount[sideIndex(Color::X)][after & 0xFF];
+    --state.classCount[sideIndex(Color::O)][before >> 8];
+    ++state.classCount[sideIndex(Color::O)][after >> 8];
+}
 
 // Classifies cell i of a line of direction d, which has just received a
 // stone, from its looked-up entry and update mask; refreshes the neighbours
-// the mask names and records them.
+// the mask names, records them and brings their classes up to date (a
+// neighbour changes in this line only, so its class is final at once).
 inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d,
                         const PatternEntry& placed, std::uint16_t mask, ChangedCells& changed) {
     // The stone's square leaves both lists (an occupied square is never listed,
@@ -119,24 +145,15 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         const std::uint32_t before = codePair(slot);
         const std::uint32_t after = codePair(fresh[k]);
         if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, slot, fresh[k], changed.appended);
-        changed.sameCodes |= std::uint64_t{before == after} << count;
+        const std::uint16_t classes = pos.cellClass[sq];
+        state.savedClasses[count] = classes;
         state.savedSlots[count] = slot;
         state.changedSquares[count++] = static_cast<std::uint32_t>(sq);
         slot = fresh[k];
+        // Classes depend on the codes alone.
+        if (before != after) reclassify(pos, state, sq, classes, changed);
     }
     changed.count = count;
-}
-
-// Class word (X class low byte, O class high byte) of a square from its four
-// slots: the low nibble of each code byte gives the table indices directly.
-inline std::uint16_t classWord(const Position& pos, Square sq) {
-    std::uint64_t w[kDirectionCount];
-    std::memcpy(w, pos.patternSlots[sq], sizeof w);
-    const std::uint32_t low = static_cast<std::uint32_t>((w[0] & 0x0F0F) | ((w[1] & 0x0F0F) << 4));
-    const std::uint32_t high = static_cast<std::uint32_t>((w[2] & 0x0F0F) | ((w[3] & 0x0F0F) << 4));
-    const std::uint32_t xIndex = (low & 0xFF) | ((high & 0xFF) << 8);
-    const std::uint32_t oIndex = (low >> 8) | (high & 0xFF00);
-    return static_cast<std::uint16_t>(lookupCellClass(xIndex) | (lookupCellClass(oIndex) << 8));
 }
 
 // Rewrites the class bits of every entry of one side's list from that side's
@@ -191,27 +208,9 @@ inline void applyMove(Position& pos, Move move) {
     for (int d = 0; d < kDirectionCount; ++d)
         placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changed);
     state.changedSquares[changed.count] = static_cast<std::uint32_t>(sq);
-    const std::uint32_t changedCount = changed.count + 1;
-    state.changedCount = changedCount;
-
-    // A square whose codes all stayed keeps its classes (they depend on the
-    // codes alone); the others move between class counters.
-    std::uint16_t(&xCounts)[kCellClassCount] = state.classCount[sideIndex(Color::X)];
-    std::uint16_t(&oCounts)[kCellClassCount] = state.classCount[sideIndex(Color::O)];
-    std::uint32_t classChanges = 0;
-    for (std::uint32_t k = 0; k < changedCount; ++k) {
-        const Square square = static_cast<Square>(state.changedSquares[k]);
-        const std::uint16_t before = pos.cellClass[square];
-        state.savedClasses[k] = before;
-        if ((changed.sameCodes >> k) & 1) continue;
-        const std::uint16_t after = classWord(pos, square);
-        pos.cellClass[square] = after;
-        classChanges |= before ^ after;
-        --xCounts[before & 0xFF];
-        ++xCounts[after & 0xFF];
-        --oCounts[before >> 8];
-        ++oCounts[after >> 8];
-    }
+    state.savedClasses[changed.count] = pos.cellClass[sq];
+    state.changedCount = changed.count + 1;
+    reclassify(pos, state, sq, pos.cellClass[sq], changed);
 
     int weight = 0;
     for (const PatternEntry& e : placed) weight += patternWeight(e, c);
@@ -220,12 +219,12 @@ inline void applyMove(Position& pos, Move move) {
 
     // A list needs its class bits rewritten only when a class of its colour
     // changed or it received entries (which start with no class bits).
-    if ((classChanges & 0xFF) != 0 || (changed.appended & 1) != 0)
+    if ((changed.classChanges & 0xFF) != 0 || (changed.appended & 1) != 0)
         refreshClassBits(state.threats[sideIndex(Color::X)], pos, sideIndex(Color::X));
-    state.hasFour[sideIndex(Color::X)] = anyFour(xCounts);
-    if ((classChanges >> 8) != 0 || (changed.appended & 2) != 0)
+    state.hasFour[sideIndex(Color::X)] = anyFour(state.classCount[sideIndex(Color::X)]);
+    if ((changed.classChanges >> 8) != 0 || (changed.appended & 2) != 0)
         refreshClassBits(state.threats[sideIndex(Color::O)], pos, sideIndex(Color::O));
-    state.hasFour[sideIndex(Color::O)] = anyFour(oCounts);
+    state.hasFour[sideIndex(Color::O)] = anyFour(state.classCount[sideIndex(Color::O)]);
 
     for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;
     state.pendingMove = 0;
