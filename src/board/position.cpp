@@ -68,15 +68,20 @@ constexpr std::uint32_t kListedCodeBias = 0x8080 - 0x0101 * (kLastUnlistedCode +
 inline std::uint32_t listedCodes(std::uint32_t pair) { return (pair + kListedCodeBias) & 0x8080; }
 
 // Class word (X class low byte, O class high byte) of a square from its four
-// slots: the low nibble of each code byte gives the table indices directly.
-inline std::uint16_t classWord(const Position& pos, Square sq) {
-    std::uint64_t w[kDirectionCount];
-    std::memcpy(w, pos.patternSlots[sq], sizeof w);
+// slots as 64-bit words: the low nibble of each code byte gives the table
+// indices directly.
+inline std::uint16_t classWord(const std::uint64_t (&w)[kDirectionCount]) {
     const std::uint32_t low = static_cast<std::uint32_t>((w[0] & 0x0F0F) | ((w[1] & 0x0F0F) << 4));
     const std::uint32_t high = static_cast<std::uint32_t>((w[2] & 0x0F0F) | ((w[3] & 0x0F0F) << 4));
     const std::uint32_t xIndex = (low & 0xFF) | ((high & 0xFF) << 8);
     const std::uint32_t oIndex = (low >> 8) | (high & 0xFF00);
     return static_cast<std::uint16_t>(lookupCellClass(xIndex) | (lookupCellClass(oIndex) << 8));
+}
+
+inline std::uint16_t classWord(const PatternEntry (&slots)[kDirectionCount]) {
+    std::uint64_t w[kDirectionCount];
+    std::memcpy(w, slots, sizeof w);
+    return classWord(w);
 }
 
 // Brings both threat lists in step with a cell whose slot changes from old
@@ -100,10 +105,10 @@ struct ChangedCells {
     unsigned appended = 0;           // bit side: that list received an entry
 };
 
-// Recomputes the classes of a square whose codes changed and moves it
+// Stores the new classes of a square whose codes changed and moves it
 // between the class counters.
-inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, ChangedCells& changed) {
-    const std::uint16_t after = classWord(pos, sq);
+inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after,
+                       ChangedCells& changed) {
     pos.cellClass[sq] = after;
     changed.classChanges |= before ^ after;
     --state.classCount[sideIndex(Color::X)][before & 0xFF];
@@ -149,9 +154,16 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         state.savedClasses[count] = classes;
         state.savedSlots[count] = slot;
         state.changedSquares[count++] = static_cast<std::uint32_t>(sq);
+        // Classes depend on the codes alone. The new ones are taken from the
+        // fresh entry in this line before the slot is overwritten, so that
+        // no read waits on that store.
+        if (before != after) {
+            std::uint64_t w[kDirectionCount];
+            std::memcpy(w, pos.patternSlots[sq], sizeof w);
+            std::memcpy(&w[d], &fresh[k], sizeof w[d]);
+            reclassify(pos, state, sq, classes, classWord(w), changed);
+        }
         slot = fresh[k];
-        // Classes depend on the codes alone.
-        if (before != after) reclassify(pos, state, sq, classes, changed);
     }
     changed.count = count;
 }
@@ -210,7 +222,7 @@ inline void applyMove(Position& pos, Move move) {
     state.changedSquares[changed.count] = static_cast<std::uint32_t>(sq);
     state.savedClasses[changed.count] = pos.cellClass[sq];
     state.changedCount = changed.count + 1;
-    reclassify(pos, state, sq, pos.cellClass[sq], changed);
+    reclassify(pos, state, sq, pos.cellClass[sq], classWord(placed), changed);
 
     int weight = 0;
     for (const PatternEntry& e : placed) weight += patternWeight(e, c);
@@ -309,7 +321,7 @@ void recountClasses(Position& pos) {
     for (std::uint32_t x = 0; x < pos.width; ++x)
         for (std::uint32_t y = 0; y < pos.height; ++y) {
             const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
-            const std::uint16_t word = classWord(pos, sq);
+            const std::uint16_t word = classWord(pos.patternSlots[sq]);
             pos.cellClass[sq] = word;
             ++state.classCount[sideIndex(Color::X)][word & 0xFF];
             ++state.classCount[sideIndex(Color::O)][word >> 8];
