@@ -138,8 +138,8 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
             if (ttValue != kValueNone && boundContains(entry->bound, ttValue > eval ? BoundLower : BoundUpper))
                 eval = ttValue;
         } else {
-            ss->staticEval = eval = (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval
-                                                                      : evaluate(pos);
+            ss->staticEval = eval =
+                (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
             transpositionTable.save(*entry, key, kValueNone, BoundNone, 0, 0, eval);
         }
         improving = isImproving(ss);
@@ -150,8 +150,8 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
             return eval;
 
         // Pass: when even a free move for the opponent leaves us above beta.
-        if (!Pv && !verifying && eval >= beta &&
-            ss->staticEval >= beta - 33 * depth + 299 - 55 * improving && !opponentMustDefend(pos)) {
+        if (!Pv && !verifying && eval >= beta && ss->staticEval >= beta - 33 * depth + 299 - 55 * improving &&
+            !opponentMustDefend(pos)) {
             ss->currentMove = kPassMove;
             ss->pairRow = nullptr;
             makeNullMove(pos);
@@ -207,19 +207,18 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
         const int cls = cellClassOf(pos, moveSquare(m), mover);
         const int i = orderingIndex(m);
         const bool beyondMoveLimit = moveCount >= pruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
-        const int reduction =
-            reductions[kind][improving][std::min(depth, kReductionDepths - 1)][std::min(moveCount, kReductionMoveCounts - 1)];
+        const int reduction = reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
+                                        [std::min(moveCount, kReductionMoveCounts - 1)];
 
         // Extensions: a move that makes a four-three or better keeps the
         // depth; the table move is extended when it is singular.
         int newDepth = depth - 1;
-        const bool keepsDepth = Pv ? cls >= ClassFourThree
-                                   : cls >= ClassFourThree && sameMove(m, ttMove) && !beyondMoveLimit;
+        const bool keepsDepth =
+            Pv ? cls >= ClassFourThree : cls >= ClassFourThree && sameMove(m, ttMove) && !beyondMoveLimit;
         if (keepsDepth) {
             newDepth = depth;
         } else if (!root && depth > 7 && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
-                   boundContains(entry->bound, BoundLower) &&
-                   entry->storedDepth - kStoredDepthOffset >= depth - 3) {
+                   boundContains(entry->bound, BoundLower) && entry->storedDepth - kStoredDepthOffset >= depth - 3) {
             ss->excludedMove = m;
             const Value v = alphaBeta<NodeKind::NonPv>(pos, ss, singularBeta - 1, singularBeta, singularDepth, true);
             ss->excludedMove = 0;
@@ -275,7 +274,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
         }
 
         if (fullDepthNullWindow) {
-            value = newDepth > 0        ? -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -(alpha + 1), -alpha, newDepth, false)
+            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -(alpha + 1), -alpha, newDepth, false)
                     : cls <= ClassThree ? -standPat(pos, ss + 1, -alpha, 0)
                                         : -forcedReply(pos, ss + 1, -(alpha + 1), -alpha, 0);
         }

@@ -15,9 +15,7 @@ Move moverColorBits(const Position& pos) { return pos.xToMove ? kColorBitsX : kC
 // Stands in for a missing pair row, so that scoring needs no branch per term.
 constexpr std::int16_t kEmptyPairRow[kOrderingTableSize] = {};
 
-const std::int16_t* pairRowOr(const SearchStackEntry& entry) {
-    return entry.pairRow ? entry.pairRow : kEmptyPairRow;
-}
+const std::int16_t* pairRowOr(const SearchStackEntry& entry) { return entry.pairRow ? entry.pairRow : kEmptyPairRow; }
 
 int startStage(bool haveTableMove, bool defenceMode) {
     if (defenceMode) return haveTableMove ? DefenceHashMove : GenerateDefences;
@@ -52,10 +50,7 @@ MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss, bool de
       stage(startStage(this->ttMove != 0, defenceMode)) {}
 
 MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss)
-    : pos(pos),
-      ss(ss),
-      ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
-      stage(startStage(this->ttMove != 0, true)) {}
+    : pos(pos), ss(ss), ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0), stage(startStage(this->ttMove != 0, true)) {}
 
 bool MovePicker::markSeen(Move m) {
     const Square sq = moveSquare(m);
@@ -127,75 +122,75 @@ Move MovePicker::takeRemembered(Move m) {
 
 Move MovePicker::next(bool skipQuietMoves) {
     switch (stage) {
-    case HashMove:
-        stage = GenerateThreats;
-        return ttMove;
+        case HashMove:
+            stage = GenerateThreats;
+            return ttMove;
 
-    case GenerateThreats: {
-        clearSeen();
-        const ThreatList& own = currentState(pos).threats[pos.xToMove ? 0 : 1];
-        if (own.count <= static_cast<std::uint64_t>(kPickerListCapacity)) {
-            current = 0;
-            end = static_cast<int>(genAttacks(pos, list) - list);
-        } else {
-            ScoredMove* items = pos.evalBias->generatorScratch;
-            current = 0;
-            end = copyGeneratedList(items, genAttacks(pos, items), list);
+        case GenerateThreats: {
+            clearSeen();
+            const ThreatList& own = currentState(pos).threats[pos.xToMove ? 0 : 1];
+            if (own.count <= static_cast<std::uint64_t>(kPickerListCapacity)) {
+                current = 0;
+                end = static_cast<int>(genAttacks(pos, list) - list);
+            } else {
+                ScoredMove* items = pos.evalBias->generatorScratch;
+                current = 0;
+                end = copyGeneratedList(items, genAttacks(pos, items), list);
+            }
+            scoreList();
+            stage = PickThreats;
         }
-        scoreList();
-        stage = PickThreats;
-    }
-        [[fallthrough]];
-    case PickThreats:
-        if (const Move m = pickBest()) return m;
-        if (threatCutoff(pos)) return 0;
-        stage = Killer;
-        [[fallthrough]];
+            [[fallthrough]];
+        case PickThreats:
+            if (const Move m = pickBest()) return m;
+            if (threatCutoff(pos)) return 0;
+            stage = Killer;
+            [[fallthrough]];
 
-    case Killer:
-        stage = Reply;
-        if (killer)
-            if (const Move m = takeRemembered(killer)) return m;
-        [[fallthrough]];
+        case Killer:
+            stage = Reply;
+            if (killer)
+                if (const Move m = takeRemembered(killer)) return m;
+            [[fallthrough]];
 
-    case Reply:
-        stage = GenerateQuiets;
-        if (replyMove)
-            if (const Move m = takeRemembered(replyMove)) return m;
-        [[fallthrough]];
+        case Reply:
+            stage = GenerateQuiets;
+            if (replyMove)
+                if (const Move m = takeRemembered(replyMove)) return m;
+            [[fallthrough]];
 
-    case GenerateQuiets:
-        if (skipQuietMoves) return 0;
-        current = 0;
-        end = static_cast<int>(genQuiet(pos, list) - list);
-        scoreList();
-        stage = PickQuiets;
-        [[fallthrough]];
+        case GenerateQuiets:
+            if (skipQuietMoves) return 0;
+            current = 0;
+            end = static_cast<int>(genQuiet(pos, list) - list);
+            scoreList();
+            stage = PickQuiets;
+            [[fallthrough]];
 
-    case PickQuiets:
-        if (skipQuietMoves) return 0;
-        return pickBest();
+        case PickQuiets:
+            if (skipQuietMoves) return 0;
+            return pickBest();
 
-    case DefenceHashMove:
-        stage = GenerateDefences;
-        return ttMove;
+        case DefenceHashMove:
+            stage = GenerateDefences;
+            return ttMove;
 
-    case GenerateDefences: {
-        clearSeen();
-        const PlyState& state = currentState(pos);
-        if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
-            ScoredMove* items = pos.evalBias->generatorScratch;
-            end = copyGeneratedList(items, genForcing(pos, items), list);
-        } else {
-            end = 0;
+        case GenerateDefences: {
+            clearSeen();
+            const PlyState& state = currentState(pos);
+            if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
+                ScoredMove* items = pos.evalBias->generatorScratch;
+                end = copyGeneratedList(items, genForcing(pos, items), list);
+            } else {
+                end = 0;
+            }
+            current = 0;
+            scoreList();
+            stage = PickDefences;
         }
-        current = 0;
-        scoreList();
-        stage = PickDefences;
-    }
-        [[fallthrough]];
-    case PickDefences:
-        return pickBest();
+            [[fallthrough]];
+        case PickDefences:
+            return pickBest();
     }
     return 0;
 }

@@ -20,9 +20,7 @@ inline constexpr Value kStaticCutoffLimit = 10000;
 // Score at ply of a quickResult answer n (n > 0: the side to move wins in n
 // plies, n < 0: it loses): a five made at the next ply from the root scores
 // kValueWin - 1, like a win found by the search.
-constexpr Value scoreFromQuickResult(int n, int ply) {
-    return n > 0 ? kValueNone - ply - n : ply - n - kValueNone;
-}
+constexpr Value scoreFromQuickResult(int n, int ply) { return n > 0 ? kValueNone - ply - n : ply - n - kValueNone; }
 
 // Stored depth of a proven result; the table saturates it to its byte.
 constexpr int provenStoredDepth(int depth) {

@@ -17,15 +17,15 @@ constexpr bool isRealMove(Move m) { return (m & ~Move{0x3FF}) != 0; }
 inline constexpr int kPvCapacity = kMaxSearchPly + 1;
 
 struct SearchStackEntry {
-    int ply;                    // distance from the root plus 1; 0 before the root
-    Value staticEval;           // kValueNone when not evaluated
-    int historyScore;           // combined history of the move searched from here
-    int moveCount;              // moves searched so far at this node
-    Move currentMove;           // kPassMove for a pass, 0 for none
-    Move excludedMove;          // move skipped during a singular test
-    Move killer;                // last move that cut off at this ply
-    Move* pv;                   // where this node writes its zero-terminated PV
-    std::int16_t* pairRow;      // pairHistory row of the move made from here; null for a pass or none
+    int ply;                // distance from the root plus 1; 0 before the root
+    Value staticEval;       // kValueNone when not evaluated
+    int historyScore;       // combined history of the move searched from here
+    int moveCount;          // moves searched so far at this node
+    Move currentMove;       // kPassMove for a pass, 0 for none
+    Move excludedMove;      // move skipped during a singular test
+    Move killer;            // last move that cut off at this ply
+    Move* pv;               // where this node writes its zero-terminated PV
+    std::int16_t* pairRow;  // pairHistory row of the move made from here; null for a pass or none
 };
 
 // Entries before the root: a node reads back as far as ss - 6, and the

@@ -70,8 +70,7 @@ Value standPatOf(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
         return best;
     }
 
-    const Value eval =
-        (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
+    const Value eval = (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
     ss->staticEval = eval;
     if (eval >= beta) {
         transpositionTable.save(entry, key, eval, BoundLower, 0, 0, eval);

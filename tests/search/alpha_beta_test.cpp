@@ -57,7 +57,12 @@ RootCase fullBoardCase() {
 // X to move in every case.
 TEST_F(AlphaBetaTest, RootResults) {
     const RootCase cases[] = {
-        {"five in one", 15, {{5, 5}, {6, 5}, {7, 5}, {8, 5}}, {{5, 7}, {6, 8}, {9, 9}, {10, 3}}, 4, 31999,
+        {"five in one",
+         15,
+         {{5, 5}, {6, 5}, {7, 5}, {8, 5}},
+         {{5, 7}, {6, 8}, {9, 9}, {10, 3}},
+         4,
+         31999,
          {{4, 5}, {9, 5}}},
         {"four-three: five at the fifth ply",
          15,
@@ -66,7 +71,12 @@ TEST_F(AlphaBetaTest, RootResults) {
          4,
          kValueWin - 5,
          {{6, 7}}},
-        {"open four: five at the third ply", 15, {{5, 5}, {6, 5}, {7, 5}}, {{5, 7}, {6, 8}, {9, 9}}, 4, kValueWin - 3,
+        {"open four: five at the third ply",
+         15,
+         {{5, 5}, {6, 5}, {7, 5}},
+         {{5, 7}, {6, 8}, {9, 9}},
+         4,
+         kValueWin - 3,
          {{4, 5}, {8, 5}}},
         {"block the only completion of a four",
          15,
@@ -123,7 +133,8 @@ TEST_F(AlphaBetaTest, RootResults) {
 // After the first root move has set alpha, a root move that does not beat it
 // is marked with -infinity; the principal variation starts with the best move.
 TEST_F(AlphaBetaTest, RootMovesThatFailLowAreMarked) {
-    Position& pos = setUpPosition(15, 15, {{5, 5}, {6, 5}, {7, 5}, {8, 5}}, {{5, 7}, {6, 8}, {9, 9}, {10, 3}}, Color::X);
+    Position& pos =
+        setUpPosition(15, 15, {{5, 5}, {6, 5}, {7, 5}, {8, 5}}, {{5, 7}, {6, 8}, {9, 9}, {10, 3}}, Color::X);
     const SearchResult result = searchToDepth(pos, 3);
     ASSERT_GT(result.rootMoves.size(), 2u);
     EXPECT_EQ(result.rootMoves[0].score, kValueWin - 1);
@@ -281,8 +292,8 @@ TEST_F(AlphaBetaTest, StaticCutoff) {
 
 struct TableCutoffCase {
     const char* name;
-    bool failHigh;         // the stored value is at least beta
-    int parentMoveCount;   // moves the parent had searched when it made this one
+    bool failHigh;        // the stored value is at least beta
+    int parentMoveCount;  // moves the parent had searched when it made this one
     bool killerAndHistory;
     bool previousPunished;
 };

@@ -114,12 +114,17 @@ struct CutoffCase {
 // does not hold the strongest threat.
 TEST_F(MovePickerTest, ThreatCutoffSkipsKillerReplyAndQuietMoves) {
     const CutoffCase cases[] = {
-        {"opponent has a five square, mover nothing", {{3, 2}, {8, 8}, {9, 10}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, true},
+        {"opponent has a five square, mover nothing",
+         {{3, 2}, {8, 8}, {9, 10}},
+         {{3, 3}, {3, 4}, {3, 5}, {3, 6}},
+         true},
         {"opponent has a five square, mover an open four square",
          {{3, 2}, {10, 5}, {10, 6}, {10, 7}},
          {{3, 3}, {3, 4}, {3, 5}, {3, 6}},
          true},
-        {"both have a five square", {{3, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {10, 2}},
+        {"both have a five square",
+         {{3, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6}},
+         {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {10, 2}},
          true},
         {"opponent has an open four square, mover a five square",
          {{10, 2}, {10, 3}, {10, 4}, {10, 5}, {12, 12}},
@@ -139,10 +144,10 @@ TEST_F(MovePickerTest, ThreatCutoffSkipsKillerReplyAndQuietMoves) {
 
         MovePicker picker(pos, kNoMove, ss, false);
         const std::vector<Move> moves = drain(picker);
-        const std::vector<Square> threats = generatedSquares(pos, [](const Position& p, ScoredMove* out) {
-            return genAttacks(p, out);
-        });
-        const std::vector<Square> firstMoves = sortedSquares({moves.begin(), moves.begin() + std::min(moves.size(), threats.size())});
+        const std::vector<Square> threats =
+            generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); });
+        const std::vector<Square> firstMoves =
+            sortedSquares({moves.begin(), moves.begin() + std::min(moves.size(), threats.size())});
         EXPECT_EQ(firstMoves, threats) << c.name;
         if (c.cutoff) {
             EXPECT_EQ(moves.size(), threats.size()) << c.name;
@@ -163,11 +168,8 @@ struct CentreCase {
 
 TEST_F(MovePickerTest, EmptyBoardGivesTheCentre) {
     const CentreCase cases[] = {
-        {15, 15, Color::X, {7, 7}},
-        {15, 15, Color::O, {7, 7}},
-        {20, 20, Color::X, {10, 10}},
-        {12, 9, Color::O, {6, 4}},
-        {5, 5, Color::X, {2, 2}},
+        {15, 15, Color::X, {7, 7}}, {15, 15, Color::O, {7, 7}}, {20, 20, Color::X, {10, 10}},
+        {12, 9, Color::O, {6, 4}},  {5, 5, Color::X, {2, 2}},
     };
     for (const CentreCase& c : cases) {
         Position& pos = setUpPosition(c.width, c.height, {}, {}, c.mover);
@@ -204,8 +206,8 @@ TEST_F(MovePickerTest, SkippingQuietMovesLeavesThreatsKillerAndReply) {
 TEST_F(MovePickerTest, DefenceWithAFiveOnTheBoardOffersOnlyTheTableMove) {
     const Move ttMove = stoneMove({12, 12}, Color::X);
     for (const bool withTableMove : {false, true}) {
-        Position& pos = setUpPosition(15, 15, {{2, 2}, {5, 9}, {9, 9}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}},
-                                      Color::X);
+        Position& pos =
+            setUpPosition(15, 15, {{2, 2}, {5, 9}, {9, 9}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}}, Color::X);
         const std::vector<Move> expected = withTableMove ? std::vector<Move>{ttMove} : std::vector<Move>{};
         MovePicker mainKind(pos, withTableMove ? ttMove : kNoMove, ss, true);
         EXPECT_EQ(drain(mainKind), expected);
@@ -243,9 +245,13 @@ struct HandOutCase {
 TEST_F(MovePickerTest, BestFirstHandOut) {
     const HandOutCase cases[] = {
         {"ascending", {{{1, 1}, 1}, {{2, 2}, 2}, {{3, 3}, 3}}, {{3, 3}, {2, 2}, {1, 1}}},
-        {"ties keep stored order", {{{1, 1}, 3}, {{2, 2}, 5}, {{3, 3}, 5}, {{4, 4}, 1}}, {{2, 2}, {3, 3}, {1, 1}, {4, 4}}},
+        {"ties keep stored order",
+         {{{1, 1}, 3}, {{2, 2}, 5}, {{3, 3}, 5}, {{4, 4}, 1}},
+         {{2, 2}, {3, 3}, {1, 1}, {4, 4}}},
         {"all equal", {{{4, 4}, 0}, {{1, 1}, 0}, {{3, 3}, 0}}, {{4, 4}, {1, 1}, {3, 3}}},
-        {"a repeated square comes out once", {{{1, 1}, 5}, {{2, 2}, 4}, {{1, 1}, 5}, {{3, 3}, 6}}, {{3, 3}, {1, 1}, {2, 2}}},
+        {"a repeated square comes out once",
+         {{{1, 1}, 5}, {{2, 2}, 4}, {{1, 1}, 5}, {{3, 3}, 6}},
+         {{3, 3}, {1, 1}, {2, 2}}},
         {"negative scores", {{{1, 1}, -9}, {{2, 2}, -3}}, {{2, 2}, {1, 1}}},
     };
     Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);

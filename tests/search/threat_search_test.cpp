@@ -23,12 +23,10 @@ struct QuickScoreCase {
 
 TEST(QuickResultScore, CountsPliesFromTheRoot) {
     const QuickScoreCase cases[] = {
-        {2, 3, 32002 - 3 - 2},  // the side to move makes five next: a win at ply 4
-        {-3, 4, 4 + 3 - 32002},
-        {2, 1, 31999},  // five with the first root move
-        {1, 2, 31999},  // the game is already won at this node
-        {-1, 2, -31999},
-        {6, 2, 31994},
+        {2, 3, 32002 - 3 - 2},                  // the side to move makes five next: a win at ply 4
+        {-3, 4, 4 + 3 - 32002}, {2, 1, 31999},  // five with the first root move
+        {1, 2, 31999},                          // the game is already won at this node
+        {-1, 2, -31999},        {6, 2, 31994},
     };
     for (const QuickScoreCase& c : cases) EXPECT_EQ(scoreFromQuickResult(c.n, c.ply), c.score) << c.n << " " << c.ply;
 }
