@@ -18,9 +18,10 @@ struct Stone {
     int x, y;
 };
 
-// Eighteen stones around the centre of a 15 x 15 board, X to move.
-constexpr Stone kMiddleGame[] = {{7, 7}, {7, 8}, {8, 8}, {6, 6}, {8, 7}, {8, 9}, {9, 8}, {6, 9}, {6, 7},
-                                 {9, 6}, {5, 8}, {10, 7}, {7, 10}, {6, 10}, {9, 9}, {5, 6}, {4, 6}, {10, 10}};
+// Twelve stones of a game the engine played against itself on 15 x 15, X to
+// move, with nothing decided yet.
+constexpr Stone kMiddleGame[] = {{7, 7}, {6, 7}, {8, 6}, {6, 8}, {6, 6}, {8, 8},
+                                 {7, 8}, {7, 6}, {9, 7}, {4, 6}, {5, 7}, {7, 5}};
 
 void BM_ThinkFromMiddleGame(benchmark::State& state) {
     initBoardTables();

@@ -17,6 +17,7 @@
 #include "protocol/output.h"
 #include "protocol/search_report.h"
 #include "search/alpha_beta.h"
+#include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_stack.h"
 
@@ -124,11 +125,7 @@ void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameContro
 }
 
 void clearSearch(ThreadPool& pool) {
-    for (const auto& thread : pool.threads) {
-        std::ranges::fill(thread->history, std::int16_t{0});
-        std::ranges::fill(thread->replyMoves, kNoMove);
-        for (auto& row : thread->pairHistory) std::ranges::fill(row, std::int16_t{0});
-    }
+    for (const auto& thread : pool.threads) clearOrderingTables(*thread);
     pool.mainThread().previousScore = kValueInfinite;
     pool.mainThread().previousTimeShrink = 1.0;
 }

@@ -29,8 +29,6 @@ std::string textOf(Window w) {
     return s;
 }
 
-Color opponentOf(Color c) { return c == Color::X ? Color::O : Color::X; }
-
 // ---------------------------------------------------------------------------
 // A deliberately plain second classifier: the pattern strings matched cell by
 // cell against the window, and the update mask counted segment by segment.
@@ -124,7 +122,7 @@ int plainUpdateMask(const Cells& cells, Color mover) {
             bool eligible = true;
             int count = 0;
             for (int j = k; j < k + 5; ++j) {
-                if (cleared[j] == opponentOf(c) || cleared[j] == Color::Wall) eligible = false;
+                if (cleared[j] == oppositeColor(c) || cleared[j] == Color::Wall) eligible = false;
                 if (cleared[j] == c) ++count;
             }
             if (flanked) count = 0;

@@ -1,0 +1,129 @@
+// The root of a search: the candidate list, the known-result filter and the
+// reply taken from the transposition table.
+#include "search/root_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "database/database_record.h"
+#include "support/search_driver.h"
+
+namespace morrow {
+namespace {
+
+using testing_support::setUpPosition;
+using testing_support::Stone;
+
+std::vector<Square> squaresOf(const std::vector<RootMove>& moves) {
+    std::vector<Square> squares;
+    for (const RootMove& m : moves) squares.push_back(moveSquare(m.pv.front()));
+    return squares;
+}
+
+TEST(RootMoves, EmptyBoardOffersOnlyTheCentre) {
+    for (const auto& [w, h] : {std::pair{15, 15}, std::pair{20, 20}, std::pair{6, 9}}) {
+        Position& pos = setUpPosition(w, h, {}, {}, Color::X);
+        const std::vector<RootMove> moves = buildRootMoves(pos, SearchLimits{}, nullptr);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_TRUE(sameMove(moves[0].pv.front(), makeMoveWord(makeSquare(w / 2, h / 2), Color::X)));
+        EXPECT_EQ(moves[0].pv.size(), 1u);
+    }
+}
+
+TEST(RootMoves, FiveOnTheBoardLeavesNone) {
+    Position& pos = setUpPosition(15, 15, {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}, {{3, 5}, {4, 5}}, Color::O);
+    EXPECT_TRUE(buildRootMoves(pos, SearchLimits{}, nullptr).empty());
+    EXPECT_TRUE(rootCandidates(pos).empty());
+}
+
+TEST(RootMoves, ExcludedSquaresAndSearchMoves) {
+    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
+    const std::vector<Move> all = rootCandidates(pos);
+    ASSERT_GT(all.size(), 3u);
+    std::set<Square> unique;
+    for (Move m : all) EXPECT_TRUE(unique.insert(moveSquare(m)).second) << "square listed twice";
+
+    SearchLimits limits;
+    limits.excludedSquares = {moveSquare(all[0]), moveSquare(all[2])};
+    for (Square sq : squaresOf(buildRootMoves(pos, limits, nullptr))) {
+        EXPECT_NE(sq, moveSquare(all[0]));
+        EXPECT_NE(sq, moveSquare(all[2]));
+    }
+
+    limits = SearchLimits{};
+    limits.searchMoves = {all[1] & kPlainMoveMask, all[3] & kPlainMoveMask};
+    EXPECT_EQ(squaresOf(buildRootMoves(pos, limits, nullptr)),
+              (std::vector<Square>{moveSquare(all[1]), moveSquare(all[3])}));
+
+    limits.excludedSquares = {moveSquare(all[1])};
+    EXPECT_EQ(squaresOf(buildRootMoves(pos, limits, nullptr)), std::vector<Square>{moveSquare(all[3])});
+}
+
+// Around one stone in the centre every move has mirror images: the filter
+// keeps one move per position up to symmetry, the first in list order.
+TEST(RootMoves, MirrorImagesOfAnUndecidedPositionAreDropped) {
+    Position& pos = setUpPosition(15, 15, {}, {{7, 7}}, Color::X);
+    const std::vector<Move> candidates = rootCandidates(pos);
+    const std::vector<RootMove> kept = buildRootMoves(pos, SearchLimits{}, nullptr);
+    ASSERT_LT(kept.size(), candidates.size());
+    auto keyAfter = [&pos](Move m) {
+        makeMove(pos, m);
+        DatabaseRecord key = buildKey(std::span<const Move>(pos.moveHistory, pos.stoneCount), 15, 15);
+        undoMove(pos, moveSquare(m));
+        return key;
+    };
+    std::vector<DatabaseRecord> keptKeys;
+    auto isKeptKey = [&keptKeys](const DatabaseRecord& key) {
+        return std::ranges::any_of(keptKeys, [&key](const DatabaseRecord& k) { return sameKey(k, key); });
+    };
+    for (const RootMove& m : kept) {
+        EXPECT_FALSE(m.duplicate);
+        const DatabaseRecord key = keyAfter(m.pv.front());
+        EXPECT_FALSE(isKeptKey(key)) << "two kept moves reach one position";
+        keptKeys.push_back(key);
+    }
+    // Every candidate is represented, by itself or by an earlier mirror image.
+    std::size_t next = 0;
+    for (Move m : candidates) {
+        const bool isKept = next < kept.size() && sameMove(kept[next].pv.front(), m);
+        if (isKept) ++next;
+        EXPECT_TRUE(isKept || isKeptKey(keyAfter(m))) << "lost " << moveSquare(m);
+    }
+    EXPECT_EQ(next, kept.size()) << "kept moves keep the list order";
+}
+
+TEST(PonderMove, TakesTheTableReplyOnlyWhenItIsACandidate) {
+    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
+    transpositionTable.clear();
+    const Move move = makeMoveWord(makeSquare(6, 6), Color::X);
+    const Move reply = makeMoveWord(makeSquare(9, 9), Color::O);
+
+    RootMove noEntry(move);
+    EXPECT_FALSE(extractPonderMove(noEntry, pos));
+    EXPECT_EQ(noEntry.pv.size(), 1u);
+
+    const std::uint64_t rootKey = positionKey(pos);
+    makeMove(pos, move);
+    const std::uint64_t key = positionKey(pos);
+    undoMove(pos, moveSquare(move));
+    for (const auto& [stored, extends] : {std::pair{reply, true}, std::pair{makeMoveWord(makeSquare(7, 7), Color::O), false},
+                                          std::pair{Move{0}, false}}) {
+        TTProbe probe = transpositionTable.probe(key);
+        transpositionTable.save(probe.entry, key, 10, BoundExact, 10, stored, 0, SaveRule::Always);
+        RootMove rootMove(move);
+        EXPECT_EQ(extractPonderMove(rootMove, pos), extends) << stored;
+        if (extends) {
+            EXPECT_TRUE(sameMove(rootMove.pv[1], reply));
+        }
+        EXPECT_EQ(positionKey(pos), rootKey) << "position restored";
+        EXPECT_EQ(pos.stoneCount, 2u);
+    }
+    RootMove none(kNoMove);
+    EXPECT_FALSE(extractPonderMove(none, pos));
+}
+
+}  // namespace
+}  // namespace morrow
