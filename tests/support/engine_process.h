@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/engine_child.h"
 #include "support/temp_directory.h"
 
 namespace morrow::testing {
@@ -34,47 +35,16 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
                                   std::vector<std::string> arguments = {},
                                   std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
     EngineRun run;
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0) return run;
-    if (pipe(fromChild) != 0) {
-        close(toChild[0]);
-        close(toChild[1]);
-        return run;
-    }
-    std::vector<std::string> argStrings;
-    argStrings.push_back(MORROW_ENGINE_PATH);
-    for (auto& a : arguments) argStrings.push_back(std::move(a));
-    std::vector<char*> argv;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        if (chdir(workingDirectory.c_str()) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    if (pid < 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        return run;
-    }
+    const EngineChild child = startEngineChild(workingDirectory, std::move(arguments));
+    if (child.pid < 0) return run;
+    const pid_t pid = child.pid;
     // A write to an engine that has already exited must not kill the test.
     signal(SIGPIPE, SIG_IGN);
-    fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+    fcntl(child.input, F_SETFL, O_NONBLOCK);
 
     const auto end = std::chrono::steady_clock::now() + deadline;
     std::size_t written = 0;
-    int inputFd = toChild[1];
+    int inputFd = child.input;
     if (input.empty()) {
         close(inputFd);
         inputFd = -1;
@@ -87,7 +57,7 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
             run.timedOut = true;
             break;
         }
-        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
+        pollfd fds[2] = {{child.output, POLLIN, 0}, {inputFd, POLLOUT, 0}};
         const int count = poll(fds, inputFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
         if (count < 0) continue;
         if (inputFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -100,7 +70,7 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
             }
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
+            const ssize_t n = read(child.output, buffer, sizeof buffer);
             if (n > 0) {
                 run.output.append(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || errno != EINTR) {
@@ -109,7 +79,7 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
         }
     }
     if (inputFd >= 0) close(inputFd);
-    close(fromChild[0]);
+    close(child.output);
 
     int status = 0;
     pid_t done = 0;

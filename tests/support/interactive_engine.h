@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/engine_child.h"
+
 namespace morrow::testing {
 
 // A move line of the engine: "x,y" in decimal.
@@ -51,35 +53,10 @@ public:
 
     explicit InteractiveEngine(const std::filesystem::path& workingDirectory, std::vector<std::string> arguments = {}) {
         signal(SIGPIPE, SIG_IGN);  // a write to an engine that has ended must not end the test
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0) return;
-        if (pipe(fromChild) != 0) {
-            close(toChild[0]);
-            close(toChild[1]);
-            return;
-        }
-        std::vector<std::string> argStrings{MORROW_ENGINE_PATH};
-        for (auto& a : arguments) argStrings.push_back(std::move(a));
-        std::vector<char*> argv;
-        for (auto& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            close(toChild[0]);
-            close(toChild[1]);
-            close(fromChild[0]);
-            close(fromChild[1]);
-            if (chdir(workingDirectory.c_str()) != 0) _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        input_ = toChild[1];
-        output_ = fromChild[0];
+        const EngineChild child = startEngineChild(workingDirectory, std::move(arguments));
+        pid_ = child.pid;
+        input_ = child.input;
+        output_ = child.output;
     }
 
     ~InteractiveEngine() {
