@@ -10,7 +10,7 @@
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_rules.h"
-#include "support/search_driver.h"
+#include "support/search_fixture.h"
 
 namespace morrow {
 namespace {
@@ -22,20 +22,7 @@ using testing_support::setUpPosition;
 using testing_support::Stone;
 using testing_support::stoneMove;
 
-class AlphaBetaTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testing_support::useDepthLimits();
-        testing_support::clearSearchState();
-        searchThread().evaluationBias = 42;
-        initSearchStack(stack);
-    }
-    void TearDown() override { testing_support::useDepthLimits(); }
-
-    SearchStackEntry* entryAtPly(int ply) { return stack.root() + (ply - 1); }
-
-    SearchStack stack;
-};
+using AlphaBetaTest = testing_support::SearchNodeTest;
 
 struct RootCase {
     const char* name;

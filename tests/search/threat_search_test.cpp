@@ -6,7 +6,7 @@
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_rules.h"
-#include "support/search_driver.h"
+#include "support/search_fixture.h"
 
 namespace morrow {
 namespace {
@@ -31,20 +31,9 @@ TEST(QuickResultScore, CountsPliesFromTheRoot) {
     for (const QuickScoreCase& c : cases) EXPECT_EQ(scoreFromQuickResult(c.n, c.ply), c.score) << c.n << " " << c.ply;
 }
 
-class ThreatSearchTest : public ::testing::Test {
+class ThreatSearchTest : public testing_support::SearchNodeTest {
 protected:
-    void SetUp() override {
-        testing_support::useDepthLimits();
-        testing_support::clearSearchState();
-        searchThread().evaluationBias = 42;
-        initSearchStack(stack);
-    }
-
-    SearchStackEntry* entryAtPly(int ply) { return stack.root() + (ply - 1); }
-
     TTProbe probe(const Position& pos) { return transpositionTable.probe(positionKey(pos)); }
-
-    SearchStack stack;
 };
 
 // X to move, nothing decisive on the board.
