@@ -54,8 +54,7 @@ int runEngine(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     GameController controller(kMaxBoardSize, kDefaultTuningText);
     if (options.pondering) controller.injectCommands("info pondering 1");
-    // The database named by options.databasePath is attached here once the
-    // position database exists.
+    if (!options.databasePath.empty()) controller.attachDatabase(options.databasePath);
     controller.commandLoop();
     return 0;
 }

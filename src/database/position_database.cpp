@@ -21,7 +21,7 @@ const char* const kTemporarySuffix = ".tmp";
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 bool readExact(std::FILE* file, std::uint8_t* data, std::size_t size) {
     return std::fread(data, 1, size, file) == size;
@@ -45,6 +45,19 @@ bool readRecords(std::FILE* file, std::uint32_t count, std::vector<DatabaseRecor
         records.push_back(DatabaseRecord{scratch});
     }
     return true;
+}
+
+// A file that exists but may not be changed: no write permission for
+// anyone, or not openable for writing by this process. Renaming it away
+// would still succeed in a writable folder, so it is checked first.
+bool isReadOnlyFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) return false;
+    constexpr fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & writeBits) == fs::perms::none) return true;
+    const FileHandle file(std::fopen(path.c_str(), "r+b"));
+    return !file;
 }
 
 void removeQuietly(const std::string& path) {
@@ -87,8 +100,19 @@ void PositionDatabase::insertRecord(DatabaseRecord record) {
     dirty_ = true;
 }
 
-bool PositionDatabase::loadFile() {
-    const InputFile file(std::fopen(path_.c_str(), "rb"));
+bool PositionDatabase::loadFile() { return loadFrom(path_); }
+
+bool PositionDatabase::loadFileOrBackup() {
+    if (loadFrom(path_)) return true;
+    // Read apart first: an incomplete copy must not replace what the file gave.
+    PositionDatabase backup(path_);
+    if (!backup.loadFrom(path_ + kBackupSuffix)) return false;
+    *this = std::move(backup);
+    return true;
+}
+
+bool PositionDatabase::loadFrom(const std::string& filePath) {
+    const FileHandle file(std::fopen(filePath.c_str(), "rb"));
     if (!file) return false;
     records_.clear();
     dirty_ = false;
@@ -114,6 +138,7 @@ bool PositionDatabase::saveFile() {
     if (!dirty_) return true;
     // The record count must fit its u32 field.
     if (path_.empty() || records_.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+    if (isReadOnlyFile(path_)) return false;
 
     const std::string temporaryPath = path_ + kTemporarySuffix;
     if (!writeTemporaryFile(temporaryPath)) {

@@ -36,11 +36,18 @@ public:
     // its last record (the complete records read so far are kept).
     bool loadFile();
 
+    // loadFile, or, when that fails (a missing, unreadable or cut-short file)
+    // and the ".bak" copy is complete, the copy's records (the database keeps
+    // its own path). True when a complete file, the database's or its copy,
+    // was read.
+    bool loadFileOrBackup();
+
     // Writes the file when dirty. The new contents go to a temporary file in
     // the same folder and reach the disk before the old file is renamed to
     // the ".bak" name and the new one into place, so a crash at any moment
-    // leaves a complete database in the file or in its ".bak". False (still
-    // dirty, the file untouched) when any step fails.
+    // leaves a complete database in the file or in its ".bak". A file that
+    // cannot be written to (read-only) is left as it is. False (still dirty,
+    // the file untouched) when any step fails.
     bool saveFile();
 
     // saveFile, unless the records are out of key order (lookups in such a
@@ -48,6 +55,7 @@ public:
     bool writeBack();
 
 private:
+    bool loadFrom(const std::string& file);
     // Index of the first record whose key is not before `key`.
     std::size_t lowerBound(const DatabaseRecord& key) const;
     bool writeTemporaryFile(const std::string& temporaryPath) const;

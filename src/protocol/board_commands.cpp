@@ -17,8 +17,6 @@ bool isInside(const Position& pos, std::int64_t x, std::int64_t y) {
     return x >= 0 && y >= 0 && x < static_cast<std::int64_t>(pos.width) && y < static_cast<std::int64_t>(pos.height);
 }
 
-bool containsDone(std::string_view line) { return line.find("DONE") != std::string_view::npos; }
-
 const char* cellText(std::uint32_t cell) {
     switch (cell) {
         case 0: return " .";
@@ -176,7 +174,7 @@ void GameController::takeBack(int x, int y, Move colorBits) {
 void GameController::readStoneList() {
     bool anyStone = false;
     while (const std::optional<std::string> line = readCommand()) {
-        if (containsDone(*line)) {
+        if (endsList(*line)) {
             if (!anyStone) {
                 position->blackColor = kColorBitsX;
                 position->savedStoneCount = position->stoneCount;
@@ -216,7 +214,7 @@ void widenNearMaskToStones(Position& pos) {
 
 void GameController::readBlockList(bool remove) {
     while (const std::optional<std::string> line = readCommand()) {
-        if (containsDone(*line)) return;
+        if (endsList(*line)) return;
         const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
         if (numbers.size() != 2) {
             sendLine("ERROR x,y or DONE expected after YXBLOCK");

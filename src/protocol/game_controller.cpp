@@ -133,11 +133,10 @@ bool GameController::dispatchCommand(std::string line) {
         case Command::YxNBest: setBestCount(input.argument); break;
         case Command::YxShowForbid: showForbidden(); break;
         case Command::YxShowInfo: showInfo(); break;
-        // The swap2 decisions and the position database come with their own
-        // commands' work.
-        case Command::Swap2Board:
-        case Command::YxQueryDatabaseAll:
-        case Command::YxSetDatabase: break;
+        case Command::YxQueryDatabaseAll: queryDatabaseAll(); break;
+        case Command::YxSetDatabase: setDatabase(); break;
+        // The swap2 decisions come with their own command's work.
+        case Command::Swap2Board: break;
         case Command::Unknown: sendLine("UNKNOWN ", line); break;
     }
     return true;
@@ -158,6 +157,10 @@ void GameController::applyInfo(std::string_view argument) {
         }
         case InfoKey::CautionFactor: rebuildSearchTables(cautionFactorFor(info->number)); break;
         case InfoKey::ThreadNum: rebuildSearchThreads(); break;
+        case InfoKey::UseDatabase:
+            applyToSettings(settings, *info);
+            positionDatabase.setInUse(settings.useDatabase);
+            break;
         default: applyToSettings(settings, *info); break;
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "database/attached_database.h"
 #include "protocol/command_queue.h"
 #include "protocol/input_reader.h"
 #include "protocol/parsing.h"
@@ -49,6 +50,11 @@ public:
     std::atomic<bool> pondering{false};  // the running search is a ponder search
     const Settings& currentSettings() const { return settings; }
     const Position& gamePosition() const { return *position; }
+    // The position database: looked up when a search prepares its root moves
+    // and filled at the end of every search started here.
+    AttachedDatabase& database() { return positionDatabase; }
+    // Replaces the attached database by the file at path (written back first).
+    void attachDatabase(const std::string& path);
     // Places a stone when the square is on the board and empty; otherwise
     // prints the diagnostics, the board dump and the refusal.
     void putOwnStone(std::int64_t x, std::int64_t y);
@@ -79,6 +85,10 @@ private:
     // INFO.
     void applyInfo(std::string_view argument);
 
+    // Database commands.
+    void setDatabase();
+    void queryDatabaseAll();
+
     // Information commands.
     void showForbidden();
     void setBestCount(std::string_view argument);
@@ -101,6 +111,8 @@ private:
     // Ends a ponder search that a command other than its reply interrupts.
     void endPonderSearch();
 
+    // Written back when the controller goes, at the end of the program.
+    AttachedDatabase positionDatabase;
     std::unique_ptr<Position> position;
     std::shared_ptr<CommandQueue> commands;
     InputReader inputReader;

@@ -4,20 +4,25 @@
 #include <string>
 #include <thread>
 
+#include "protocol/command_table.h"
 #include "protocol/parsing.h"
 
 namespace morrow {
 
 void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<bool>& stop) {
     std::string line;
+    bool pathFollows = false;
     while (!stop.load()) {
         if (!std::getline(input, line)) {
             queue.close();
             return;
         }
-        upperCaseAscii(line);
-        const bool last = line == "END";
-        queue.push(std::move(line));
+        std::string upper = line;
+        upperCaseAscii(upper);
+        const bool last = upper == "END";
+        const bool keepCase = pathFollows;
+        pathFollows = !keepCase && lookupCommand(trimWhitespace(upper)).command == Command::YxSetDatabase;
+        queue.push(keepCase ? std::move(line) : std::move(upper));
         if (last) return;
     }
 }

@@ -1,5 +1,6 @@
 // The thread that reads standard input: every line is upper-cased and
-// queued for the command loop.
+// queued for the command loop, except the file path that follows
+// YXSETDATABASE, which keeps its case.
 #pragma once
 
 #include <atomic>
@@ -11,7 +12,8 @@
 namespace morrow {
 
 // Reads lines until the stop flag is raised, the input ends or a line is
-// exactly "END" (that line is the last one queued). At the end of the input
+// exactly "END" in any case (that line is the last one queued). The line
+// after a YXSETDATABASE line is queued as it came, every other one upper-cased. At the end of the input
 // the queue is closed, so the command loop learns that no line will follow.
 void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<bool>& stop);
 

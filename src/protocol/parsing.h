@@ -15,6 +15,10 @@ inline constexpr std::string_view kTrimCharacters = " \t\v\r\n";
 
 std::string_view trimWhitespace(std::string_view text);
 
+// Whether a line of a multi-line command ends its list: it holds "DONE"
+// anywhere.
+inline bool endsList(std::string_view line) { return line.find("DONE") != std::string_view::npos; }
+
 // Upper-cases the ASCII letters a..z; every other byte stays as it is.
 void upperCaseAscii(std::string& text);
 

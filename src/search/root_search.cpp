@@ -11,6 +11,7 @@
 #include "board/evaluation.h"
 #include "board/threat_generators.h"
 #include "database/database_record.h"
+#include "database/search_records.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
@@ -97,7 +98,7 @@ std::vector<RootMove> buildRootMoves(Position& pos, const SearchLimits& limits, 
     return rootMoves;
 }
 
-void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameController* /*controller*/) {
+void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameController* controller) {
     struct KeyBefore {
         bool operator()(const DatabaseRecord& a, const DatabaseRecord& b) const { return keyBefore(a, b); }
     };
@@ -108,7 +109,8 @@ void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameContro
         makeMove(pos, move);
         DatabaseRecord key = buildKey(std::span<const Move>(pos.moveHistory, pos.stoneCount),
                                       static_cast<int>(pos.width), static_cast<int>(pos.height));
-        if (!seenKeys.insert(std::move(key)).second) {
+        const auto [seen, isNew] = seenKeys.insert(std::move(key));
+        if (!isNew) {
             rootMove.duplicate = true;
             undoMove(pos, moveSquare(move));
             continue;
@@ -116,6 +118,14 @@ void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameContro
         // The quick result is the opponent's: a win for them is a loss for this move.
         const int n = quickResult(pos);
         rootMove.score = n > 0 ? n - kValueNone : n < 0 ? n + kValueNone : 0;
+        // A result the database has proven for the position after the move,
+        // stored from the point of view of the player who made it.
+        if (rootMove.score <= 0 && controller) {
+            if (const std::optional<DatabaseResult> stored = controller->database().lookup(*seen)) {
+                if (stored->label == kLabelLoss) rootMove.score = std::min<Value>(rootMove.score, -stored->value);
+                if (stored->label == kLabelWin) rootMove.score = std::max<Value>(rootMove.score, -stored->value);
+            }
+        }
         undoMove(pos, moveSquare(move));
         best = std::max(best, rootMove.score);
     }
@@ -285,6 +295,9 @@ void MainSearchThread::search() {
 
     if (!controller) return;
     finishMove(*controller, *this, chosenThread);
+    // Recorded after the move is out, so that the manager does not wait for it.
+    controller->database().insert(
+        recordSearch(pos, rootMoves, pool.multiPV, lineIndex, iterationDepth, -kValueInfinite, kValueInfinite));
 }
 
 }  // namespace morrow

@@ -25,8 +25,10 @@ std::vector<Move> rootCandidates(const Position& pos);
 // filtered by known results when no quick result decides the position.
 std::vector<RootMove> buildRootMoves(Position& pos, const SearchLimits& limits, GameController* controller);
 
-// Scores every root move by the quick result after it and marks moves that
-// reach a position an earlier one reaches (up to the board's symmetries).
+// Scores every root move by the quick result after it, bounded by a result
+// the controller's database has proven for the position it reaches (when the
+// database is in use), and marks moves that reach a position an earlier one
+// reaches (up to the board's symmetries).
 // When the best of them is not lost, keeps only the moves as good as the
 // best and drops the duplicates. The scores only decide this filtering.
 void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameController* controller);

@@ -1,0 +1,66 @@
+// The commands of the position database: attaching a file and asking for the
+// stored results of every candidate move.
+#include <string>
+#include <vector>
+
+#include "board/types.h"
+#include "database/database_record.h"
+#include "protocol/game_controller.h"
+#include "protocol/output.h"
+#include "search/root_search.h"
+
+namespace morrow {
+
+void GameController::attachDatabase(const std::string& path) { positionDatabase.attach(path); }
+
+// The path is the next line as it was typed (trimmed): file names may
+// differ by case alone.
+void GameController::setDatabase() {
+    if (const std::optional<std::string> path = readCommand()) attachDatabase(*path);
+}
+
+void GameController::queryDatabaseAll() {
+    // The stones of the query, in playing order, and one slot for a candidate.
+    std::vector<Move> queryMoves;
+    for (;;) {
+        const std::optional<std::string> line = readCommand();
+        if (!line) return;
+        if (endsList(*line)) break;
+        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
+        if (numbers.size() != 2) {
+            sendLine("ERROR x,y or DONE expected after YXQUERYDATABASEALL");
+            return;
+        }
+        // x * 32 + y as the square, taken as it is: the key keeps its two
+        // five-bit fields. Unsigned arithmetic, so no pair can overflow.
+        const auto square = static_cast<std::uint64_t>(numbers[0]) * kGridStride + static_cast<std::uint64_t>(numbers[1]);
+        queryMoves.push_back(static_cast<Move>(square & 0x3FF));
+    }
+
+    struct Answer {
+        Square square;
+        DatabaseResult result;
+    };
+    std::vector<Answer> answers;
+    // The candidates come from the game board, the stones of the keys from
+    // the query list. A list too long for a key matches no stored record.
+    const bool inUse = positionDatabase.readInUse([&](const PositionDatabase* database) {
+        if (!database || queryMoves.size() >= kMaxKeyStones) return;
+        queryMoves.push_back(kNoMove);
+        for (const Move candidate : rootCandidates(*position)) {
+            queryMoves.back() = candidate;
+            const DatabaseResult result = database->findRecord(buildKey(queryMoves, boardWidth, boardHeight));
+            if (result.depth != 0) answers.push_back({moveSquare(candidate), result});
+        }
+    });
+    if (!inUse) return;
+
+    sendLine("MESSAGE DATABASE REFRESH");
+    for (const Answer& answer : answers) {
+        sendLine("MESSAGE DATABASE ", squareX(answer.square), " ", squareY(answer.square), " ",
+                 static_cast<unsigned>(answer.result.label), " ", answer.result.value, " ", answer.result.depth);
+    }
+    sendLine("MESSAGE DATABASE DONE");
+}
+
+}  // namespace morrow
