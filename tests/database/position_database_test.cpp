@@ -332,6 +332,73 @@ TEST_F(DatabaseFile, FailedBackupLeavesTheFileAlone) {
     EXPECT_EQ(fileBytes(backup), saved);
 }
 
+TEST_F(DatabaseFile, ReadOnlyFileIsNeitherReplacedNorBackedUp) {
+    const Bytes image = fileImage({recordBytes({0x01, 15, 15}, valueBytes(kLabelScore, 1, 1))}, 1);
+    writeFileBytes(path, image);
+    const Bytes oldBackup = fileImage({}, 0);
+    writeFileBytes(backup, oldBackup);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    PositionDatabase database(path);
+    ASSERT_TRUE(database.loadFile());
+    database.insertRecord(resultRecord({makeMoveWord(makeSquare(3, 4), Color::X)}, {kLabelScore, 2, 2}));
+    EXPECT_FALSE(database.writeBack());
+    EXPECT_TRUE(database.dirty());
+    EXPECT_EQ(fileBytes(path), image);
+    EXPECT_EQ(fileBytes(backup), oldBackup);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+    // Once writable again, the next write-back goes through.
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(database.writeBack());
+    EXPECT_EQ(fileBytes(backup), image);
+}
+
+// A save killed between its two renames leaves no file and the previous
+// database in the backup; a file cut short by other means is read from the
+// backup too, but only a complete backup replaces what the file gave.
+TEST_F(DatabaseFile, LoadFallsBackOnACompleteBackup) {
+    const Bytes fileRecord = recordBytes({0x01, 15, 15}, valueBytes(kLabelScore, 1, 1));
+    const Bytes backupRecord = recordBytes({0x01, 15, 15, 7, 7}, valueBytes(kLabelScore, 2, 2));
+    enum class State { Missing, Short, Complete };
+    const auto image = [](const Bytes& record, State state) {
+        return fileImage({record}, state == State::Short ? 2 : 1);
+    };
+    struct Case {
+        State file;
+        State backupFile;
+        bool complete;
+        const Bytes* expected;  // the one record read, or none
+    };
+    const Case cases[] = {
+        {State::Complete, State::Complete, true, &fileRecord},
+        {State::Missing, State::Complete, true, &backupRecord},
+        {State::Short, State::Complete, true, &backupRecord},
+        {State::Short, State::Short, false, &fileRecord},
+        {State::Short, State::Missing, false, &fileRecord},
+        {State::Missing, State::Short, false, nullptr},
+        {State::Missing, State::Missing, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.file) * 3 + static_cast<int>(c.backupFile));
+        fs::remove(path);
+        fs::remove(backup);
+        if (c.file != State::Missing) writeFileBytes(path, image(fileRecord, c.file));
+        if (c.backupFile != State::Missing) writeFileBytes(backup, image(backupRecord, c.backupFile));
+
+        PositionDatabase database(path);
+        EXPECT_EQ(database.loadFileOrBackup(), c.complete);
+        EXPECT_EQ(database.path(), path);
+        EXPECT_FALSE(database.dirty());
+        if (c.expected) {
+            ASSERT_EQ(database.recordCount(), 1u);
+            EXPECT_EQ(database.records()[0].bytes, *c.expected);
+        } else {
+            EXPECT_EQ(database.recordCount(), 0u);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- crashes
 
 // Runs `body` in a child process and returns its wait status.

@@ -42,6 +42,23 @@ TEST(InputReader, EndWithTrailingCharactersDoesNotStopIt) {
     EXPECT_EQ(drain(queue), (std::vector<std::string>{"END ", "END\r", "ABOUT"}));
 }
 
+// File names may differ by case alone: the path after YXSETDATABASE is the
+// one line queued as it came. A path that reads as YXSETDATABASE itself does
+// not keep the case of the line after it, and a path "end" still ends the
+// reading as END does.
+TEST(InputReader, ThePathAfterYxSetDatabaseKeepsItsCase) {
+    std::istringstream input(
+        "yxsetdatabase\n games/My.db \ninfo usedatabase 1\nYxSetDatabase  \nyxsetdatabase\nnext\n"
+        "yxsetdatabasex\nlower\nyxsetdatabase\nend\nabout\n");
+    CommandQueue queue;
+    const std::atomic<bool> stop{false};
+    readInputLines(input, queue, stop);
+    queue.close();
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"YXSETDATABASE", " games/My.db ", "INFO USEDATABASE 1",
+                                                      "YXSETDATABASE  ", "yxsetdatabase", "NEXT", "YXSETDATABASEX",
+                                                      "LOWER", "YXSETDATABASE", "end"}));
+}
+
 TEST(InputReader, ReadsNothingOnceStopped) {
     std::istringstream input("ABOUT\n");
     CommandQueue queue;
