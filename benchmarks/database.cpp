@@ -1,5 +1,7 @@
 // Position database: building keys, lookups, insertions, and loading and
-// saving a file of 100,000 records (the save includes forcing it to disk).
+// saving a file of 100,000 records (the save includes forcing it to disk);
+// the manager's query of all candidates and the recording at the end of a
+// search, both on a database of 100,000 records.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,8 +13,14 @@
 
 #include <unistd.h>
 
+#include "board/board_tables.h"
+#include "board/position.h"
 #include "board/types.h"
+#include "database/attached_database.h"
+#include "database/candidate_results.h"
 #include "database/position_database.h"
+#include "database/search_records.h"
+#include "search/root_search.h"
 
 namespace {
 
@@ -100,6 +108,68 @@ void BM_LoadFile(benchmark::State& state) {
     removeFiles(path);
 }
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
+
+// A middle game of 30 stones around the centre of a 15 x 15 board, with
+// no five and a full candidate list.
+std::unique_ptr<Position> middleGame() {
+    initBoardTables();
+    auto pos = std::make_unique<Position>();
+    std::vector<Square> squares;
+    for (int x = 3; x < 12; ++x)
+        for (int y = 3; y < 12; ++y) squares.push_back(makeSquare(x, y));
+    for (unsigned seed = 1;; ++seed) {
+        resetPosition(*pos, 15);
+        std::mt19937 rng(seed);
+        std::shuffle(squares.begin(), squares.end(), rng);
+        for (int i = 0; i < 30; ++i) makeMove(*pos, makeMoveWord(squares[i], i % 2 == 0 ? Color::X : Color::O));
+        if (rootCandidates(*pos).size() >= 30) return pos;
+    }
+}
+
+// The lookups of YXQUERYDATABASEALL: every candidate of a middle game.
+void BM_QueryAllCandidates(benchmark::State& state) {
+    const PositionDatabase database = filledDatabase("", kDatabaseRecords);
+    const std::unique_ptr<Position> pos = middleGame();
+    const std::vector<Move> moves(pos->moveHistory, pos->moveHistory + pos->stoneCount);
+    for (auto _ : state) {
+        const std::vector<Move> candidates = rootCandidates(*pos);
+        benchmark::DoNotOptimize(storedCandidateResults(database, moves, candidates, 15, 15));
+    }
+    state.counters["candidates"] = static_cast<double>(rootCandidates(*pos).size());
+}
+BENCHMARK(BM_QueryAllCandidates)->Unit(benchmark::kMicrosecond);
+
+// What the end of a search adds: its records built and inserted under the
+// database's lock. Every iteration records a different game (the history of
+// the position is rewritten; only the moves matter to the records), so each
+// record is a new key inserted into the sorted array. Argument: lines reported.
+void BM_RecordSearch(benchmark::State& state) {
+    const std::string path = benchmarkFile();
+    filledDatabase(path, kDatabaseRecords).saveFile();
+    const std::unique_ptr<Position> pos = middleGame();
+    std::vector<RootMove> rootMoves;
+    for (const Move move : rootCandidates(*pos)) {
+        rootMoves.emplace_back(move);
+        rootMoves.back().score = static_cast<Value>(rootMoves.size());
+    }
+    const auto lines = static_cast<unsigned>(state.range(0));
+    std::mt19937 rng(11);
+    {
+        AttachedDatabase attached;  // written back when it goes
+        attached.attach(path);
+        attached.setInUse(true);
+        for (auto _ : state) {
+            for (std::uint64_t i = 0; i < pos->stoneCount; ++i) {
+                const Square sq = makeSquare(static_cast<int>(rng() % 15), static_cast<int>(rng() % 15));
+                pos->moveHistory[i] = makeMoveWord(sq, i % 2 == 0 ? Color::X : Color::O);
+            }
+            attached.insert(recordSearch(*pos, rootMoves, lines, static_cast<int>(lines), 12, -kValueInfinite,
+                                         kValueInfinite));
+        }
+    }
+    removeFiles(path);
+}
+BENCHMARK(BM_RecordSearch)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/types.h"
-#include "database/database_record.h"
+#include "database/candidate_results.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "search/root_search.h"
@@ -20,7 +20,7 @@ void GameController::setDatabase() {
 }
 
 void GameController::queryDatabaseAll() {
-    // The stones of the query, in playing order, and one slot for a candidate.
+    // The stones of the query, in playing order.
     std::vector<Move> queryMoves;
     for (;;) {
         const std::optional<std::string> line = readCommand();
@@ -37,26 +37,17 @@ void GameController::queryDatabaseAll() {
         queryMoves.push_back(static_cast<Move>(square & 0x3FF));
     }
 
-    struct Answer {
-        Square square;
-        DatabaseResult result;
-    };
-    std::vector<Answer> answers;
     // The candidates come from the game board, the stones of the keys from
-    // the query list. A list too long for a key matches no stored record.
+    // the query list.
+    std::vector<CandidateResult> answers;
     const bool inUse = positionDatabase.readInUse([&](const PositionDatabase* database) {
-        if (!database || queryMoves.size() >= kMaxKeyStones) return;
-        queryMoves.push_back(kNoMove);
-        for (const Move candidate : rootCandidates(*position)) {
-            queryMoves.back() = candidate;
-            const DatabaseResult result = database->findRecord(buildKey(queryMoves, boardWidth, boardHeight));
-            if (result.depth != 0) answers.push_back({moveSquare(candidate), result});
-        }
+        if (database)
+            answers = storedCandidateResults(*database, queryMoves, rootCandidates(*position), boardWidth, boardHeight);
     });
     if (!inUse) return;
 
     sendLine("MESSAGE DATABASE REFRESH");
-    for (const Answer& answer : answers) {
+    for (const CandidateResult& answer : answers) {
         sendLine("MESSAGE DATABASE ", squareX(answer.square), " ", squareY(answer.square), " ",
                  static_cast<unsigned>(answer.result.label), " ", answer.result.value, " ", answer.result.depth);
     }
