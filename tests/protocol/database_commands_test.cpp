@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::appendU32;
 using testing::Bytes;
+using testing::concat;
 using testing::EngineRun;
 using testing::InteractiveEngine;
 using testing::recordBytes;
@@ -32,12 +33,6 @@ using testing::TempDirectory;
 using testing::valueBytes;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
-
-Lines concat(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 Bytes databaseFile(const std::vector<Bytes>& records, std::uint32_t count) {
     Bytes out;

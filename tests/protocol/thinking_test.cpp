@@ -16,6 +16,7 @@
 namespace morrow {
 namespace {
 
+using testing::concat;
 using testing::EngineRun;
 using testing::InteractiveEngine;
 using testing::runEngineProcess;
@@ -28,12 +29,6 @@ using std::chrono::milliseconds;
 // enough that no search proves a result within a second.
 const Lines kMiddleGameBoard = {"BOARD", "7,7,1", "8,8,2", "8,6,1", "6,8,2", "DONE"};
 const std::string kBoardSquares = "7,7 8,8 8,6 6,8";
-
-Lines concat(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 bool isMove(const std::string& line) { return testing::isMoveLine(line); }
 

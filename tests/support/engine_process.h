@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,13 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
         start = newline + 1;
     }
     return run;
+}
+
+// The lists one after another: a script put together from its parts.
+inline std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 // Joins lines with '\n' after each: a script for runEngineProcess.
