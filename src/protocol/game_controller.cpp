@@ -133,10 +133,9 @@ bool GameController::dispatchCommand(std::string line) {
         case Command::YxNBest: setBestCount(input.argument); break;
         case Command::YxShowForbid: showForbidden(); break;
         case Command::YxShowInfo: showInfo(); break;
+        case Command::Swap2Board: swap2Board(); break;
         case Command::YxQueryDatabaseAll: queryDatabaseAll(); break;
         case Command::YxSetDatabase: setDatabase(); break;
-        // The swap2 decisions come with their own command's work.
-        case Command::Swap2Board: break;
         case Command::Unknown: sendLine("UNKNOWN ", line); break;
     }
     return true;
