@@ -486,10 +486,15 @@ void changeRule(Position& pos, Rule rule) {
     const std::uint64_t stones = pos.stoneCount;
     std::uint32_t moves[kBoardTableSize];
     std::memcpy(moves, pos.moveHistory, sizeof moves);
+    // The neighbourhood may have been widened beyond the stones' own marks
+    // (a board set up by the manager); the replay keeps that.
+    std::uint32_t nearMask[kNearMaskRows];
+    std::memcpy(nearMask, currentState(pos).nearMask, sizeof nearMask);
     pos.rule = rule;
     pos.patternTables = &patternTablesFor(rule);
     rebuildPatternState(pos);
     for (std::uint64_t i = 0; i < stones; ++i) makeMove(pos, moves[i]);
+    for (int r = 0; r < kNearMaskRows; ++r) currentState(pos).nearMask[r] |= nearMask[r];
     pos.blackColor = blackColor;
     pos.xToMove = xToMove;
 }
