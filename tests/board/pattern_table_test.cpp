@@ -207,6 +207,8 @@ protected:
     static void SetUpTestSuite() { initBoardTables(); }
 };
 
+const char* ruleName(Rule rule) { return rule == Rule::Freestyle ? "Freestyle" : "ExactFive"; }
+
 class RulePatternTableTest : public ::testing::TestWithParam<Rule> {};
 
 TEST_P(RulePatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
@@ -254,9 +256,7 @@ TEST(FreestylePatternTable, PositionalWeightsAreThoseOfExactFive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RulePatternTableTest, ::testing::Values(Rule::ExactFive, Rule::Freestyle),
-                         [](const auto& info) {
-                             return std::string(info.param == Rule::Freestyle ? "Freestyle" : "ExactFive");
-                         });
+                         [](const auto& info) { return std::string(ruleName(info.param)); });
 
 struct PatternCase {
     const char* window;
@@ -264,6 +264,15 @@ struct PatternCase {
     PatternCode code;
     int info;
 };
+
+template <std::size_t N>
+void expectClassified(const PatternTables& tables, const PatternCase (&cases)[N]) {
+    for (const PatternCase& c : cases) {
+        const PatternEntry e = lookupPattern(tables, windowFromText(c.window));
+        EXPECT_EQ(patternCode(e, c.colour), c.code) << c.window << " colour " << static_cast<int>(c.colour);
+        EXPECT_EQ(patternInfo(e, c.colour), c.info) << c.window << " colour " << static_cast<int>(c.colour);
+    }
+}
 
 TEST_F(PatternTableTest, ClassifiesTheWorkedShapes) {
     const PatternCase cases[] = {
@@ -286,11 +295,7 @@ TEST_F(PatternTableTest, ClassifiesTheWorkedShapes) {
         {"#####.xxxx#", Color::X, Five, 0x0800},
         {"####x.xxxx#", Color::X, Overline, 0},
     };
-    for (const PatternCase& c : cases) {
-        const PatternEntry e = lookupPattern(exactFive(), windowFromText(c.window));
-        EXPECT_EQ(patternCode(e, c.colour), c.code) << c.window << " colour " << static_cast<int>(c.colour);
-        EXPECT_EQ(patternInfo(e, c.colour), c.info) << c.window << " colour " << static_cast<int>(c.colour);
-    }
+    expectClassified(exactFive(), cases);
 }
 
 // The same shapes where five or more wins: every run of five or more is a
@@ -311,11 +316,7 @@ TEST_F(PatternTableTest, ClassifiesTheWorkedShapesWhereOverlinesWin) {
         {"....x.x....", Color::X, OpenThree, 0x1888},
         {"..ooo.o....", Color::O, Five, 0x0800},
     };
-    for (const PatternCase& c : cases) {
-        const PatternEntry e = lookupPattern(freestyle(), windowFromText(c.window));
-        EXPECT_EQ(patternCode(e, c.colour), c.code) << c.window << " colour " << static_cast<int>(c.colour);
-        EXPECT_EQ(patternInfo(e, c.colour), c.info) << c.window << " colour " << static_cast<int>(c.colour);
-    }
+    expectClassified(freestyle(), cases);
 }
 
 TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
