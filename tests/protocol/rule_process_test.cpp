@@ -90,13 +90,17 @@ TEST(RuleProcessMidGame, RuleChangeRebuildsTheBoard) {
     EXPECT_EQ(runAndKeepAnswers(input), (Lines{"OK", kSix}));
 }
 
-TEST(RuleProcessAbout, AboutLineIsTheSameUnderEveryRule) {
-    const Lines lines = runAndKeepAnswers({"ABOUT", "INFO RULE 0", "ABOUT", "INFO RULE 4", "ABOUT"});
-    ASSERT_EQ(lines.size(), 4u);
+// Neither rule forbids a point, and the identification does not change.
+TEST(RuleProcessAbout, AboutAndForbiddenPointsAreTheSameUnderEveryRule) {
+    const Lines lines =
+        runAndKeepAnswers({"ABOUT", "INFO RULE 0", "ABOUT", "YXSHOWFORBID", "INFO RULE 4", "ABOUT", "YXSHOWFORBID"});
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(testing::isAboutLine(lines[0])) << lines[0];
     EXPECT_EQ(lines[1], lines[0]);
-    EXPECT_EQ(lines[2], kRenju);
-    EXPECT_EQ(lines[3], lines[0]);
+    EXPECT_EQ(lines[2], "FORBID .");
+    EXPECT_EQ(lines[3], kRenju);
+    EXPECT_EQ(lines[4], lines[0]);
+    EXPECT_EQ(lines[5], "FORBID .");
 }
 
 }  // namespace
