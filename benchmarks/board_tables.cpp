@@ -1,30 +1,43 @@
 // Start-up cost of the board tables: the pattern and update-mask tables
-// (4M windows each) and the cell-class table. The first iteration also pays
-// for faulting in the 40 MB of table memory, as the engine does at start-up.
+// (4M windows each, one pair per rule) and the cell-class table. The first
+// builds also pay for faulting in the 40 MB of each rule's table memory, as
+// the engine does at start-up (exact five) or when a game first asks for
+// freestyle.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "board/board_tables.h"
 #include "board/cell_class.h"
 #include "board/pattern_table.h"
 
 namespace {
 
-// Registered first so that it runs cold, once: the figure that matters for
-// process start.
+// Registered first so that they run cold, once: the figures that matter for
+// process start and for the first freestyle game.
 void BM_FirstBuildOfAllTables(benchmark::State& state) {
-    for (auto _ : state) {
-        morrow::buildPatternTables();
-        morrow::buildCellClassTable();
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(&morrow::patternTablesFor(morrow::Rule::ExactFive));
 }
 BENCHMARK(BM_FirstBuildOfAllTables)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_BuildPatternTables(benchmark::State& state) {
+void BM_FirstBuildOfFreestyleTables(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(&morrow::patternTablesFor(morrow::Rule::Freestyle));
+}
+BENCHMARK(BM_FirstBuildOfFreestyleTables)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FillPatternTables(benchmark::State& state) {
+    const auto rule = static_cast<morrow::Rule>(state.range(0));
+    std::vector<morrow::PatternEntry> patterns(morrow::kWindowCount);
+    std::vector<std::uint16_t> masks(morrow::kWindowCount);
     for (auto _ : state) {
-        morrow::buildPatternTables();
-        benchmark::DoNotOptimize(morrow::lookupPattern(0));
+        morrow::fillPatternTables(rule, patterns.data(), masks.data());
+        benchmark::DoNotOptimize(patterns.data());
     }
 }
-BENCHMARK(BM_BuildPatternTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPatternTables)
+    ->Arg(static_cast<int>(morrow::Rule::ExactFive))
+    ->Arg(static_cast<int>(morrow::Rule::Freestyle))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BuildCellClassTable(benchmark::State& state) {
     for (auto _ : state) {

@@ -61,18 +61,19 @@ const std::vector<BenchPosition>& positions() {
 
 // Each iteration searches every position from a cleared state, so that the
 // figure does not depend on what earlier iterations left in the tables.
-void BM_SearchToFixedDepth(benchmark::State& state) {
+void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
     using namespace morrow;
     using namespace morrow::testing_support;
     const int depth = static_cast<int>(state.range(0));
     searchThread();
+    patternTablesFor(rule);
     useDepthLimits();
     std::uint64_t nodes = 0;
     for (auto _ : state) {
         for (const BenchPosition& p : positions()) {
             state.PauseTiming();
             clearSearchState();
-            Position& pos = setUpPosition(p.size, p.size, p.x, p.o, Color::X);
+            Position& pos = setUpPosition(p.size, p.size, p.x, p.o, Color::X, rule);
             state.ResumeTiming();
             const SearchResult result = searchToDepth(pos, depth);
             nodes += result.nodes;
@@ -82,7 +83,14 @@ void BM_SearchToFixedDepth(benchmark::State& state) {
     state.counters["nodes"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);
     state.counters["nps"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
+
+void BM_SearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::ExactFive); }
 BENCHMARK(BM_SearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+
+// The same positions where five or more wins: the trees differ, the cost of
+// a node should not.
+void BM_FreestyleSearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::Freestyle); }
+BENCHMARK(BM_FreestyleSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

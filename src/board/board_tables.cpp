@@ -3,16 +3,37 @@
 #include <mutex>
 
 #include "board/cell_class.h"
-#include "board/pattern_table.h"
+#include "engine/large_memory.h"
 
 namespace morrow {
 
-void initBoardTables() {
-    static std::once_flag built;
-    std::call_once(built, [] {
-        buildPatternTables();
-        buildCellClassTable();
-    });
+namespace {
+
+// Huge pages matter here: faulting in 40 MB of ordinary pages costs more
+// than classifying all the windows.
+template <class T>
+T* mapTable() {
+    return static_cast<T*>(allocateLargeMemory(sizeof(T) * kWindowCount).base);
 }
+
+}  // namespace
+
+const PatternTables& patternTablesFor(Rule rule) {
+    static std::once_flag cellClassesBuilt;
+    std::call_once(cellClassesBuilt, buildCellClassTable);
+
+    static std::once_flag built[kRuleCount];
+    static PatternTables tables[kRuleCount];
+    const int r = static_cast<int>(rule);
+    std::call_once(built[r], [rule, r] {
+        PatternEntry* patterns = mapTable<PatternEntry>();
+        std::uint16_t* masks = mapTable<std::uint16_t>();
+        fillPatternTables(rule, patterns, masks);
+        tables[r] = {patterns, masks};
+    });
+    return tables[r];
+}
+
+void initBoardTables() { patternTablesFor(Rule::ExactFive); }
 
 }  // namespace morrow

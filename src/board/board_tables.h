@@ -1,11 +1,18 @@
-// The process-wide read-only board tables (line patterns, update masks, cell
-// classes).
+// The process-wide read-only board tables (line patterns and update masks per
+// winning rule, cell classes).
 #pragma once
+
+#include "board/pattern_table.h"
 
 namespace morrow {
 
-// Builds every board table exactly once; safe to call from any thread and any
-// number of times. Must run before the first Position is reset.
+// The pattern and update-mask tables of a rule, built on the first call for
+// that rule together with the shared cell-class table; safe to call from any
+// thread and any number of times.
+const PatternTables& patternTablesFor(Rule rule);
+
+// Builds the tables of the default rule (exactly five) and the cell-class
+// table. Must run before the first Position is reset.
 void initBoardTables();
 
 }  // namespace morrow

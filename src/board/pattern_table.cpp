@@ -6,14 +6,8 @@
 #include <vector>
 
 #include "board/positional_weight.h"
-#include "engine/large_memory.h"
 
 namespace morrow {
-
-namespace detail {
-const PatternEntry* patternTable = nullptr;
-const std::uint16_t* updateMaskTable = nullptr;
-}  // namespace detail
 
 namespace {
 
@@ -104,11 +98,22 @@ struct CompiledPattern {
 };
 
 constexpr int kPatternCount = 102;
+constexpr int kOverlinePatternCount = 12;
 
-constexpr std::array<CompiledPattern, kPatternCount> compilePatterns() {
-    std::array<CompiledPattern, kPatternCount> out{};
+// The list as one rule tries it. Where five or more wins, a run of five or
+// more through the centre is a five, which the five patterns already find,
+// and an own stone beside a pattern can only lengthen a run that still wins,
+// so the overline patterns and the flank condition both go.
+struct RulePatterns {
+    std::array<CompiledPattern, kPatternCount> patterns;
+    int count;
+};
+
+constexpr RulePatterns compilePatterns(Rule rule) {
+    RulePatterns out{};
     int n = 0;
     for (const PatternSource& source : kPatternSources) {
+        if (rule == Rule::Freestyle && source.code == Overline) continue;
         for (std::string_view rest = source.shapes; !rest.empty();) {
             const std::size_t space = rest.find(' ');
             const std::string_view shape = rest.substr(0, space);
@@ -125,40 +130,46 @@ constexpr std::array<CompiledPattern, kPatternCount> compilePatterns() {
                 if (shape[j] == '+') keys |= static_cast<std::uint16_t>(bit);
             }
             // Only xxxxx* is exempt; its run already ends at the centre.
-            if (star <= 4) {
+            if (rule == Rule::ExactFive && star <= 4) {
                 p.forbidOwn |= 1u << (first - 1);  // first >= 1 whenever star <= 4
                 if (last + 1 < kWindowCells) p.forbidOwn |= 1u << (last + 1);
             }
             p.info = makePatternInfo(source.group, keys);
             if (n == kPatternCount) throw "more patterns than expected";
-            out[n++] = p;
+            out.patterns[n++] = p;
         }
     }
-    if (n != kPatternCount) throw "fewer patterns than expected";
+    const int expected = rule == Rule::ExactFive ? kPatternCount : kPatternCount - kOverlinePatternCount;
+    if (n != expected) throw "fewer patterns than expected";
+    out.count = n;
     return out;
 }
 
 // Compiled at build time; a miscounted list fails to compile.
-constexpr std::array<CompiledPattern, kPatternCount> kPatterns = compilePatterns();
+constexpr RulePatterns kPatterns[kRuleCount] = {compilePatterns(Rule::ExactFive), compilePatterns(Rule::Freestyle)};
 
 constexpr std::uint16_t kQuietInfo = makePatternInfo(GroupQuiet, 0);
 
 // Classification of a reduced window for P: code in bits 0..7, info in 16..31.
 std::uint32_t packPattern(PatternCode code, std::uint16_t info) { return code | (std::uint32_t{info} << 16); }
 
-std::uint32_t classifyReduced(std::uint32_t reduced) {
+std::uint32_t classifyReduced(std::uint32_t reduced, Rule rule) {
     const Planes planes = planesOf(reduced);
     constexpr std::uint32_t centre = 1u << kWindowCentre;
     if (planes.own & centre) {
-        // Exactly five: the run of P through the centre has length five.
+        // The run of P through the centre wins at exactly five, or at five
+        // or more where overlines win too.
         int from = kWindowCentre, to = kWindowCentre;
         while (from > 0 && (planes.own >> (from - 1) & 1)) --from;
         while (to < kWindowCells - 1 && (planes.own >> (to + 1) & 1)) ++to;
-        return to - from + 1 == 5 ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0))
-                                  : packPattern(Occupied, kQuietInfo);
+        const int run = to - from + 1;
+        const bool wins = rule == Rule::ExactFive ? run == 5 : run >= 5;
+        return wins ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0)) : packPattern(Occupied, kQuietInfo);
     }
     if (!(planes.empty & centre)) return packPattern(Occupied, kQuietInfo);
-    for (const CompiledPattern& p : kPatterns) {
+    const RulePatterns& list = kPatterns[static_cast<int>(rule)];
+    for (int i = 0; i < list.count; ++i) {
+        const CompiledPattern& p = list.patterns[i];
         if ((planes.own & p.needOwn) == p.needOwn && (planes.empty & p.needEmpty) == p.needEmpty &&
             (planes.own & p.forbidOwn) == 0)
             return packPattern(p.code, p.info);
@@ -183,7 +194,7 @@ struct SideSummary {
     bool onlyCountOne;               // counts 1 occur and 2..5 do not
 };
 
-SideSummary summariseSide(std::uint32_t sideReduced) {
+SideSummary summariseSide(std::uint32_t sideReduced, Rule rule) {
     const Planes planes = planesOf(sideReduced);  // centre digit 0: centre empty
     const auto own = [&](int k) { return (planes.own >> k & 1) != 0; };
     int histogram[6] = {};
@@ -192,7 +203,10 @@ SideSummary summariseSide(std::uint32_t sideReduced) {
         const std::uint32_t cells = 0x1Fu << k;
         const bool eligible = (cells & ~(planes.own | planes.empty)) == 0;
         if (!eligible) continue;
-        const bool flanked = (k >= 1 && k <= 4 && own(k) && own(k + 5)) || (k >= 2 && k <= 5 && own(k - 1) && own(k + 4));
+        // An own stone beside a segment would make an overline of its five;
+        // where overlines win that changes nothing.
+        const bool flanked = rule == Rule::ExactFive && ((k >= 1 && k <= 4 && own(k) && own(k + 5)) ||
+                                                         (k >= 2 && k <= 5 && own(k - 1) && own(k + 4)));
         const int count = flanked ? 0 : std::popcount(planes.own & cells);
         ++histogram[count];
         const auto marks = static_cast<std::uint16_t>(cells & planes.empty & ~(1u << kWindowCentre));
@@ -234,27 +248,15 @@ void fillHalfDigits(HalfDigits& h) {
     }
 }
 
-// Huge pages matter here: faulting in 40 MB of ordinary pages costs more
-// than classifying all the windows.
-template <class T>
-T* mapTable() {
-    return static_cast<T*>(allocateLargeMemory(sizeof(T) * kWindowCount).base);
-}
-
 }  // namespace
 
-void buildPatternTables() {
-    static PatternEntry* const patterns = mapTable<PatternEntry>();
-    static std::uint16_t* const masks = mapTable<std::uint16_t>();
-    detail::patternTable = patterns;
-    detail::updateMaskTable = masks;
-
+void fillPatternTables(Rule rule, PatternEntry* patterns, std::uint16_t* masks) {
     // Pattern of every reduced window (the same table serves both colours).
     std::vector<std::uint32_t> reducedPattern(kReducedWindows);
-    for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPattern[r] = classifyReduced(r);
+    for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPattern[r] = classifyReduced(r, rule);
 
     std::vector<SideSummary> summary(kSideWindows);
-    for (std::uint32_t r = 0; r < kSideWindows; ++r) summary[r] = summariseSide(r);
+    for (std::uint32_t r = 0; r < kSideWindows; ++r) summary[r] = summariseSide(r, rule);
 
     // Segment weights per segment start and seven-cell span, X in the low
     // half, O in the high half; a stone of the weighed colour at the centre

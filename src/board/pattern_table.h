@@ -1,5 +1,6 @@
 // Line patterns: the classification of an 11-cell line window for both
-// colours, looked up in two precomputed tables indexed by the window itself.
+// colours, looked up in two precomputed tables indexed by the window itself,
+// one pair of tables per winning rule.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,11 @@ namespace morrow {
 
 // What a stone of one colour at the window centre makes in that line.
 enum PatternCode : std::uint8_t {
-    Occupied = 0,           // centre holds a stone that is not part of an exact five of this colour
+    Occupied = 0,           // centre holds a stone that is not part of a winning five of this colour
     Nothing = 1,            // no shape below
     ClosedThree = 2,        // three in a five-cell span that can still become a four
     DoubleClosedThree = 3,  // two such threes in this line
-    Overline = 4,           // six or more in a row (never wins)
+    Overline = 4,           // six or more in a row where that does not win
     ForbiddenOverline = 5,  // reserved for rule variants; never produced here
     ForbiddenDoubleFour = 6,  // reserved for rule variants; never produced here
     SplitOpenThree = 7,     // open three with a gap
@@ -22,8 +23,8 @@ enum PatternCode : std::uint8_t {
     Four = 9,               // four with one completion square
     FourWithThree = 10,     // four that leaves a three in the line once blocked
     OpenFour = 11,          // open four, or two fours in this line
-    Five = 12,              // exactly five
-    ExistingFive = 13,      // centre holds a stone of an exact five of this colour
+    Five = 12,              // a winning five
+    ExistingFive = 13,      // centre holds a stone of a winning five of this colour
 };
 
 inline constexpr int kPatternCodeCount = 14;
@@ -85,22 +86,22 @@ constexpr std::uint16_t patternInfo(const PatternEntry& e, Color c) { return e.i
 // Nothing, weights and info 0 (the 64-bit word 0x0101).
 inline constexpr PatternEntry kUnclassifiedEntry{{Nothing, Nothing}, {0, 0}, {0, 0}};
 
-namespace detail {
-// kWindowCount entries each, in huge-page-backed memory that lives until exit.
-extern const PatternEntry* patternTable;
-extern const std::uint16_t* updateMaskTable;
-}  // namespace detail
+// One rule's tables, kWindowCount entries each, read-only once filled.
+struct PatternTables {
+    const PatternEntry* patterns;
+    const std::uint16_t* updateMasks;
+};
 
-// Requires initBoardTables() to have run.
-inline PatternEntry lookupPattern(Window w) { return detail::patternTable[w & kWindowMask]; }
+inline PatternEntry lookupPattern(const PatternTables& tables, Window w) { return tables.patterns[w & kWindowMask]; }
 
 // Window cells (bit k = cell k, never the centre) whose pattern entries must
 // be looked up again after the centre cell changed. Only meaningful for
-// windows whose centre holds a stone. Requires initBoardTables().
-inline std::uint16_t lookupUpdateMask(Window w) { return detail::updateMaskTable[w & kWindowMask]; }
+// windows whose centre holds a stone.
+inline std::uint16_t lookupUpdateMask(const PatternTables& tables, Window w) {
+    return tables.updateMasks[w & kWindowMask];
+}
 
-// Fills the pattern and update-mask tables (mapping their memory on the first
-// call); called once by initBoardTables().
-void buildPatternTables();
+// Fills both tables of one rule (kWindowCount entries each).
+void fillPatternTables(Rule rule, PatternEntry* patterns, std::uint16_t* updateMasks);
 
 }  // namespace morrow

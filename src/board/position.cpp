@@ -140,7 +140,7 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
     int n = 0;
     for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1, ++n) {
         cells[n] = i + __builtin_ctz(bits) - kWindowCentre;
-        fresh[n] = lookupPattern(windowOf(code, cells[n]));
+        fresh[n] = lookupPattern(*pos.patternTables, windowOf(code, cells[n]));
     }
     std::uint32_t count = changed.count;
     for (int k = 0; k < n; ++k) {
@@ -212,9 +212,10 @@ inline void applyMove(Position& pos, Move move) {
     }
     PatternEntry placed[kDirectionCount];
     std::uint16_t masks[kDirectionCount];
+    const PatternTables& tables = *pos.patternTables;
     for (int d = 0; d < kDirectionCount; ++d) {
-        placed[d] = lookupPattern(windows[d]);
-        masks[d] = lookupUpdateMask(windows[d]);
+        placed[d] = lookupPattern(tables, windows[d]);
+        masks[d] = lookupUpdateMask(tables, windows[d]);
     }
     ChangedCells changed;
     for (int d = 0; d < kDirectionCount; ++d)
@@ -404,7 +405,8 @@ void rebuildPatternState(Position& pos) {
             line.code = emptyLineCode(line.length);
             if (line.length < 5) continue;
             for (std::uint32_t i = 0; i < line.length; ++i)
-                pos.patternSlots[moveSquare(line.cells[i].xMove)][d] = lookupPattern(windowOf(line, int(i)));
+                pos.patternSlots[moveSquare(line.cells[i].xMove)][d] =
+                    lookupPattern(*pos.patternTables, windowOf(line, int(i)));
         }
 
     recountClasses(pos);
@@ -424,7 +426,7 @@ void rebuildPatternState(Position& pos) {
 }
 
 void resetPosition(Position& pos, int width, int height) {
-    initBoardTables();
+    pos.patternTables = &patternTablesFor(pos.rule);
     for (PlyState& state : pos.states) {
         state.threats[sideIndex(Color::X)].count = 0;
         state.threats[sideIndex(Color::O)].count = 0;
@@ -477,7 +479,28 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
     return marked;
 }
 
+void changeRule(Position& pos, Rule rule) {
+    if (pos.rule == rule) return;
+    const std::uint8_t xToMove = pos.xToMove;
+    const std::uint32_t blackColor = pos.blackColor;
+    const std::uint64_t stones = pos.stoneCount;
+    std::uint32_t moves[kBoardTableSize];
+    std::memcpy(moves, pos.moveHistory, sizeof moves);
+    // The neighbourhood may have been widened beyond the stones' own marks
+    // (a board set up by the manager); the replay keeps that.
+    std::uint32_t nearMask[kNearMaskRows];
+    std::memcpy(nearMask, currentState(pos).nearMask, sizeof nearMask);
+    pos.rule = rule;
+    pos.patternTables = &patternTablesFor(rule);
+    rebuildPatternState(pos);
+    for (std::uint64_t i = 0; i < stones; ++i) makeMove(pos, moves[i]);
+    for (int r = 0; r < kNearMaskRows; ++r) currentState(pos).nearMask[r] |= nearMask[r];
+    pos.blackColor = blackColor;
+    pos.xToMove = xToMove;
+}
+
 void copyPosition(Position& target, const Position& source, SearchThread* evalBias) {
+    target.rule = source.rule;
     resetPosition(target, static_cast<int>(source.width), static_cast<int>(source.height));
     target.blackColor = source.blackColor;
     std::memcpy(currentState(target).nearMask, currentState(source).nearMask, sizeof(PlyState::nearMask));

@@ -152,6 +152,8 @@ struct Position {
     std::uint32_t height;
     std::uint64_t nodeCount;
     SearchThread* evalBias;  // owner of the evaluation bias; null outside a search
+    Rule rule = Rule::ExactFive;         // the winning rule; kept by resetPosition
+    const PatternTables* patternTables;  // the rule's tables, set by resetPosition
     std::uint8_t xToMove;
     std::uint32_t extendedProtocol;
     std::uint32_t blackColor;  // colour bits of the side that moved first
@@ -195,7 +197,8 @@ inline bool isNear(const PlyState& state, Square sq) {
 
 // --- Set-up ---
 
-// Empty width x height board (both in 5..20), X to move, all pattern state rebuilt.
+// Empty width x height board (both in 5..20), X to move, all pattern state
+// rebuilt, under the position's rule.
 void resetPosition(Position& pos, int width, int height);
 inline void resetPosition(Position& pos, int size) { resetPosition(pos, size, size); }
 
@@ -212,7 +215,12 @@ void rebuildFromSavedBoard(Position& pos, bool exchangeColours);
 // '?' (as O moves).
 std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::uint32_t blackColorValue);
 
-// Makes target an equal position by replaying source's moves; prepares it as
+// Plays the position under another rule from now on: when the rule differs,
+// the tables of the new rule are built if need be and the stones are
+// replayed on them, the side to move and the game's settings kept.
+void changeRule(Position& pos, Rule rule);
+
+// Makes target an equal position (same rule) by replaying source's moves; prepares it as
 // a search root (SideKey in the key when O is to move, evalSum 0).
 void copyPosition(Position& target, const Position& source, SearchThread* evalBias);
 

@@ -46,6 +46,13 @@ constexpr Move makeMoveWord(Square sq, Color c) { return static_cast<Move>(sq) |
 // Moves are compared on their square and colour bits only.
 constexpr bool sameMove(Move a, Move b) { return ((a ^ b) & kPlainMoveMask) == 0; }
 
+// The winning rule a position plays, for both colours alike.
+enum class Rule : std::uint8_t {
+    ExactFive,  // exactly five in a row wins; six or more does not
+    Freestyle,  // five or more in a row wins
+};
+inline constexpr int kRuleCount = 2;
+
 enum Direction : int {
     Horizontal = 0,
     Vertical = 1,

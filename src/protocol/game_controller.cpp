@@ -154,6 +154,13 @@ void GameController::applyInfo(std::string_view argument) {
             sendLine("MESSAGE INFO HASH_SIZE ", bytes);
             break;
         }
+        case InfoKey::Rule: {
+            const RuleRequest request = ruleFromInfo(info->number);
+            if (!request.unsupported.empty())
+                sendLine("MESSAGE ", request.unsupported, " is not supported; playing exact five instead");
+            playRule(request.rule);
+            break;
+        }
         case InfoKey::CautionFactor: rebuildSearchTables(cautionFactorFor(info->number)); break;
         case InfoKey::ThreadNum: rebuildSearchThreads(); break;
         case InfoKey::UseDatabase:

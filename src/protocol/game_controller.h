@@ -114,6 +114,7 @@ private:
     void resizeHashTable(std::uint64_t bytes);
     void rebuildSearchTables(int caution);
     void rebuildSearchThreads();
+    void playRule(Rule rule);
     // Runs a change of a structure the search reads at once when no search
     // can be running, after waiting for the end of one that is; keeps it for
     // later while a ponder search goes on.

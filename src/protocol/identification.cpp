@@ -7,7 +7,7 @@ namespace morrow {
 namespace {
 
 constexpr const char* kVersionNumber = "1.0.5";
-constexpr const char* kVariant = "ExactFive";  // the one rule the pattern tables know
+constexpr const char* kVariant = "ExactFive";  // the default rule; INFO RULE can choose freestyle
 constexpr const char* kAuthor = "Morrow developers";
 constexpr const char* kCountry = "NL";
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "board/types.h"
 #include "protocol/settings.h"
 
 namespace morrow {
@@ -80,6 +81,16 @@ std::optional<InfoSetting> readInfo(std::string_view argument);
 // Applies the keys that only change settings; the keys that act on the hash
 // table, the search tables or the threads leave the settings alone.
 void applyToSettings(Settings& settings, const InfoSetting& info);
+
+// INFO RULE reads the manager's rule as bit values: 1 exactly five, 2
+// continuous game (no effect here), 4 renju, 8 caro. The rule the engine
+// plays for it, and the name of the rule asked for when that one cannot be
+// played (empty when the engine plays what was asked).
+struct RuleRequest {
+    Rule rule;
+    std::string_view unsupported;
+};
+RuleRequest ruleFromInfo(std::int64_t value);
 
 // CAUTION_FACTOR: 0..4 are taken as they are, anything else means 2.
 int cautionFactorFor(std::int64_t value);

@@ -39,7 +39,7 @@ void GameController::clearSearchPonderFlag() { threadPool.mainThread().ponder.ex
 // Forgets the scores that the mood lines compare between moves.
 void GameController::resetScoreTrend() { threadPool.mainThread().scoreTrend = ScoreTrend{}; }
 
-// The three changes below replace structures that a running search reads.
+// The changes below replace structures that a running search reads.
 // A ponder search lets INFO through; such a change then waits until the
 // search has ended.
 void GameController::resizeHashTable(std::uint64_t bytes) {
@@ -53,6 +53,17 @@ void GameController::rebuildSearchTables(int caution) {
 // The pool keeps one search thread whatever count is asked for.
 void GameController::rebuildSearchThreads() {
     whenSearchIdle([] { threadPool.setThreads(1, threadPool.multiPV); });
+}
+
+// The game goes on under the new rule at once: its stones are replayed on
+// the rule's tables. What the hash table learnt under the old rule would
+// be wrong under the new one, so it is forgotten.
+void GameController::playRule(Rule rule) {
+    whenSearchIdle([this, rule] {
+        if (position->rule == rule) return;
+        changeRule(*position, rule);
+        transpositionTable.clear();
+    });
 }
 
 void GameController::whenSearchIdle(std::function<void()> change) {

@@ -80,9 +80,21 @@ struct Classified {
 
 bool holds(const Cells& cells, int k, Color c) { return k >= 0 && k < kWindowCells && cells[k] == c; }
 
-Classified plainClassify(const Cells& cells, Color p) {
+// Length of the run of P stones through the centre, counting the centre as P.
+int runThroughCentre(const Cells& cells, Color p) {
+    int from = 5, to = 5;
+    while (holds(cells, from - 1, p)) --from;
+    while (holds(cells, to + 1, p)) ++to;
+    return to - from + 1;
+}
+
+Classified plainClassify(const Cells& cells, Color p, Rule rule) {
+    // Five or more wins: a run of five or more through the centre is a five,
+    // and nothing beside a pattern can spoil it.
+    if (rule == Rule::Freestyle && (cells[5] == p || cells[5] == Color::Empty) && runThroughCentre(cells, p) >= 5)
+        return cells[5] == p ? Classified{ExistingFive, 0} : Classified{Five, 1 << 11};
     if (cells[5] != Color::Empty) {
-        if (cells[5] == p) {
+        if (cells[5] == p && rule == Rule::ExactFive) {
             for (int start = 1; start <= 5; ++start) {
                 bool run = true;
                 for (int k = start; k < start + 5; ++k) run = run && cells[k] == p;
@@ -102,13 +114,13 @@ Classified plainClassify(const Cells& cells, Color p) {
             match = match && cells[first + j] == (ch == 'x' ? p : Color::Empty);
             if (ch == '+') keys |= 1 << (first + j);
         }
-        if (star <= 4) match = match && !holds(cells, first - 1, p) && !holds(cells, first + length, p);
+        if (rule == Rule::ExactFive && star <= 4) match = match && !holds(cells, first - 1, p) && !holds(cells, first + length, p);
         if (match) return {pattern.code, (pattern.group << 11) | keys};
     }
     return {Nothing, 5 << 11};
 }
 
-int plainUpdateMask(const Cells& cells, Color mover) {
+int plainUpdateMask(const Cells& cells, Color mover, Rule rule) {
     Cells cleared = cells;
     cleared[5] = Color::Empty;
     int histogram[2][6] = {};
@@ -117,8 +129,10 @@ int plainUpdateMask(const Cells& cells, Color mover) {
     for (Color c : {Color::X, Color::O}) {
         const int side = c == Color::X ? 0 : 1;
         for (int k = 0; k <= 6; ++k) {
-            const bool flanked = (k >= 1 && k <= 4 && cells[k] == c && cells[k + 5] == c) ||
-                                 (k >= 2 && k <= 5 && cells[k - 1] == c && cells[k + 4] == c);
+            // Under exact five an own stone beside a segment spoils its five.
+            const bool flanked = rule == Rule::ExactFive &&
+                                 ((k >= 1 && k <= 4 && cells[k] == c && cells[k + 5] == c) ||
+                                  (k >= 2 && k <= 5 && cells[k - 1] == c && cells[k + 4] == c));
             bool eligible = true;
             int count = 0;
             for (int j = k; j < k + 5; ++j) {
@@ -185,17 +199,26 @@ void forEachBoardWindow(int stride, Visit visit) {
 // Under the sanitizers a deterministic sample keeps the run short.
 int windowStride() { return std::getenv("MORROW_SANITIZED") ? 17 : 1; }
 
+const PatternTables& exactFive() { return patternTablesFor(Rule::ExactFive); }
+const PatternTables& freestyle() { return patternTablesFor(Rule::Freestyle); }
+
 class PatternTableTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initBoardTables(); }
 };
 
-TEST_F(PatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
+const char* ruleName(Rule rule) { return rule == Rule::Freestyle ? "Freestyle" : "ExactFive"; }
+
+class RulePatternTableTest : public ::testing::TestWithParam<Rule> {};
+
+TEST_P(RulePatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
+    const Rule rule = GetParam();
+    const PatternTables& tables = patternTablesFor(rule);
     long checked = 0, failures = 0;
     forEachBoardWindow(windowStride(), [&](Window w) {
-        const PatternEntry e = lookupPattern(w);
+        const PatternEntry e = lookupPattern(tables, w);
         for (Color p : {Color::X, Color::O}) {
-            const Classified expected = plainClassify(cellsOf(w), p);
+            const Classified expected = plainClassify(cellsOf(w), p, rule);
             if ((patternCode(e, p) != expected.code || patternInfo(e, p) != expected.info) && ++failures <= 10)
                 ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p) << ": code " << int{patternCode(e, p)}
                               << " info " << patternInfo(e, p) << ", expected code " << expected.code << " info "
@@ -207,17 +230,33 @@ TEST_F(PatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
     EXPECT_GT(checked, 20000);
 }
 
-TEST_F(PatternTableTest, UpdateMasksAgreeWithPlainCountingOnEveryBoardWindow) {
+TEST_P(RulePatternTableTest, UpdateMasksAgreeWithPlainCountingOnEveryBoardWindow) {
+    const Rule rule = GetParam();
+    const PatternTables& tables = patternTablesFor(rule);
     long failures = 0;
     forEachBoardWindow(windowStride(), [&](Window w) {
         const Color mover = windowCell(w, kWindowCentre);
         if (mover != Color::X && mover != Color::O) return;
-        const int expected = plainUpdateMask(cellsOf(w), mover);
-        if (lookupUpdateMask(w) != expected && ++failures <= 10)
-            ADD_FAILURE() << textOf(w) << ": mask " << lookupUpdateMask(w) << ", expected " << expected;
+        const int expected = plainUpdateMask(cellsOf(w), mover, rule);
+        if (lookupUpdateMask(tables, w) != expected && ++failures <= 10)
+            ADD_FAILURE() << textOf(w) << ": mask " << lookupUpdateMask(tables, w) << ", expected " << expected;
     });
     EXPECT_EQ(failures, 0);
 }
+
+// The rule changes what a line makes, not how good a cell is to hold.
+TEST(FreestylePatternTable, PositionalWeightsAreThoseOfExactFive) {
+    long failures = 0;
+    forEachBoardWindow(windowStride(), [&](Window w) {
+        const PatternEntry a = lookupPattern(exactFive(), w), b = lookupPattern(freestyle(), w);
+        if ((a.weight[0] != b.weight[0] || a.weight[1] != b.weight[1]) && ++failures <= 10)
+            ADD_FAILURE() << textOf(w);
+    });
+    EXPECT_EQ(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RulePatternTableTest, ::testing::Values(Rule::ExactFive, Rule::Freestyle),
+                         [](const auto& info) { return std::string(ruleName(info.param)); });
 
 struct PatternCase {
     const char* window;
@@ -225,6 +264,15 @@ struct PatternCase {
     PatternCode code;
     int info;
 };
+
+template <std::size_t N>
+void expectClassified(const PatternTables& tables, const PatternCase (&cases)[N]) {
+    for (const PatternCase& c : cases) {
+        const PatternEntry e = lookupPattern(tables, windowFromText(c.window));
+        EXPECT_EQ(patternCode(e, c.colour), c.code) << c.window << " colour " << static_cast<int>(c.colour);
+        EXPECT_EQ(patternInfo(e, c.colour), c.info) << c.window << " colour " << static_cast<int>(c.colour);
+    }
+}
 
 TEST_F(PatternTableTest, ClassifiesTheWorkedShapes) {
     const PatternCase cases[] = {
@@ -247,11 +295,28 @@ TEST_F(PatternTableTest, ClassifiesTheWorkedShapes) {
         {"#####.xxxx#", Color::X, Five, 0x0800},
         {"####x.xxxx#", Color::X, Overline, 0},
     };
-    for (const PatternCase& c : cases) {
-        const PatternEntry e = lookupPattern(windowFromText(c.window));
-        EXPECT_EQ(patternCode(e, c.colour), c.code) << c.window << " colour " << static_cast<int>(c.colour);
-        EXPECT_EQ(patternInfo(e, c.colour), c.info) << c.window << " colour " << static_cast<int>(c.colour);
-    }
+    expectClassified(exactFive(), cases);
+}
+
+// The same shapes where five or more wins: every run of five or more is a
+// five, and an own stone beyond a shape no longer spoils it.
+TEST_F(PatternTableTest, ClassifiesTheWorkedShapesWhereOverlinesWin) {
+    const PatternCase cases[] = {
+        {"..xxx.x....", Color::X, Five, 0x0800},
+        {".xxxx.x....", Color::X, Five, 0x0800},
+        {"xxxxx.xxxxx", Color::X, Five, 0x0800},
+        {"####x.xxxx#", Color::X, Five, 0x0800},
+        {".xxxxx.....", Color::X, ExistingFive, 0},
+        {".xxxxxx....", Color::X, ExistingFive, 0},
+        {"xxxxxxxxxxx", Color::O, Occupied, 0x2800},
+        {"xxxxx.xxxxx", Color::O, Nothing, 0x2800},
+        // x.xxx* : under exact five the far end would make six.
+        {"x.xxx......", Color::X, OpenFour, 0x1042},
+        {"...xx.x....", Color::X, OpenFour, 0x1084},
+        {"....x.x....", Color::X, OpenThree, 0x1888},
+        {"..ooo.o....", Color::O, Five, 0x0800},
+    };
+    expectClassified(freestyle(), cases);
 }
 
 TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
@@ -266,18 +331,23 @@ TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
         {"..oo.x.....", 0x53},   // the other colour's segments holding two stones
         {"..xx.o.....", 0x53},
     };
-    for (const auto& c : cases) EXPECT_EQ(lookupUpdateMask(windowFromText(c.window)), c.mask) << c.window;
+    for (const auto& c : cases) EXPECT_EQ(lookupUpdateMask(exactFive(), windowFromText(c.window)), c.mask) << c.window;
 }
 
 TEST_F(PatternTableTest, TablesAreCacheLineAligned) {
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&detail::patternTable[0]) % 64, 0u);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&detail::updateMaskTable[0]) % 64, 0u);
+    for (Rule rule : {Rule::ExactFive, Rule::Freestyle}) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).patterns) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).updateMasks) % 64, 0u);
+    }
 }
 
 TEST_F(PatternTableTest, InitialiserIsIdempotent) {
-    const PatternEntry before = lookupPattern(windowFromText("...xx.x...."));
+    const PatternTables& tables = exactFive();
+    const PatternEntry before = lookupPattern(tables, windowFromText("...xx.x...."));
     initBoardTables();
-    EXPECT_EQ(lookupPattern(windowFromText("...xx.x....")), before);
+    EXPECT_EQ(&patternTablesFor(Rule::ExactFive), &tables);
+    EXPECT_EQ(patternTablesFor(Rule::ExactFive).patterns, tables.patterns);
+    EXPECT_EQ(lookupPattern(tables, windowFromText("...xx.x....")), before);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_tables.h"
 #include "board/cell_class.h"
 #include "board/position.h"
 #include "support/board_positions.h"
@@ -96,7 +97,7 @@ void expectFreshState(const Position& pos, const PlyState& state) {
         }
         PatternEntry fresh[kDirectionCount];
         for (int d = 0; d < kDirectionCount; ++d) {
-            fresh[d] = lookupPattern(boardWindow(pos, sq, d));
+            fresh[d] = lookupPattern(patternTablesFor(pos.rule), boardWindow(pos, sq, d));
             ASSERT_TRUE(sameClassification(pos.patternSlots[sq][d], fresh[d])) << "square " << sq << " direction " << d;
         }
         const std::uint16_t classes = classWordOf(fresh);
@@ -140,6 +141,7 @@ void expectFreshState(const Position& pos, const PlyState& state) {
 // Checks the incremental state against a position built by replaying the
 // same stones in the same order.
 void expectSameAsReplay(const Position& pos, const PlyState& state, Position& replay, std::uint64_t keyExtra) {
+    replay.rule = pos.rule;
     resetPosition(replay, int(pos.width), int(pos.height));
     for (std::uint64_t i = 0; i < pos.stoneCount; ++i) makeMove(replay, pos.moveHistory[i]);
     const PlyState& expected = currentState(replay);
@@ -221,8 +223,8 @@ struct WalkStyle {
 
 class RandomWalk {
 public:
-    RandomWalk(int width, int height, std::uint32_t seed)
-        : pos_(test::newPosition(width, height)), replay_(std::make_unique<Position>()), rng_(seed) {}
+    RandomWalk(int width, int height, Rule rule, std::uint32_t seed)
+        : pos_(test::newPosition(width, height, rule)), replay_(std::make_unique<Position>()), rng_(seed) {}
 
     void run(int steps) {
         static constexpr WalkStyle kStyles[] = {
@@ -324,20 +326,34 @@ int walkSteps() {
     return sanitized != nullptr && std::string(sanitized) == "1" ? 400 : 1200;
 }
 
-class PositionRandomWalk : public ::testing::TestWithParam<std::pair<int, int>> {};
+struct WalkBoard {
+    int width;
+    int height;
+    Rule rule;
+};
+
+class PositionRandomWalk : public ::testing::TestWithParam<WalkBoard> {};
 
 TEST_P(PositionRandomWalk, IncrementalStateMatchesRecomputation) {
-    const auto [width, height] = GetParam();
-    RandomWalk walk(width, height, std::uint32_t(width * 97 + height));
+    const WalkBoard board = GetParam();
+    const std::uint32_t ruleSeed = board.rule == Rule::Freestyle ? 7919 : 0;
+    RandomWalk walk(board.width, board.height, board.rule, std::uint32_t(board.width * 97 + board.height) + ruleSeed);
     walk.run(walkSteps());
 }
 
+// Freestyle walks on the board shapes where long runs are most common.
 INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
-                         ::testing::Values(std::pair{5, 5}, std::pair{6, 6}, std::pair{5, 20}, std::pair{20, 5},
-                                           std::pair{7, 11}, std::pair{9, 9}, std::pair{12, 8}, std::pair{15, 15},
-                                           std::pair{13, 19}, std::pair{20, 20}),
+                         ::testing::Values(WalkBoard{5, 5, Rule::ExactFive}, WalkBoard{6, 6, Rule::ExactFive},
+                                           WalkBoard{5, 20, Rule::ExactFive}, WalkBoard{20, 5, Rule::ExactFive},
+                                           WalkBoard{7, 11, Rule::ExactFive}, WalkBoard{9, 9, Rule::ExactFive},
+                                           WalkBoard{12, 8, Rule::ExactFive}, WalkBoard{15, 15, Rule::ExactFive},
+                                           WalkBoard{13, 19, Rule::ExactFive}, WalkBoard{20, 20, Rule::ExactFive},
+                                           WalkBoard{6, 6, Rule::Freestyle}, WalkBoard{5, 20, Rule::Freestyle},
+                                           WalkBoard{20, 5, Rule::Freestyle}, WalkBoard{9, 9, Rule::Freestyle},
+                                           WalkBoard{15, 15, Rule::Freestyle}, WalkBoard{20, 20, Rule::Freestyle}),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::string(info.param.rule == Rule::Freestyle ? "Freestyle" : "ExactFive") +
+                                    std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
 }  // namespace

@@ -252,5 +252,39 @@ TEST(CopyPosition, ReplaysMovesAndPreparesRootKey) {
     EXPECT_EQ(positionKey(*target), positionKey(*source) ^ SideKey);
 }
 
+// A rule change in mid-game gives the position that the same moves make
+// under the new rule, with the side to move and the game's settings kept.
+TEST(ChangeRule, ReplaysTheStonesUnderTheNewRule) {
+    // X has 3..6 and 8 on row 7: filling 7 makes six, a five only in freestyle.
+    const Move moves[] = {moveX(3, 7), moveO(3, 8), moveX(4, 7), moveO(4, 8), moveX(5, 7),
+                          moveO(5, 8), moveX(6, 7), moveO(9, 9), moveX(8, 7)};
+    auto pos = newPosition(15, 15);
+    for (Move m : moves) makeMove(*pos, m);
+    pos->blackColor = kColorBitsO;
+    pos->extendedProtocol = 1;
+    pos->savedStoneCount = 4;
+    currentState(*pos).nearMask[kNearMaskOffset] |= 1u << kNearMaskOffset;  // widened by the protocol
+    const Square six = makeSquare(7, 7);
+    EXPECT_EQ(cellClassOf(*pos, six, Color::X), ClassNone);
+
+    for (Rule rule : {Rule::Freestyle, Rule::ExactFive}) {
+        const std::uint64_t key = positionKey(*pos);
+        changeRule(*pos, rule);
+        auto fresh = newPosition(15, 15, rule);
+        for (Move m : moves) makeMove(*fresh, m);
+        EXPECT_EQ(pos->rule, rule);
+        EXPECT_EQ(pos->stoneCount, std::size(moves));
+        EXPECT_EQ(positionKey(*pos), key);
+        EXPECT_EQ(pos->xToMove, 0);
+        EXPECT_EQ(pos->blackColor, kColorBitsO);
+        EXPECT_EQ(pos->extendedProtocol, 1u);
+        EXPECT_EQ(pos->savedStoneCount, 4u);
+        EXPECT_TRUE(isNear(currentState(*pos), makeSquare(0, 0)));
+        EXPECT_TRUE(std::equal(std::begin(pos->cellClass), std::end(pos->cellClass), std::begin(fresh->cellClass)));
+        EXPECT_EQ(currentState(*pos).evalSum, currentState(*fresh).evalSum);
+        EXPECT_EQ(cellClassOf(*pos, six, Color::X), rule == Rule::Freestyle ? ClassFive : ClassNone);
+    }
+}
+
 }  // namespace
 }  // namespace morrow

@@ -19,6 +19,8 @@ Window swapColours(Window w) {
     return w;
 }
 
+const PatternTables& exactFive() { return patternTablesFor(Rule::ExactFive); }
+
 class PositionalWeightTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initBoardTables(); }
@@ -51,7 +53,7 @@ TEST_F(PositionalWeightTest, ReferenceWindows) {
         {"......#####", 26, 26},
     };
     for (const WeightCase& c : cases) {
-        const PatternEntry e = lookupPattern(windowFromText(c.window));
+        const PatternEntry e = lookupPattern(exactFive(), windowFromText(c.window));
         EXPECT_EQ(patternWeight(e, Color::X), c.weightX) << c.window;
         EXPECT_EQ(patternWeight(e, Color::O), c.weightO) << c.window;
     }
@@ -73,13 +75,13 @@ TEST_F(PositionalWeightTest, PropertiesOverAllWindows) {
     const Window step = std::getenv("MORROW_SANITIZED") ? 61 : 1;
     long failures = 0;
     for (Window w = 0; w < kWindowCount; w += step) {
-        const PatternEntry e = lookupPattern(w);
+        const PatternEntry e = lookupPattern(exactFive(), w);
         const Window swapped = swapColours(w);
         const Color centre = windowCell(w, kWindowCentre);
         const Window cleared = withWindowCell(w, kWindowCentre, Color::Empty);
-        bool ok = patternWeight(e, Color::X) == patternWeight(lookupPattern(swapped), Color::O) &&
-                  (centre != Color::X || patternWeight(e, Color::X) == patternWeight(lookupPattern(cleared), Color::X)) &&
-                  (centre != Color::O || patternWeight(e, Color::O) == patternWeight(lookupPattern(cleared), Color::O));
+        bool ok = patternWeight(e, Color::X) == patternWeight(lookupPattern(exactFive(), swapped), Color::O) &&
+                  (centre != Color::X || patternWeight(e, Color::X) == patternWeight(lookupPattern(exactFive(), cleared), Color::X)) &&
+                  (centre != Color::O || patternWeight(e, Color::O) == patternWeight(lookupPattern(exactFive(), cleared), Color::O));
         if (w % 7 == 0) {  // the direct sum is the slow part: a fixed seventh of the windows
             const int x = positionalWeight(w, Color::X), o = positionalWeight(w, Color::O);
             ok = ok && x >= 0 && x <= 255 && o >= 0 && o <= 255 && patternWeight(e, Color::X) == x &&

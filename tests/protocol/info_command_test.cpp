@@ -101,6 +101,24 @@ TEST(ApplyToSettings, KeysWithoutASettingChangeNothing) {
     EXPECT_EQ(s.tuning, fresh.tuning);
 }
 
+TEST(RuleFromInfo, BitValues) {
+    const struct {
+        std::int64_t value;
+        Rule rule;
+        std::string_view unsupported;
+    } cases[] = {
+        {0, Rule::Freestyle, ""},  {1, Rule::ExactFive, ""},  {2, Rule::Freestyle, ""},
+        {3, Rule::ExactFive, ""},  {4, Rule::ExactFive, "Renju"}, {5, Rule::ExactFive, "Renju"},
+        {8, Rule::ExactFive, "Caro"}, {12, Rule::ExactFive, "Renju"}, {16, Rule::Freestyle, ""},
+        {-1, Rule::ExactFive, "Renju"},
+    };
+    for (const auto& c : cases) {
+        const RuleRequest request = ruleFromInfo(c.value);
+        EXPECT_EQ(request.rule, c.rule) << c.value;
+        EXPECT_EQ(request.unsupported, c.unsupported) << c.value;
+    }
+}
+
 TEST(CautionFactor, OutOfRangeMeansTwo) {
     EXPECT_EQ(cautionFactorFor(0), 0);
     EXPECT_EQ(cautionFactorFor(4), 4);

@@ -7,8 +7,9 @@
 
 namespace morrow::test {
 
-inline std::unique_ptr<Position> newPosition(int width, int height) {
+inline std::unique_ptr<Position> newPosition(int width, int height, Rule rule = Rule::ExactFive) {
     auto pos = std::make_unique<Position>();
+    pos->rule = rule;
     resetPosition(*pos, width, height);
     return pos;
 }

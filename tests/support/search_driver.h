@@ -54,11 +54,12 @@ inline void useDepthLimits() {
 }
 
 // The thread's position becomes a width x height board with the given
-// stones and side to move, prepared as a search root.
+// stones and side to move, played under the given rule, prepared as a search root.
 inline Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
-                               const std::vector<Stone>& oStones, Color toMove) {
+                               const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive) {
     MainSearchThread& thread = searchThread();
     auto board = std::make_unique<Position>();
+    board->rule = rule;
     resetPosition(*board, width, height);
     for (Stone s : xStones) makeMove(*board, stoneMove(s, Color::X));
     for (Stone s : oStones) makeMove(*board, stoneMove(s, Color::O));
