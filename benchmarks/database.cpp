@@ -133,7 +133,7 @@ void BM_QueryAllCandidates(benchmark::State& state) {
     const std::vector<Move> moves(pos->moveHistory, pos->moveHistory + pos->stoneCount);
     for (auto _ : state) {
         const std::vector<Move> candidates = rootCandidates(*pos);
-        benchmark::DoNotOptimize(storedCandidateResults(database, moves, candidates, 15, 15));
+        benchmark::DoNotOptimize(storedCandidateResults(database, moves, candidates, 15, 15, Rule::ExactFive));
     }
     state.counters["candidates"] = static_cast<double>(rootCandidates(*pos).size());
 }

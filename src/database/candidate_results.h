@@ -18,8 +18,10 @@ struct CandidateResult {
 
 // For each candidate in order: the record of the position of `moves` (in
 // playing order) followed by the candidate on a width x height board, when
-// its depth is not 0. A move list too long for a key matches no record.
+// its depth is not 0, looked up under `rule`. A move list too long for a key
+// matches no record.
 std::vector<CandidateResult> storedCandidateResults(const PositionDatabase& database, std::span<const Move> moves,
-                                                    std::span<const Move> candidates, int width, int height);
+                                                    std::span<const Move> candidates, int width, int height,
+                                                    Rule rule);
 
 }  // namespace morrow

@@ -81,7 +81,7 @@ void writeResult(DatabaseRecord& record, const DatabaseResult& result) {
     writeU16(value + 3, result.depth);
 }
 
-DatabaseRecord buildKey(std::span<const Move> moves, int width, int height) {
+DatabaseRecord buildKey(std::span<const Move> moves, int width, int height, Rule rule) {
     assert(moves.size() <= kMaxKeyStones);
     const std::size_t stones = moves.size();
     const std::size_t keyLength = kKeyHeaderLength + 2 * stones;
@@ -89,7 +89,7 @@ DatabaseRecord buildKey(std::span<const Move> moves, int width, int height) {
     record.bytes.assign(4 + keyLength + kResultValueLength, 0);
     std::uint8_t* bytes = record.bytes.data();
     writeU16(bytes, static_cast<std::uint16_t>(keyLength));
-    bytes[2] = kKeyFormatTag;
+    bytes[2] = keyFormatTag(rule);
     bytes[3] = static_cast<std::uint8_t>(width);
     bytes[4] = static_cast<std::uint8_t>(height);
 

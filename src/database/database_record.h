@@ -3,7 +3,8 @@
 //
 //   u16 keyLength | key (keyLength bytes) | u16 valueLength | value (valueLength bytes)
 //
-// Key: 1 (format tag), board width, board height, then the stones of the
+// Key: format tag (1 for exact five, 2 for freestyle), board width, board
+// height, then the stones of the
 // first player (moves 1, 3, 5, ...) followed by those of the second player
 // (moves 2, 4, ...), two bytes (x, y) each, each group in ascending square
 // order, brought to a canonical form under the board's symmetries.
@@ -26,7 +27,12 @@ inline constexpr std::uint8_t kLabelLoss = 108;   // 'l'
 inline constexpr std::uint8_t kLabelWin = 119;    // 'w'
 inline constexpr std::uint8_t kLabelScore = 255;  // plain score, nothing proven
 
-inline constexpr std::uint8_t kKeyFormatTag = 1;
+// The key's first byte names the rule the position is judged under, so a
+// freestyle result never answers an exact-five lookup. Exact-five keys keep
+// the tag every existing database file holds.
+inline constexpr std::uint8_t kExactFiveKeyTag = 1;
+inline constexpr std::uint8_t kFreestyleKeyTag = 2;
+constexpr std::uint8_t keyFormatTag(Rule rule) { return rule == Rule::Freestyle ? kFreestyleKeyTag : kExactFiveKeyTag; }
 inline constexpr std::size_t kKeyHeaderLength = 3;     // tag, width, height
 inline constexpr std::size_t kResultValueLength = 5;   // label, value, depth
 // Longest move list whose key length still fits its u16 field.
@@ -59,9 +65,9 @@ DatabaseResult readResult(const DatabaseRecord& record);
 void writeResult(DatabaseRecord& record, const DatabaseResult& result);
 
 // The record of the position reached by `moves` (in playing order) on a
-// width x height board: canonical key, five zero value bytes.
+// width x height board under `rule`: canonical key, five zero value bytes.
 // At most kMaxKeyStones moves.
-DatabaseRecord buildKey(std::span<const Move> moves, int width, int height);
+DatabaseRecord buildKey(std::span<const Move> moves, int width, int height, Rule rule = Rule::ExactFive);
 
 // Replaces the key by the first, in key order, of its images under the eight
 // board symmetries (four on a rectangular board). Keys of even length or

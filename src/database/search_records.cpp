@@ -10,7 +10,7 @@ namespace {
 bool isProven(Value score) { return std::abs(score) >= kValueProven; }
 
 DatabaseRecord recordOf(std::span<const Move> moves, const Position& pos, const DatabaseResult& result) {
-    DatabaseRecord record = buildKey(moves, static_cast<int>(pos.width), static_cast<int>(pos.height));
+    DatabaseRecord record = buildKey(moves, static_cast<int>(pos.width), static_cast<int>(pos.height), pos.rule);
     writeResult(record, result);
     return record;
 }

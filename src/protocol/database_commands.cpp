@@ -42,7 +42,8 @@ void GameController::queryDatabaseAll() {
     std::vector<CandidateResult> answers;
     const bool inUse = positionDatabase.readInUse([&](const PositionDatabase* database) {
         if (database)
-            answers = storedCandidateResults(*database, queryMoves, rootCandidates(*position), boardWidth, boardHeight);
+            answers = storedCandidateResults(*database, queryMoves, rootCandidates(*position), boardWidth, boardHeight,
+                                             position->rule);
     });
     if (!inUse) return;
 

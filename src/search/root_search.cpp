@@ -108,7 +108,7 @@ void filterRootMoves(Position& pos, std::vector<RootMove>& rootMoves, GameContro
         const Move move = rootMove.pv.front();
         makeMove(pos, move);
         DatabaseRecord key = buildKey(std::span<const Move>(pos.moveHistory, pos.stoneCount),
-                                      static_cast<int>(pos.width), static_cast<int>(pos.height));
+                                      static_cast<int>(pos.width), static_cast<int>(pos.height), pos.rule);
         const auto [seen, isNew] = seenKeys.insert(std::move(key));
         if (!isNew) {
             rootMove.duplicate = true;

@@ -83,8 +83,9 @@ TEST(DatabaseMemory, FindsWhatWasInsertedAndMissesTheRest) {
     EXPECT_EQ(database.findRecord(buildKey(a, 15, 15)), (DatabaseResult{kLabelScore, -40, 9}));
     EXPECT_EQ(database.findRecord(buildKey(b, 15, 15)), (DatabaseResult{kLabelWin, 31990, 7}));
     EXPECT_EQ(database.findRecord(buildKey(missing, 15, 15)), DatabaseResult{});
-    // Same stones, other board size: another key.
+    // Same stones, other board size or other rule: another key.
     EXPECT_EQ(database.findRecord(buildKey(a, 16, 16)), DatabaseResult{});
+    EXPECT_EQ(database.findRecord(buildKey(a, 15, 15, Rule::Freestyle)), DatabaseResult{});
 }
 
 TEST(DatabaseMemory, InsertCanonicalisesAndKeepsKeyOrder) {
