@@ -18,7 +18,12 @@ void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<
         upperCaseAscii(line);
         const bool last = line == "END";
         queue.push(std::move(line));
-        if (last) return;
+        if (last) {
+            // Nothing more is read; a list that took END as one of its lines
+            // must not wait for lines that will never come.
+            queue.close();
+            return;
+        }
     }
 }
 
