@@ -201,5 +201,37 @@ INSTANTIATE_TEST_SUITE_P(
                   Ponder::OtherReply}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
+// The session the README shows, as a manager plays it: every move within
+// the 5 s turn, then END.
+TEST(ReadmeSession, EveryMoveWithinTheTurn) {
+    if (sanitizedBuild()) GTEST_SKIP() << "two full turns; the release build covers it";
+    TempDirectory scratch;
+    InteractiveEngine engine(scratch.path());
+    ASSERT_TRUE(engine.started());
+    const int limit = 5000;
+    const std::vector<Lines> exchanges = {{"START 15"}, {"INFO TIMEOUT_TURN 5000", "BEGIN"}, {"TURN 8,8"},
+                                          {"START 15"}, {"BOARD", "7,7,1", "8,8,2", "6,8,1", "DONE"}};
+    Margins margins;
+    for (const Lines& exchange : exchanges) {
+        const auto sent = InteractiveEngine::Clock::now();
+        for (const std::string& line : exchange) engine.send(line);
+        const auto deadline = sent + milliseconds(limit + toleranceMs());
+        std::optional<std::string> answer;
+        while ((answer = engine.readLine(deadline)) && answer->rfind("MESSAGE", 0) == 0) {
+        }
+        ASSERT_TRUE(answer.has_value()) << "no answer to " << exchange.back();
+        if (exchange.front() == "START 15") {
+            EXPECT_EQ(*answer, "OK");
+            continue;
+        }
+        EXPECT_TRUE(isMoveLine(*answer)) << *answer;
+        const auto used = std::chrono::duration_cast<milliseconds>(InteractiveEngine::Clock::now() - sent);
+        margins.ms.push_back(limit - used.count());
+    }
+    engine.send("END");
+    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+    margins.report("ReadmeSession");
+}
+
 }  // namespace
 }  // namespace morrow
