@@ -33,6 +33,7 @@ void BM_InitTimeEmptyBoard(benchmark::State& state) {
     settings.timeLeft = 900000;
     settings.turnTime = 30000;
     settings.matchTime = 900000;
+    settings.timeLeftSent = settings.turnTimeSent = settings.matchTimeSent = true;
     SearchLimits limits = limitsFromSettings(settings, 20, 20, {}, 0);
     limits.movesToGo = movesToGoFor(limits.cellCount, 0);
     TimeManager time;

@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "bench/bench.h"
 #include "board/board_tables.h"
+#include "engine/memory_budget.h"
 #include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
@@ -42,6 +43,7 @@ int runEngine(int argc, char** argv) {
     const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     ensureLogDirectory();
 
+    setMemoryUse(MemoryUse::ProgramRuntime, kProgramRuntimeBytes);
     buildSearchTables(kDefaultCaution);
     initBoardTables();
     // The pool keeps one search thread whatever count is asked for. The

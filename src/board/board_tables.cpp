@@ -1,19 +1,25 @@
 #include "board/board_tables.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "board/cell_class.h"
 #include "engine/large_memory.h"
+#include "engine/memory_budget.h"
 
 namespace morrow {
 
 namespace {
 
 // Huge pages matter here: faulting in 40 MB of ordinary pages costs more
-// than classifying all the windows.
+// than classifying all the windows. Without its tables the engine cannot
+// play at all, so a refusal ends the process at once, as a failed start.
 template <class T>
 T* mapTable() {
-    return static_cast<T*>(allocateLargeMemory(sizeof(T) * kWindowCount).base);
+    const LargeMemoryBlock block = allocateLargeMemory(sizeof(T) * kWindowCount);
+    if (!block.base) std::_Exit(1);
+    addMemoryUse(MemoryUse::BoardTables, block.bytes);
+    return static_cast<T*>(block.base);
 }
 
 }  // namespace

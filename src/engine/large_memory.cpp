@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <cstdlib>
 
 namespace morrow {
 
@@ -62,12 +61,12 @@ void* mapOrdinary(std::size_t bytes) {
 // to touch the pages here.
 LargeMemoryBlock allocateLargeMemory(std::size_t bytes) {
     // No system grants this much; the bound also keeps the roundings below from wrapping.
-    if (bytes == 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) std::_Exit(1);
+    if (bytes == 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) return {};
     const std::size_t largeBytes = roundUp(bytes, hugePageBytes());
     if (void* p = mapAnonymous(largeBytes, MAP_HUGETLB)) return {p, largeBytes, largeBytes};
     const std::size_t pageBytes = roundUp(bytes, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
     if (void* p = mapOrdinary(pageBytes)) return {p, pageBytes, 0};
-    std::_Exit(1);
+    return {};
 }
 
 void releaseLargeMemory(LargeMemoryBlock& block) {

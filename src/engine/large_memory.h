@@ -14,8 +14,7 @@ struct LargeMemoryBlock {
 
 // Maps at least `bytes` bytes of zero-filled, read-write memory. Reserved huge
 // pages are tried first, then ordinary pages marked for transparent huge
-// pages. When the system refuses even ordinary memory the process ends at
-// once with exit status 1 and prints nothing.
+// pages. When the system refuses even ordinary memory the block has no base.
 LargeMemoryBlock allocateLargeMemory(std::size_t bytes);
 
 // Returns the block to the system; a block with no base is left alone.

@@ -21,16 +21,35 @@ SearchLimits limitsFromSettings(const Settings& settings, int boardWidth, int bo
     SearchLimits limits;
     limits.excludedSquares.reserve(blockList.size());
     for (Move move : blockList) limits.excludedSquares.push_back(moveSquare(move));
-    limits.timeLeft = lessMargin(settings.timeLeft);
     limits.increment = settings.timeIncrement;
-    limits.depthLimit = limits.timeLeft != 0 ? 0 : settings.depthLimit;
-    limits.turnTime = lessMargin(settings.turnTime);
     // The match time is read unsigned, so that lengths beyond 2^31 ms that
     // arrived as their low 32 bits keep their size.
     limits.matchReserve = static_cast<std::int32_t>(static_cast<std::uint32_t>(settings.matchTime) >> 10);
     limits.cellCount = boardWidth * boardHeight;
     limits.nodeLimit = settings.nodeLimit;
     limits.startTime = startTime;
+
+    // A match clock runs once a time left was sent, unless the match has no
+    // limit (TIMEOUT_MATCH 0) and the time left is 0 as well; a match length
+    // sent without a time left is all left.
+    const bool unlimitedMatch = settings.matchTimeSent && settings.matchTime == 0;
+    const bool matchClock = settings.timeLeftSent ? !(unlimitedMatch && settings.timeLeft == 0)
+                                                  : settings.matchTimeSent && !unlimitedMatch;
+    if (!matchClock && !settings.turnTimeSent) {
+        // No clock at all: an analysis bounded by the depth limit alone.
+        limits.depthLimit = settings.depthLimit;
+        return limits;
+    }
+    // Under the manager's clock the depth limit never applies: a move must
+    // come in time however deep it would go. A clock that was not sent does
+    // not bind; a time left of 10 ms or less leaves nothing to budget, which
+    // makes the search answer at once.
+    const std::int32_t matchLeft =
+        settings.timeLeftSent ? settings.timeLeft
+                              : static_cast<std::int32_t>(std::min<std::uint32_t>(
+                                    static_cast<std::uint32_t>(settings.matchTime), kUnboundedClock));
+    limits.timeLeft = matchClock ? lessMargin(matchLeft) : kUnboundedClock;
+    limits.turnTime = settings.turnTimeSent ? lessMargin(settings.turnTime) : kUnboundedClock;
     return limits;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -41,10 +42,15 @@ constexpr std::int32_t movesToGoFor(std::int32_t cellCount, std::int32_t stoneCo
     return freeCells > 3 ? freeCells >> 1 : 1;
 }
 
+// The time limit of a clock the manager has not set.
+inline constexpr std::int32_t kUnboundedClock = std::numeric_limits<std::int32_t>::max();
+
 // Limits of a normal or ponder search started from the manager's settings:
 // 10 ms margins on both clocks, the match length as a per-move reserve of
-// 1/1024, and the depth limit only when no match clock is running. Squares
-// in the block list are kept out of the root search.
+// 1/1024. When the manager has sent any clock, the search runs under time
+// management and a clock it did not send is unbounded; only when it has
+// sent none does the depth limit govern. Squares in the block list are kept
+// out of the root search.
 SearchLimits limitsFromSettings(const Settings& settings, int boardWidth, int boardHeight,
                                 std::span<const Move> blockList, std::int64_t startTime);
 

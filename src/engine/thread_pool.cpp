@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/memory_budget.h"
 #include "search/root_search.h"
 
 namespace morrow {
@@ -82,6 +83,8 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
         ++threadCount;
     }
     multiPV = newMultiPV;
+    // Plain threads are no bigger than the main one.
+    setMemoryUse(MemoryUse::SearchThreads, threadCount * (sizeof(MainSearchThread) + sizeof(Position)));
 }
 
 void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, GameController* controller,

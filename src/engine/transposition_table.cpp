@@ -24,15 +24,19 @@ TranspositionTable::~TranspositionTable() {
 }
 
 void TranspositionTable::resize(std::uint64_t bytes) {
-    const std::uint64_t count = clusterCountForBudget(bytes);
-    if (count == clusterCount) return;
-    // The old block goes back first so that old and new never need to fit together.
-    releaseLargeMemory(block);
-    table = nullptr;
-    clusterCount = 0;
-    block = allocateLargeMemory(count * sizeof(TTCluster));
-    table = static_cast<TTCluster*>(block.base);
-    clusterCount = static_cast<std::uint32_t>(count);
+    // The new block is taken before the old one goes back, so that a refusal
+    // at every size leaves the old table in use. Only the old block's touched
+    // pages are resident; the new one's are not until the search writes them.
+    for (std::uint64_t count = clusterCountForBudget(bytes); count >= kMinClusterCount; count /= 2) {
+        if (count == clusterCount) return;
+        const LargeMemoryBlock granted = allocateLargeMemory(count * sizeof(TTCluster));
+        if (!granted.base) continue;
+        releaseLargeMemory(block);
+        block = granted;
+        table = static_cast<TTCluster*>(block.base);
+        clusterCount = static_cast<std::uint32_t>(count);
+        return;
+    }
 }
 
 void TranspositionTable::clear() {

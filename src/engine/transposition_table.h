@@ -95,7 +95,9 @@ public:
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
     // Sizes the table for a budget in bytes; must run once before any probe. A new cluster count discards
-    // every entry; an unchanged one keeps them all.
+    // every entry; an unchanged one keeps them all. When the system refuses the block, the largest smaller
+    // table it grants is taken, down to the floor of kMinClusterCount clusters; when it refuses even the
+    // floor, the table stays as it was. The process never ends because of a size.
     void resize(std::uint64_t bytes);
 
     // Empties every slot; the generation keeps its value.
@@ -116,6 +118,7 @@ public:
               Move move, Value staticEval, SaveRule rule = SaveRule::ByDepth);
 
     std::uint32_t clusters() const { return clusterCount; }
+    std::uint64_t bytes() const { return std::uint64_t{clusterCount} * sizeof(TTCluster); }
     std::uint16_t currentGeneration() const { return generation; }
     bool usesLargePages() const { return block.largePageBytes != 0; }
 

@@ -1,5 +1,6 @@
 #include "protocol/game_controller.h"
 
+#include "engine/memory_budget.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/command_table.h"
@@ -17,6 +18,7 @@ GameController::GameController(int size, std::string_view params)
       boardHeight(size) {
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);
+    setMemoryUse(MemoryUse::GamePosition, sizeof(Position));
 }
 
 GameController::~GameController() = default;
@@ -101,6 +103,11 @@ bool GameController::dispatchCommand(std::string line) {
         case Command::About: sendLine(aboutLine()); break;
         case Command::Begin: begin(); break;
         case Command::End:
+            // A search bounded by the clock ends soon by itself; one bounded
+            // only by depth or nodes could run for many minutes after the
+            // manager has let the engine go, so it is stopped and its move
+            // printed now.
+            if (searching.load() && !searchUnderClock) stopSearch();
             waitForSearch();
             clearSearchPonderFlag();
             return false;
@@ -146,14 +153,9 @@ void GameController::applyInfo(std::string_view argument) {
     if (!info) return;
     switch (info->key) {
         case InfoKey::MaxMemory:
-            if (info->number >= 1) resizeHashTable(static_cast<std::uint64_t>(info->number));
+            if (info->number >= 1) limitMemory(static_cast<std::uint64_t>(info->number));
             break;
-        case InfoKey::HashSize: {
-            const std::uint64_t bytes = hashSizeBudgetBytes(info->number);
-            resizeHashTable(bytes);
-            sendLine("MESSAGE INFO HASH_SIZE ", bytes);
-            break;
-        }
+        case InfoKey::HashSize: resizeHashTableOnRequest(hashSizeBudgetBytes(info->number)); break;
         case InfoKey::Rule: {
             const RuleRequest request = ruleFromInfo(info->number);
             if (!request.unsupported.empty())

@@ -111,7 +111,11 @@ private:
     void waitForSearch();
     void clearSearchPonderFlag();
     void resetScoreTrend();
-    void resizeHashTable(std::uint64_t bytes);
+    // A limit for the whole process: the hash table gets what the engine's
+    // own memory leaves of it, and keeps within it from then on.
+    void limitMemory(std::uint64_t limitBytes);
+    // HASH_SIZE: resizes within the memory limit and replies with the size in use.
+    void resizeHashTableOnRequest(std::uint64_t budgetBytes);
     void rebuildSearchTables(int caution);
     void rebuildSearchThreads();
     void playRule(Rule rule);
@@ -136,6 +140,8 @@ private:
     int swap2Stage = 0;  // left by the last SWAP2BOARD; 0 before the first
     std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search
     std::int64_t commandTime = 0;  // steady clock ms when the running command was taken
+    bool searchUnderClock = false;  // the last search started here is bounded by the manager's clock
+    std::uint64_t memoryLimit = 0;  // bytes for the whole process, INFO MAX_MEMORY; 0 = none
 };
 
 }  // namespace morrow

@@ -42,9 +42,16 @@ void applyToSettings(Settings& settings, const InfoSetting& info) {
         case InfoKey::TimeoutMatch:
             // The match time is read back unsigned, so all its 32 bits count.
             settings.matchTime = static_cast<std::int32_t>(low32(v));
+            settings.matchTimeSent = true;
             break;
-        case InfoKey::TimeoutTurn: settings.turnTime = saturateTo32(v); break;
-        case InfoKey::TimeLeft: settings.timeLeft = saturateTo32(v); break;
+        case InfoKey::TimeoutTurn:
+            settings.turnTime = saturateTo32(v);
+            settings.turnTimeSent = true;
+            break;
+        case InfoKey::TimeLeft:
+            settings.timeLeft = saturateTo32(v);
+            settings.timeLeftSent = true;
+            break;
         case InfoKey::TimeIncrement: settings.timeIncrement = saturateTo32(v); break;
         case InfoKey::Params: applyTuningText(settings.tuning, info.value); break;
         case InfoKey::Pondering: settings.ponderingEnabled = low32(v) != 0; break;

@@ -23,7 +23,12 @@ void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<
         const bool keepCase = pathFollows;
         pathFollows = !keepCase && lookupCommand(trimWhitespace(upper)).command == Command::YxSetDatabase;
         queue.push(keepCase ? std::move(line) : std::move(upper));
-        if (last) return;
+        if (last) {
+            // Nothing more is read; a list that took END as one of its lines
+            // must not wait for lines that will never come.
+            queue.close();
+            return;
+        }
     }
 }
 

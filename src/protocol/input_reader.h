@@ -13,8 +13,9 @@ namespace morrow {
 
 // Reads lines until the stop flag is raised, the input ends or a line is
 // exactly "END" in any case (that line is the last one queued). The line
-// after a YXSETDATABASE line is queued as it came, every other one upper-cased. At the end of the input
-// the queue is closed, so the command loop learns that no line will follow.
+// after a YXSETDATABASE line is queued as it came, every other one
+// upper-cased. At the end of the input and after END the queue is closed, so
+// the command loop learns that no line will follow.
 void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<bool>& stop);
 
 // Runs readInputLines on standard input on a detached thread. The queue and

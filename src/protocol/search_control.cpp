@@ -1,10 +1,14 @@
 // Where the command handlers meet the search, its thread pool, the hash
 // table and the search tables.
+#include <algorithm>
+
+#include "engine/memory_budget.h"
 #include "engine/search_limits.h"
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
+#include "protocol/output.h"
 #include "search/search_tables.h"
 
 namespace morrow {
@@ -20,6 +24,7 @@ void GameController::startSearch(bool ponder) {
     const SearchLimits limits =
         limitsFromSettings(settings, static_cast<int>(position->width), static_cast<int>(position->height), blockList,
                            requested);
+    searchUnderClock = underTimeManagement(limits);
     // Raised here, before the search thread runs, so that the next command
     // already meets the search-mode gate.
     searching.exchange(true);
@@ -42,8 +47,31 @@ void GameController::resetScoreTrend() { threadPool.mainThread().scoreTrend = Sc
 // The changes below replace structures that a running search reads.
 // A ponder search lets INFO through; such a change then waits until the
 // search has ended.
-void GameController::resizeHashTable(std::uint64_t bytes) {
-    whenSearchIdle([bytes] { transpositionTable.resize(bytes); });
+void GameController::limitMemory(std::uint64_t limitBytes) {
+    memoryLimit = limitBytes;
+    const std::uint64_t room = tableRoomUnderLimit(limitBytes);
+    if (room < kMinClusterCount * sizeof(TTCluster))
+        sendLine("MESSAGE MAX_MEMORY ", limitBytes, " is below the ", engineMemoryBytes(),
+                 " bytes the engine needs without a hash table; the table keeps its smallest size");
+    whenSearchIdle([room] { transpositionTable.resize(room); });
+}
+
+void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
+    const std::uint64_t budget =
+        memoryLimit != 0 ? std::min(budgetBytes, tableRoomUnderLimit(memoryLimit)) : budgetBytes;
+    // During a ponder search the resize waits for its end, but the manager
+    // gets its answer now: the size asked for.
+    if (pondering.load()) {
+        whenSearchIdle([budget] { transpositionTable.resize(budget); });
+        sendLine("MESSAGE INFO HASH_SIZE ", budgetBytes);
+        return;
+    }
+    whenSearchIdle([budgetBytes, budget] {
+        transpositionTable.resize(budget);
+        // The size asked for when the table got it, else the bytes it holds.
+        const bool granted = budget == budgetBytes && transpositionTable.clusters() == clusterCountForBudget(budget);
+        sendLine("MESSAGE INFO HASH_SIZE ", granted ? budgetBytes : transpositionTable.bytes());
+    });
 }
 
 void GameController::rebuildSearchTables(int caution) {
@@ -61,7 +89,12 @@ void GameController::rebuildSearchThreads() {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
+        // The first freestyle game builds that rule's tables; under a memory
+        // limit the hash table then gives up their room.
+        const std::uint64_t engineBytes = engineMemoryBytes();
         changeRule(*position, rule);
+        if (memoryLimit != 0 && engineMemoryBytes() != engineBytes)
+            transpositionTable.resize(tableRoomUnderLimit(memoryLimit));
         transpositionTable.clear();
     });
 }

@@ -83,6 +83,11 @@ struct Settings {
     std::int32_t matchTime = 0;      // ms, INFO TIMEOUT_MATCH
     std::int32_t timeLeft = 0;       // ms, INFO TIME_LEFT
     std::int32_t timeIncrement = 0;  // INFO TIME_INCREMENT
+    // Which clock settings the manager has sent: a value it never sent is
+    // not a limit, while a 0 it sent is one.
+    bool turnTimeSent = false;
+    bool matchTimeSent = false;
+    bool timeLeftSent = false;
     std::int32_t depthLimit = 28;    // plies, INFO MAX_DEPTH
     std::int64_t nodeLimit = 0;      // INFO MAX_NODE, 0 = none
     bool ponderingEnabled = false;   // INFO PONDERING

@@ -31,9 +31,13 @@ TEST(LargeMemory, BigBlocksStartOnAHugePageBoundary) {
     releaseLargeMemory(block);
 }
 
-TEST(LargeMemoryDeathTest, RefusedMemoryEndsTheProcessSilentlyWithStatusOne) {
-    for (std::size_t bytes : {std::size_t{1} << 50, std::numeric_limits<std::size_t>::max()}) {
-        EXPECT_EXIT(allocateLargeMemory(bytes), ::testing::ExitedWithCode(1), "^$") << bytes << " bytes";
+// The caller decides what a refusal means; the process goes on.
+TEST(LargeMemory, RefusedMemoryGivesABlockWithNoBase) {
+    for (std::size_t bytes : {std::size_t{0}, std::size_t{1} << 50, std::numeric_limits<std::size_t>::max()}) {
+        LargeMemoryBlock block = allocateLargeMemory(bytes);
+        EXPECT_EQ(block.base, nullptr) << bytes << " bytes";
+        EXPECT_EQ(block.bytes, 0u);
+        releaseLargeMemory(block);
     }
 }
 

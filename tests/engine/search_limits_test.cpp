@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/time_manager.h"
@@ -15,9 +16,27 @@ namespace {
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
+constexpr std::int32_t kUnbounded = kUnboundedClock;
+
+// Settings as INFO leaves them: a clock given here counts as sent.
+Settings clockSettings(std::optional<std::int32_t> left, std::optional<std::int32_t> turn,
+                       std::optional<std::int32_t> match) {
+    Settings settings;
+    settings.timeLeftSent = left.has_value();
+    settings.turnTimeSent = turn.has_value();
+    settings.matchTimeSent = match.has_value();
+    settings.timeLeft = left.value_or(0);
+    settings.turnTime = turn.value_or(0);
+    settings.matchTime = match.value_or(0);
+    return settings;
+}
+
+constexpr std::nullopt_t unsent = std::nullopt;
+
 struct SettingsCase {
     const char* name;
-    std::int32_t timeLeftSetting, turnSetting, matchSetting, depthSetting;
+    std::optional<std::int32_t> timeLeftSetting, turnSetting, matchSetting;
+    std::int32_t depthSetting;
     std::int32_t timeLeft, turnTime, matchReserve, depthLimit;
 };
 
@@ -25,33 +44,42 @@ class LimitsFromSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(LimitsFromSettingsTest, AppliesMarginsReserveAndDepthRule) {
     const SettingsCase& c = GetParam();
-    Settings settings;
-    settings.timeLeft = c.timeLeftSetting;
-    settings.turnTime = c.turnSetting;
-    settings.matchTime = c.matchSetting;
+    Settings settings = clockSettings(c.timeLeftSetting, c.turnSetting, c.matchSetting);
     settings.depthLimit = c.depthSetting;
     const SearchLimits limits = limitsFromSettings(settings, 20, 20, {}, 0);
     EXPECT_EQ(limits.timeLeft, c.timeLeft);
     EXPECT_EQ(limits.turnTime, c.turnTime);
     EXPECT_EQ(limits.matchReserve, c.matchReserve);
     EXPECT_EQ(limits.depthLimit, c.depthLimit);
+    EXPECT_EQ(underTimeManagement(limits), c.depthLimit == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, LimitsFromSettingsTest,
     ::testing::Values(
-        SettingsCase{"Defaults", 0, 0, 0, 28, 0, 0, 0, 28},
+        // No clock sent: an analysis bounded by depth alone.
+        SettingsCase{"Defaults", unsent, unsent, unsent, 28, 0, 0, 0, 28},
+        SettingsCase{"UnlimitedMatchAlone", unsent, unsent, 0, 12, 0, 0, 0, 12},
         SettingsCase{"MatchClock", 100000, 10000, 180000, 28, 99990, 9990, 175, 0},
         SettingsCase{"NoLimitClock", kInt32Max, kInt32Max, kInt32Max, 28, kInt32Max - 10, kInt32Max - 10, 2097151, 0},
-        // Ten ms or less on the clock: no time left to budget, the depth limit holds.
-        SettingsCase{"TenLeft", 10, 5000, 0, 28, 0, 4990, 0, 28},
-        SettingsCase{"ElevenLeft", 11, 5000, 0, 28, 1, 4990, 0, 0},
-        SettingsCase{"NegativeTimes", -5, -100, 0, 12, 0, 0, 0, 12},
-        SettingsCase{"LowestTimes", kInt32Min, kInt32Min, 0, 28, 0, 0, 0, 28},
-        // The match time is read unsigned: any value below 10240 gives 9 or less.
-        SettingsCase{"ShortMatch", 0, 0, 10239, 28, 0, 0, 9, 28},
-        SettingsCase{"MatchBeyondInt32", 0, 0, static_cast<std::int32_t>(3'000'000'000u), 28, 0, 0, 2929687, 28},
-        SettingsCase{"NegativeMatch", 0, 0, -1, 28, 0, 0, 4194303, 28}),
+        // A turn time binds whether or not a time left was sent.
+        SettingsCase{"TurnOnly", unsent, 1000, unsent, 28, kUnbounded, 990, 0, 0},
+        SettingsCase{"TurnWithUnlimitedMatch", 0, 1000, 0, 28, kUnbounded, 990, 0, 0},
+        // A sent clock with 10 ms or less left: nothing to budget, answer now.
+        SettingsCase{"TenLeft", 10, 5000, unsent, 28, 0, 4990, 0, 0},
+        SettingsCase{"ZeroLeftOfAMatch", 0, 5000, 180000, 28, 0, 4990, 175, 0},
+        SettingsCase{"NegativeLeftWithUnlimitedMatch", -100, 5000, 0, 28, 0, 4990, 0, 0},
+        SettingsCase{"ElevenLeft", 11, 5000, unsent, 28, 1, 4990, 0, 0},
+        SettingsCase{"NegativeTimes", -5, -100, unsent, 12, 0, 0, 0, 0},
+        SettingsCase{"LowestTimes", kInt32Min, kInt32Min, unsent, 28, 0, 0, 0, 0},
+        // Without a turn time the match clock alone binds.
+        SettingsCase{"LeftWithoutTurn", 100000, unsent, unsent, 28, 99990, kUnbounded, 0, 0},
+        // A match length without a time left is all left. It is read
+        // unsigned: any value below 10240 gives a reserve of 9 or less.
+        SettingsCase{"ShortMatch", unsent, unsent, 10239, 28, 10229, kUnbounded, 9, 0},
+        SettingsCase{"MatchBeyondInt32", unsent, unsent, static_cast<std::int32_t>(3'000'000'000u), 28,
+                     kInt32Max - 10, kUnbounded, 2929687, 0},
+        SettingsCase{"NegativeMatch", unsent, unsent, -1, 28, kInt32Max - 10, kUnbounded, 4194303, 0}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST(LimitsFromSettings, CarriesTheOtherSettingsAndLeavesTheRestZero) {
@@ -76,7 +104,7 @@ TEST(LimitsFromSettings, CarriesTheOtherSettingsAndLeavesTheRestZero) {
 TEST(LimitsFromSettings, TimeManagementNeedsAClockAndNoOtherLimit) {
     Settings settings;
     EXPECT_FALSE(underTimeManagement(limitsFromSettings(settings, 15, 15, {}, 0)));  // depth 28
-    settings.timeLeft = 100000;
+    settings = clockSettings(100000, unsent, unsent);
     EXPECT_TRUE(underTimeManagement(limitsFromSettings(settings, 15, 15, {}, 0)));
     settings.nodeLimit = 5000;
     EXPECT_FALSE(underTimeManagement(limitsFromSettings(settings, 15, 15, {}, 0)));
@@ -98,10 +126,7 @@ Budget budgetFor(const Settings& settings, int size, int stones, int setupStones
 }
 
 TEST(MoveBudget, MatchClockOnFifteenByFifteen) {
-    Settings settings;
-    settings.timeLeft = 100000;
-    settings.turnTime = 10000;
-    settings.matchTime = 180000;
+    const Settings settings = clockSettings(100000, 10000, 180000);
     const Budget normal = budgetFor(settings, 15, 10, 0, false);
     EXPECT_EQ(normal.limits.movesToGo, 107);
     EXPECT_EQ(normal.limits.matchReserve, 175);
@@ -120,11 +145,35 @@ TEST(MoveBudget, DefaultsAndMissingTurnTimeGiveOneMillisecond) {
     EXPECT_EQ(b.time.optimumTime, 1);
     EXPECT_EQ(b.time.maximumTime, 1);
 
-    settings.timeLeft = 100000;
+    settings = clockSettings(100000, 0, unsent);
     b = budgetFor(settings, 15, 10, 0, false);
     EXPECT_EQ(b.limits.depthLimit, 0);
     EXPECT_EQ(b.time.optimumTime, 1);
     EXPECT_EQ(b.time.maximumTime, 1);
+}
+
+// Every clock setting the manager may send gives a maximum within the
+// tightest limit it set, less the margin (1 ms when nothing is left).
+TEST(MoveBudget, TheTightestSentClockBounds) {
+    struct Case {
+        std::optional<std::int32_t> left, turn, match;
+        std::int32_t maximumAtMost;
+    };
+    for (const Case& c : {Case{unsent, 1000, unsent, 990}, Case{unsent, 5000, unsent, 4990},
+                          Case{0, 1000, 0, 990}, Case{3000, 5000, 180000, 2990}, Case{500, 5000, 180000, 490},
+                          Case{50, 5000, 180000, 40}, Case{11, 5000, 180000, 1}, Case{10, 5000, 180000, 1},
+                          Case{0, 5000, 180000, 1}, Case{-100, 5000, 180000, 1}, Case{-100, 5000, 0, 1},
+                          Case{unsent, unsent, 60000, 59990}, Case{60000, unsent, unsent, 59990}}) {
+        for (int stones : {0, 30, 200}) {
+            const Budget b = budgetFor(clockSettings(c.left, c.turn, c.match), 20, stones, 0, false);
+            SCOPED_TRACE(::testing::Message() << "left " << c.left.value_or(-1) << " turn " << c.turn.value_or(-1)
+                                              << " match " << c.match.value_or(-1) << " stones " << stones);
+            EXPECT_TRUE(underTimeManagement(b.limits));
+            EXPECT_GE(b.time.maximumTime, 1);
+            EXPECT_LE(b.time.maximumTime, c.maximumAtMost);
+            EXPECT_LE(b.time.optimumTime, b.time.maximumTime);
+        }
+    }
 }
 
 TEST(MoveBudget, MaximumNeverExceedsTheTurnLessMargin) {
@@ -133,10 +182,7 @@ TEST(MoveBudget, MaximumNeverExceedsTheTurnLessMargin) {
             for (std::int32_t match : {0, 180000, kInt32Max, -1}) {
                 for (std::int32_t increment : {0, 1000, kInt32Max, kInt32Min}) {
                     for (int stones : {0, 9, 100}) {
-                        Settings settings;
-                        settings.turnTime = turn;
-                        settings.timeLeft = left;
-                        settings.matchTime = match;
+                        Settings settings = clockSettings(left, turn, match);
                         settings.timeIncrement = increment;
                         const Budget b = budgetFor(settings, 15, stones, 0, stones == 9);
                         SCOPED_TRACE(::testing::Message() << "turn " << turn << " left " << left << " match " << match

@@ -53,6 +53,19 @@ TEST(ApplyToSettings, TimesAndLimits) {
     EXPECT_EQ(s.nodeLimit, 123456789012);
 }
 
+// A clock counts as sent once its key came with a number, 0 included.
+TEST(ApplyToSettings, RecordsWhichClocksWereSent) {
+    const Settings fresh;
+    EXPECT_FALSE(fresh.turnTimeSent || fresh.matchTimeSent || fresh.timeLeftSent);
+    const Settings s = settingsAfter({"TIMEOUT_MATCH 0", "TIME_LEFT 0"});
+    EXPECT_TRUE(s.matchTimeSent);
+    EXPECT_TRUE(s.timeLeftSent);
+    EXPECT_FALSE(s.turnTimeSent);
+    EXPECT_TRUE(settingsAfter({"TIMEOUT_TURN 1000"}).turnTimeSent);
+    EXPECT_FALSE(settingsAfter({"TIMEOUT_TURN", "TIME_LEFT X", "TIMEOUT_MATCH"}).turnTimeSent);
+    EXPECT_FALSE(settingsAfter({"TIME_LEFT X"}).timeLeftSent);
+}
+
 TEST(ApplyToSettings, ValuesBeyondThirtyTwoBits) {
     // The match time keeps its low 32 bits (it is read back unsigned).
     EXPECT_EQ(settingsAfter({"TIMEOUT_MATCH 3000000000"}).matchTime, static_cast<std::int32_t>(3000000000u));

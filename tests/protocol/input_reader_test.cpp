@@ -25,12 +25,13 @@ TEST(InputReader, UpperCasesEveryLineAndClosesAtTheEndOfInput) {
     EXPECT_EQ(drain(queue), (std::vector<std::string>{"START 15\r", "", "TURN 7,7", "LAST WITHOUT NEWLINE"}));
 }
 
-TEST(InputReader, StopsAfterALineThatIsExactlyEnd) {
+// The queue is closed behind END, so a list that takes END as one of its
+// lines learns that no line will follow.
+TEST(InputReader, StopsAndClosesAfterALineThatIsExactlyEnd) {
     std::istringstream input("about\nend\nabout\n");
     CommandQueue queue;
     const std::atomic<bool> stop{false};
     readInputLines(input, queue, stop);
-    queue.close();  // the reader left the queue open: more input might follow
     EXPECT_EQ(drain(queue), (std::vector<std::string>{"ABOUT", "END"}));
 }
 

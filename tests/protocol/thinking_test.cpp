@@ -12,6 +12,7 @@
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
 #include "support/temp_directory.h"
+#include "support/variation_text.h"
 
 namespace morrow {
 namespace {
@@ -22,6 +23,9 @@ using testing::InteractiveEngine;
 using testing::runEngineProcess;
 using testing::script;
 using testing::TempDirectory;
+using testing::isNumber;
+using testing::isPvMove;
+using testing::predictedReply;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -40,22 +44,6 @@ void expectFreeSquare(const std::string& move) {
     EXPECT_LT(x, 15);
     EXPECT_LT(y, 15);
     EXPECT_EQ((" " + kBoardSquares + " ").find(" " + move + " "), std::string::npos) << move << " is taken";
-}
-
-bool isNumber(const std::string& text, std::size_t from = 0) {
-    return text.size() > from && text.find_first_not_of("0123456789", from) == std::string::npos;
-}
-
-// A move of a variation: "Xh8" or "Oa15" in the plain notation, "h8" in the
-// extended one.
-bool isPvMove(const std::string& token, bool extended) {
-    std::size_t at = 0;
-    if (!extended) {
-        if (token.empty() || (token[0] != 'X' && token[0] != 'O')) return false;
-        at = 1;
-    }
-    return token.size() > at && token[at] >= 'a' && token[at] <= 'o' && isNumber(token, at + 1) &&
-           token.size() - at - 1 <= 2;
 }
 
 // The information line: depth and selective depth, an optional multipv, the
@@ -278,17 +266,6 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
 // the reply it expects. The manager's TURN with that reply lets the search
 // go on; any other reply takes the predicted stone back.
 class Pondering : public ::testing::TestWithParam<bool> {};
-
-// The expected reply from the last variation, "pv Xh7 Og9 ...": its second move.
-std::optional<std::pair<int, int>> predictedReply(const std::string& infoLine) {
-    const std::size_t pv = infoLine.find(" pv X");
-    if (pv == std::string::npos) return std::nullopt;
-    std::istringstream in(infoLine.substr(pv + 4));
-    std::string first, second;
-    in >> first >> second;
-    if (!isPvMove(first, false) || !isPvMove(second, false) || second[0] != 'O') return std::nullopt;
-    return std::pair{second[1] - 'a', std::stoi(second.substr(2))};
-}
 
 TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     const bool hit = GetParam();

@@ -2,8 +2,11 @@
 // and output on pipes. Header-only; POSIX.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <string>
@@ -17,8 +20,10 @@ struct EngineChild {
     int output = -1; // read end of the engine's standard output
 };
 
+// addressSpaceBytes, when not 0, caps the child's address space: a machine
+// that cannot give more memory than that.
 inline EngineChild startEngineChild(const std::filesystem::path& workingDirectory,
-                                    std::vector<std::string> arguments) {
+                                    std::vector<std::string> arguments, std::uint64_t addressSpaceBytes = 0) {
     EngineChild child;
     int toChild[2];
     int fromChild[2];
@@ -43,6 +48,10 @@ inline EngineChild startEngineChild(const std::filesystem::path& workingDirector
         close(fromChild[0]);
         close(fromChild[1]);
         if (chdir(workingDirectory.c_str()) != 0) _exit(127);
+        if (addressSpaceBytes != 0) {
+            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

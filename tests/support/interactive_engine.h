@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -51,9 +52,10 @@ class InteractiveEngine {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit InteractiveEngine(const std::filesystem::path& workingDirectory, std::vector<std::string> arguments = {}) {
+    explicit InteractiveEngine(const std::filesystem::path& workingDirectory, std::vector<std::string> arguments = {},
+                               std::uint64_t addressSpaceBytes = 0) {
         signal(SIGPIPE, SIG_IGN);  // a write to an engine that has ended must not end the test
-        const EngineChild child = startEngineChild(workingDirectory, std::move(arguments));
+        const EngineChild child = startEngineChild(workingDirectory, std::move(arguments), addressSpaceBytes);
         pid_ = child.pid;
         input_ = child.input;
         output_ = child.output;
@@ -72,6 +74,7 @@ public:
     InteractiveEngine& operator=(const InteractiveEngine&) = delete;
 
     bool started() const { return pid_ > 0 && input_ >= 0 && output_ >= 0; }
+    pid_t pid() const { return pid_; }
 
     void send(std::string_view line) {
         if (input_ < 0) return;
