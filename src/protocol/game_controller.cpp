@@ -9,12 +9,12 @@
 
 namespace morrow {
 
-GameController::GameController(int size, std::string_view params)
+GameController::GameController(int size, std::string_view params, CommandSource source)
     : position(std::make_unique<Position>()),
       commands(std::make_shared<CommandQueue>()),
-      inputReader(commands),
       boardWidth(size),
       boardHeight(size) {
+    if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);
 }
@@ -46,6 +46,8 @@ void GameController::injectCommands(std::string_view text) {
         rest.remove_prefix(newline + 1);
     }
 }
+
+void GameController::endInput() { commands->close(); }
 
 namespace {
 
