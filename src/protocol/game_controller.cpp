@@ -87,7 +87,6 @@ bool GameController::dispatchCommand(std::string line) {
                 clearSearchPonderFlag();
                 return true;
             }
-            takeBack(squareX(predicted), squareY(predicted), kColorBitsO);
             endPonderSearch();
         } else if (input.command == Command::Info) {
             applyInfo(input.argument);

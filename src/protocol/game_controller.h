@@ -107,7 +107,8 @@ private:
     // later while a ponder search goes on.
     void whenSearchIdle(std::function<void()> change);
     void applyDeferredChanges();
-    // Ends a ponder search that a command other than its reply interrupts.
+    // Ends a ponder search that a command other than its reply interrupts
+    // and takes the predicted stone back.
     void endPonderSearch();
 
     std::unique_ptr<Position> position;
