@@ -53,6 +53,7 @@ struct Totals {
     int takebacks = 0;
     int restarts = 0;
     std::int64_t worstMarginMs = std::numeric_limits<std::int64_t>::max();  // turn limit minus answer time
+    std::string worstMove;  // where the worst margin was seen
 };
 
 [[noreturn]] void fail(const std::deque<std::string>& transcript, const std::string& what) {
@@ -113,7 +114,8 @@ public:
             }
             send(mover, "INFO TIME_LEFT " + std::to_string(timeLeftMs_[mover]));
             const auto sent = Clock::now();
-            if (needsBoard[mover]) {
+            const bool needsBoardSent = needsBoard[mover];
+            if (needsBoardSent) {
                 send(mover, "BOARD");
                 for (std::size_t m = 0; m < moves.size(); ++m) {
                     const int who = board.at(moves[m][0], moves[m][1]) == mover + 1 ? 1 : 2;
@@ -134,7 +136,11 @@ public:
             int y = -1;
             readMove(mover, sent, x, y);
             const std::int64_t answeredMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
-            totals.worstMarginMs = std::min(totals.worstMarginMs, turnMs_ - answeredMs);
+            if (turnMs_ - answeredMs < totals.worstMarginMs) {
+                totals.worstMarginMs = turnMs_ - answeredMs;
+                totals.worstMove = "game " + std::to_string(totals.games + 1) + " ply " + std::to_string(ply) + ", " +
+                                   (needsBoardSent ? "BOARD" : command) + ", turn " + std::to_string(turnMs_) + " ms";
+            }
             if (answeredMs > turnMs_ + options_.toleranceMs)
                 fail(transcript_, "move after " + std::to_string(answeredMs) + " ms, limit " + std::to_string(turnMs_));
             if (!board.isFree(x, y)) fail(transcript_, "illegal move " + std::to_string(x) + "," + std::to_string(y));
@@ -266,8 +272,9 @@ int main(int argc, char** argv) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
     std::printf(
         "soak: %d games (%d with pondering), %ld moves, %d YXSTOP, %d TAKEBACK, %d RESTART, worst margin %lld ms "
-        "(turn limit minus answer time), %lld s, seed %u\n",
+        "(turn limit minus answer time; %s), %lld s, seed %u\n",
         totals.games, totals.ponderGames, totals.moves, totals.stops, totals.takebacks, totals.restarts,
-        static_cast<long long>(totals.worstMarginMs), static_cast<long long>(seconds), options.seed);
+        static_cast<long long>(totals.worstMarginMs), totals.worstMove.c_str(), static_cast<long long>(seconds),
+        options.seed);
     return 0;
 }

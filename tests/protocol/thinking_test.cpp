@@ -282,7 +282,6 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
 // Pondering through a live process: after its move the engine thinks about
 // the reply it expects. The manager's TURN with that reply lets the search
 // go on; any other reply takes the predicted stone back.
-class Pondering : public ::testing::TestWithParam<bool> {};
 
 // The expected reply from the last variation, "pv Xh7 Og9 ...": its second move.
 std::optional<std::pair<int, int>> predictedReply(const std::string& infoLine) {
@@ -329,14 +328,30 @@ std::optional<std::string> dumpedCell(InteractiveEngine& engine, const std::stri
     return row->substr(rowPrefix.size() + 2 * static_cast<std::size_t>(square.first), 2);
 }
 
+// An engine that has played its move in the middle game and ponders.
+class PonderingEngine : public ::testing::Test {
+protected:
+    static InteractiveEngine::Clock::time_point deadline() {
+        return InteractiveEngine::Clock::now() + milliseconds(20000);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(engine.started());
+        ponder = startPondering(engine, deadline());
+        ASSERT_TRUE(ponder.has_value()) << "no move with an expected reply";
+    }
+    void TearDown() override {
+        engine.send("END");
+        EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+    }
+    TempDirectory scratch;
+    InteractiveEngine engine{scratch.path()};
+    std::optional<PonderStart> ponder;
+};
+
+class Pondering : public PonderingEngine, public ::testing::WithParamInterface<bool> {};
+
 TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     const bool hit = GetParam();
-    TempDirectory scratch;
-    InteractiveEngine engine(scratch.path());
-    ASSERT_TRUE(engine.started());
-    const auto deadline = [] { return InteractiveEngine::Clock::now() + milliseconds(20000); };
-    const std::optional<PonderStart> ponder = startPondering(engine, deadline());
-    ASSERT_TRUE(ponder.has_value()) << "no move with an expected reply";
     const std::pair<int, int> predicted = ponder->predicted;
 
     // While it ponders: settings are taken, and a resize of the table waits
@@ -369,38 +384,27 @@ TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     // A refused stone on the engine's own last square shows the board: the
     // predicted square holds the opponent's stone after a hit, nothing after a miss.
     EXPECT_EQ(dumpedCell(engine, *answer, predicted, deadline()), std::optional<std::string>(hit ? " O" : " ."));
-    engine.send("END");
-    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
 }
 
 // A command other than the reply or INFO ends the ponder search, and the
 // predicted stone, never played, leaves the board with it: TAKEBACK then
 // finds the engine's own move as the last stone, and commands that keep the
 // position (PLAY, YXBOARD, YXNBEST, ...) do not work on a phantom stone.
-TEST(PonderingInterrupted, PredictedStoneLeavesTheBoard) {
-    struct Case {
-        const char* name;
-        bool takeBackOwnMove;  // else YXBLOCKRESET, which answers nothing
-    };
-    for (const Case& c : {Case{"TAKEBACK", true}, Case{"YXBLOCKRESET", false}}) {
-        SCOPED_TRACE(c.name);
-        TempDirectory scratch;
-        InteractiveEngine engine(scratch.path());
-        ASSERT_TRUE(engine.started());
-        const auto deadline = [] { return InteractiveEngine::Clock::now() + milliseconds(20000); };
-        const std::optional<PonderStart> ponder = startPondering(engine, deadline());
-        ASSERT_TRUE(ponder.has_value()) << "no move with an expected reply";
-        if (c.takeBackOwnMove) {
-            engine.send("TAKEBACK " + ponder->move);
-            EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("OK"));
-        } else {
-            engine.send("YXBLOCKRESET");
-        }
-        EXPECT_EQ(dumpedCell(engine, "7,7", ponder->predicted, deadline()), std::optional<std::string>(" ."));
-        engine.send("END");
-        EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+// The parameter: TAKEBACK of the engine's move, or YXBLOCKRESET (no answer).
+class PonderingInterrupted : public PonderingEngine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PonderingInterrupted, PredictedStoneLeavesTheBoard) {
+    if (GetParam()) {
+        engine.send("TAKEBACK " + ponder->move);
+        EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("OK"));
+    } else {
+        engine.send("YXBLOCKRESET");
     }
+    EXPECT_EQ(dumpedCell(engine, "7,7", ponder->predicted, deadline()), std::optional<std::string>(" ."));
 }
+
+INSTANTIATE_TEST_SUITE_P(ByCommand, PonderingInterrupted, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Takeback" : "BlockReset"; });
 
 INSTANTIATE_TEST_SUITE_P(HitOrMiss, Pondering, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Hit" : "Miss"; });
