@@ -4,7 +4,7 @@
 // RESTART sprinkled in. Every move must be legal and on time, every other
 // answer the one expected, and neither process may crash or hang.
 //
-//   morrow-referee [--games N] [--seed S] [--tolerance-ms T] [--rules 1|0,1]
+//   morrow-referee [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1|0|1]
 //
 // Prints one line per game and a summary; exits with status 1 at the first
 // fault, after printing the game's recent lines.
@@ -42,7 +42,7 @@ struct Options {
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
-    std::vector<int> rules{1};  // INFO RULE values to draw from: 1 exactly five, 0 five or more
+    std::vector<int> rules{0, 1};  // INFO RULE values to draw from: 1 exactly five, 0 five or more
 };
 
 struct Totals {
@@ -251,11 +251,11 @@ Options readOptions(int argc, char** argv) {
             for (const char* c = value; *c != '\0'; ++c)
                 if (*c == '0' || *c == '1') options.rules.push_back(*c - '0');
         } else {
-            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 1|0,1]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1|0|1]\n", argv[0]);
             std::exit(2);
         }
     }
-    if (options.rules.empty()) options.rules = {1};
+    if (options.rules.empty()) options.rules = {0, 1};
     return options;
 }
 
