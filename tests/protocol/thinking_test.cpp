@@ -183,6 +183,11 @@ TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
         engine.send(command);
         std::string move;
         Lines report = readToMove(engine, move);
+        // A slow engine may miss the deadline: a failure, not a crash.
+        if (report.empty()) {
+            ADD_FAILURE() << "no answer to " << command;
+            return report;
+        }
         EXPECT_EQ(report.front(), "OK");
         report.erase(report.begin());
         return report;
