@@ -10,12 +10,12 @@
 
 namespace morrow {
 
-GameController::GameController(int size, std::string_view params)
+GameController::GameController(int size, std::string_view params, CommandSource source)
     : position(std::make_unique<Position>()),
       commands(std::make_shared<CommandQueue>()),
-      inputReader(commands),
       boardWidth(size),
       boardHeight(size) {
+    if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);
     setMemoryUse(MemoryUse::GamePosition, sizeof(Position));
@@ -48,6 +48,8 @@ void GameController::injectCommands(std::string_view text) {
         rest.remove_prefix(newline + 1);
     }
 }
+
+void GameController::endInput() { commands->close(); }
 
 namespace {
 
@@ -87,7 +89,6 @@ bool GameController::dispatchCommand(std::string line) {
                 clearSearchPonderFlag();
                 return true;
             }
-            takeBack(squareX(predicted), squareY(predicted), kColorBitsO);
             endPonderSearch();
         } else if (input.command == Command::Info) {
             applyInfo(input.argument);

@@ -21,11 +21,16 @@
 
 namespace morrow {
 
+// Where the command lines come from: standard input, read by the input
+// reader thread, or only what is handed to injectCommands (a program that
+// drives the engine in-process, such as a fuzzer).
+enum class CommandSource { StandardInput, InjectedOnly };
+
 class GameController {
 public:
     // A size x size board and the tuning parameters read from params; starts
-    // the input reader on standard input.
-    GameController(int size, std::string_view params);
+    // the input reader when the lines come from standard input.
+    GameController(int size, std::string_view params, CommandSource source = CommandSource::StandardInput);
     ~GameController();
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
@@ -43,6 +48,10 @@ public:
     // Upper-cases the text and queues each of its newline-separated pieces,
     // trimmed (empty pieces too), behind the lines already waiting.
     void injectCommands(std::string_view text);
+
+    // No line follows the queued ones: once they are taken, reading ends as
+    // at the end of standard input.
+    void endInput();
 
     // Seen by the main search thread while and after it searches a move of
     // this controller.
@@ -124,14 +133,15 @@ private:
     // later while a ponder search goes on.
     void whenSearchIdle(std::function<void()> change);
     void applyDeferredChanges();
-    // Ends a ponder search that a command other than its reply interrupts.
+    // Ends a ponder search that a command other than its reply interrupts
+    // and takes the predicted stone back.
     void endPonderSearch();
 
     // Written back when the controller goes, at the end of the program.
     AttachedDatabase positionDatabase;
     std::unique_ptr<Position> position;
     std::shared_ptr<CommandQueue> commands;
-    InputReader inputReader;
+    std::optional<InputReader> inputReader;
     Settings settings;
     int boardWidth;
     int boardHeight;

@@ -109,11 +109,16 @@ void GameController::whenSearchIdle(std::function<void()> change) {
 }
 
 // The search is told to stop and waited for: the command that interrupted it
-// then finds the position, the table and the threads to itself.
+// then finds the position, the table and the threads to itself. The predicted
+// reply was never played, so its stone leaves the board with the search;
+// left there, it would be the last stone a TAKEBACK finds and a phantom in
+// every position a later command keeps (PLAY, YXBOARD, YXNBEST and others).
 void GameController::endPonderSearch() {
+    const Square predicted = moveSquare(ponderMove);
     ponderMove = kNoMove;
     stopSearch();
     waitForSearch();
+    takeBack(squareX(predicted), squareY(predicted), kColorBitsO);
     applyDeferredChanges();
 }
 

@@ -166,6 +166,11 @@ TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
         engine.send(command);
         std::string move;
         Lines report = readToMove(engine, move);
+        // A slow engine may miss the deadline: a failure, not a crash.
+        if (report.empty()) {
+            ADD_FAILURE() << "no answer to " << command;
+            return report;
+        }
         EXPECT_EQ(report.front(), "OK");
         report.erase(report.begin());
         return report;
@@ -265,25 +270,66 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
 // Pondering through a live process: after its move the engine thinks about
 // the reply it expects. The manager's TURN with that reply lets the search
 // go on; any other reply takes the predicted stone back.
-class Pondering : public ::testing::TestWithParam<bool> {};
+
+// Sets up the middle game with pondering on and reads the engine's move; the
+// engine then ponders on the reply its last information line predicts.
+struct PonderStart {
+    std::string move;
+    std::pair<int, int> predicted;
+};
+
+std::optional<PonderStart> startPondering(InteractiveEngine& engine, InteractiveEngine::Clock::time_point deadline) {
+    for (const char* line : {"START 15", "INFO timeout_turn 300", "INFO time_left 1000000", "INFO pondering 1"})
+        engine.send(line);
+    if (engine.readLine(deadline) != std::optional<std::string>("OK")) return std::nullopt;
+    for (const std::string& line : kMiddleGameBoard) engine.send(line);
+    std::string lastInfo;
+    std::optional<std::string> move;
+    while ((move = engine.readLine(deadline)) && !isMove(*move)) lastInfo = *move;
+    if (!move) return std::nullopt;
+    const std::optional<std::pair<int, int>> predicted = predictedReply(lastInfo);
+    if (!predicted) return std::nullopt;
+    return PonderStart{*move, *predicted};
+}
+
+// The cell of the board dump that a refused stone on an occupied square
+// prints: " O", " X" or " ." for the square (x, y).
+std::optional<std::string> dumpedCell(InteractiveEngine& engine, const std::string& occupied, std::pair<int, int> square,
+                                      InteractiveEngine::Clock::time_point deadline) {
+    engine.send("PLAY " + occupied);
+    std::optional<std::string> row;
+    const std::string rowPrefix = "DEBUG Row " + std::to_string(square.second) + " ";
+    while ((row = engine.readLine(deadline)) && row->rfind(rowPrefix, 0) != 0) {
+    }
+    if (!row) return std::nullopt;
+    return row->substr(rowPrefix.size() + 2 * static_cast<std::size_t>(square.first), 2);
+}
+
+// An engine that has played its move in the middle game and ponders.
+class PonderingEngine : public ::testing::Test {
+protected:
+    static InteractiveEngine::Clock::time_point deadline() {
+        return InteractiveEngine::Clock::now() + milliseconds(20000);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(engine.started());
+        ponder = startPondering(engine, deadline());
+        ASSERT_TRUE(ponder.has_value()) << "no move with an expected reply";
+    }
+    void TearDown() override {
+        engine.send("END");
+        EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+    }
+    TempDirectory scratch;
+    InteractiveEngine engine{scratch.path()};
+    std::optional<PonderStart> ponder;
+};
+
+class Pondering : public PonderingEngine, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     const bool hit = GetParam();
-    TempDirectory scratch;
-    InteractiveEngine engine(scratch.path());
-    ASSERT_TRUE(engine.started());
-    const auto deadline = [] { return InteractiveEngine::Clock::now() + milliseconds(20000); };
-    for (const char* line : {"START 15", "INFO timeout_turn 300", "INFO time_left 1000000", "INFO pondering 1"})
-        engine.send(line);
-    EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("OK"));
-    for (const std::string& line : kMiddleGameBoard) engine.send(line);
-
-    std::string lastInfo;
-    std::optional<std::string> move;
-    while ((move = engine.readLine(deadline())) && !isMove(*move)) lastInfo = *move;
-    ASSERT_TRUE(move.has_value());
-    const std::optional<std::pair<int, int>> predicted = predictedReply(lastInfo);
-    ASSERT_TRUE(predicted.has_value()) << "no expected reply in: " << lastInfo;
+    const std::pair<int, int> predicted = ponder->predicted;
 
     // While it ponders: settings are taken, and a resize of the table waits
     // for the search to end.
@@ -292,13 +338,13 @@ TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("MESSAGE INFO HASH_SIZE 1048576"));
     engine.send("INFO pondering 0");
 
-    std::pair<int, int> reply = *predicted;
+    std::pair<int, int> reply = predicted;
     if (!hit) {
         // Any free square other than the predicted one.
-        for (int x = 0; x < 15 && reply == *predicted; ++x)
-            for (int y = 0; y < 15 && reply == *predicted; ++y) {
+        for (int x = 0; x < 15 && reply == predicted; ++x)
+            for (int y = 0; y < 15 && reply == predicted; ++y) {
                 const std::string sq = std::to_string(x) + "," + std::to_string(y);
-                if (std::pair{x, y} != *predicted && sq != *move &&
+                if (std::pair{x, y} != predicted && sq != ponder->move &&
                     (" " + kBoardSquares + " ").find(" " + sq + " ") == std::string::npos)
                     reply = {x, y};
             }
@@ -314,17 +360,28 @@ TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
 
     // A refused stone on the engine's own last square shows the board: the
     // predicted square holds the opponent's stone after a hit, nothing after a miss.
-    engine.send("PLAY " + *answer);
-    std::optional<std::string> row;
-    const std::string rowPrefix = "DEBUG Row " + std::to_string(predicted->second) + " ";
-    while ((row = engine.readLine(deadline())) && row->rfind(rowPrefix, 0) != 0) {
-    }
-    ASSERT_TRUE(row.has_value());
-    const std::string cell = row->substr(rowPrefix.size() + 2 * static_cast<std::size_t>(predicted->first), 2);
-    EXPECT_EQ(cell, hit ? " O" : " .") << *row;
-    engine.send("END");
-    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+    EXPECT_EQ(dumpedCell(engine, *answer, predicted, deadline()), std::optional<std::string>(hit ? " O" : " ."));
 }
+
+// A command other than the reply or INFO ends the ponder search, and the
+// predicted stone, never played, leaves the board with it: TAKEBACK then
+// finds the engine's own move as the last stone, and commands that keep the
+// position (PLAY, YXBOARD, YXNBEST, ...) do not work on a phantom stone.
+// The parameter: TAKEBACK of the engine's move, or YXBLOCKRESET (no answer).
+class PonderingInterrupted : public PonderingEngine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PonderingInterrupted, PredictedStoneLeavesTheBoard) {
+    if (GetParam()) {
+        engine.send("TAKEBACK " + ponder->move);
+        EXPECT_EQ(engine.readLine(deadline()), std::optional<std::string>("OK"));
+    } else {
+        engine.send("YXBLOCKRESET");
+    }
+    EXPECT_EQ(dumpedCell(engine, "7,7", ponder->predicted, deadline()), std::optional<std::string>(" ."));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByCommand, PonderingInterrupted, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Takeback" : "BlockReset"; });
 
 INSTANTIATE_TEST_SUITE_P(HitOrMiss, Pondering, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Hit" : "Miss"; });

@@ -12,6 +12,7 @@
 
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
+#include "support/referee_board.h"
 #include "support/temp_directory.h"
 
 namespace morrow {
@@ -19,6 +20,7 @@ namespace {
 
 using testing::InteractiveEngine;
 using testing::isMoveLine;
+using testing::RefereeBoard;
 using testing::sanitizedBuild;
 using testing::TempDirectory;
 using std::chrono::milliseconds;
@@ -34,44 +36,6 @@ struct GameSetup {
 };
 
 void PrintTo(const GameSetup& setup, std::ostream* os) { *os << setup.name; }
-
-// The referee's board: 0 empty, 1 and 2 the players.
-class RefereeBoard {
-public:
-    explicit RefereeBoard(int size) : size_(size) {}
-
-    bool isFree(int x, int y) const { return x >= 0 && y >= 0 && x < size_ && y < size_ && cells_[x][y] == 0; }
-    void place(int x, int y, int player) {
-        cells_[x][y] = player;
-        ++stones_;
-    }
-    bool full() const { return stones_ == size_ * size_; }
-
-    // A line of exactly five through (x, y); six or more do not win.
-    bool makesFive(int x, int y) const {
-        static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
-        const int player = cells_[x][y];
-        for (const auto& step : kSteps) {
-            int run = 1;
-            for (int sign : {1, -1}) {
-                int cx = x + sign * step[0];
-                int cy = y + sign * step[1];
-                while (cx >= 0 && cy >= 0 && cx < size_ && cy < size_ && cells_[cx][cy] == player) {
-                    ++run;
-                    cx += sign * step[0];
-                    cy += sign * step[1];
-                }
-            }
-            if (run == 5) return true;
-        }
-        return false;
-    }
-
-private:
-    int size_;
-    int stones_ = 0;
-    std::array<std::array<int, 20>, 20> cells_{};
-};
 
 class WholeGame : public ::testing::TestWithParam<GameSetup> {};
 
@@ -96,7 +60,7 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         if (setup.pondering) engine->send("INFO pondering 1");
     }
 
-    RefereeBoard board(setup.size);
+    RefereeBoard board(setup.size, setup.size);
     std::string command = "BEGIN";
     int mover = 0;
     int plies = 0;

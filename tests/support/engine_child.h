@@ -7,12 +7,20 @@
 #include <unistd.h>
 
 #include <cstdint>
-
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morrow::testing {
+
+// Whether the tests run under the sanitizers (slower engine: fewer and
+// shorter games, wider tolerances and deadlines).
+inline bool sanitizedBuild() {
+    const char* flag = std::getenv("MORROW_SANITIZED");
+    return flag != nullptr && std::string_view(flag) == "1";
+}
 
 struct EngineChild {
     pid_t pid = -1;  // -1 when the child could not be started

@@ -43,7 +43,8 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
     signal(SIGPIPE, SIG_IGN);
     fcntl(child.input, F_SETFL, O_NONBLOCK);
 
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    // Under ThreadSanitizer the engine alone takes seconds to start.
+    const auto end = std::chrono::steady_clock::now() + (sanitizedBuild() ? 3 * deadline : deadline);
     std::size_t written = 0;
     int inputFd = child.input;
     if (input.empty()) {

@@ -41,13 +41,6 @@ inline bool isMoveLine(std::string_view line, int* x = nullptr, int* y = nullptr
     return true;
 }
 
-// Whether the tests run under the sanitizers (slower engine: fewer and
-// shorter games, wider tolerances).
-inline bool sanitizedBuild() {
-    const char* flag = std::getenv("MORROW_SANITIZED");
-    return flag != nullptr && std::string_view(flag) == "1";
-}
-
 class InteractiveEngine {
 public:
     using Clock = std::chrono::steady_clock;

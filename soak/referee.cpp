@@ -1,0 +1,280 @@
+// The soak referee: two engine processes play many very fast games against
+// each other, as a board manager would run them, on random board sizes with
+// random settings, pondering in half of the games, and YXSTOP, TAKEBACK and
+// RESTART sprinkled in. Every move must be legal and on time, every other
+// answer the one expected, and neither process may crash or hang.
+//
+//   morrow-referee [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1|0|1]
+//
+// Prints one line per game and a summary; exits with status 1 at the first
+// fault, after printing the game's recent lines.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/interactive_engine.h"
+#include "support/referee_board.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+using morrow::testing::InteractiveEngine;
+using morrow::testing::isMoveLine;
+using morrow::testing::RefereeBoard;
+using morrow::testing::TempDirectory;
+using Clock = InteractiveEngine::Clock;
+using std::chrono::milliseconds;
+
+struct Options {
+    int games = 300;
+    std::uint32_t seed = 1;
+    int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
+    std::vector<int> rules{0, 1};  // INFO RULE values to draw from: 1 exactly five, 0 five or more
+};
+
+struct Totals {
+    int games = 0;
+    long moves = 0;
+    int ponderGames = 0;
+    int stops = 0;
+    int takebacks = 0;
+    int restarts = 0;
+    std::int64_t worstMarginMs = std::numeric_limits<std::int64_t>::max();  // turn limit minus answer time
+    std::string worstMove;  // where the worst margin was seen
+};
+
+[[noreturn]] void fail(const std::deque<std::string>& transcript, const std::string& what) {
+    std::fprintf(stderr, "soak: FAULT: %s\nlast lines (> sent to, < received from engine 0/1):\n", what.c_str());
+    for (const std::string& line : transcript) std::fprintf(stderr, "  %s\n", line.c_str());
+    std::exit(1);
+}
+
+class Referee {
+public:
+    Referee(const Options& options, const std::filesystem::path& folder) : options_(options), random_(options.seed) {
+        for (int i = 0; i < 2; ++i) {
+            engines_[i] = std::make_unique<InteractiveEngine>(folder);
+            if (!engines_[i]->started()) fail(transcript_, "engine could not be started");
+        }
+    }
+
+    void playGame(Totals& totals) {
+        const bool square = chance(70);
+        const int width = draw(5, 20);
+        const int height = square ? width : draw(5, 20);
+        const int rule = options_.rules[static_cast<std::size_t>(draw(0, static_cast<int>(options_.rules.size()) - 1))];
+        const bool pondering = chance(50);
+        turnMs_ = draw(15, 60);
+        timeLeftMs_ = {1000000, 1000000};
+
+        for (int i = 0; i < 2; ++i) {
+            send(i, square ? "START " + std::to_string(width) : "RECTSTART " + std::to_string(width) + "," + std::to_string(height));
+            expectLineStarting(i, "OK", milliseconds(5000));
+            send(i, "INFO TIMEOUT_MATCH 1000000");
+            send(i, "INFO TIMEOUT_TURN " + std::to_string(turnMs_));
+            send(i, "INFO RULE " + std::to_string(rule));
+            send(i, std::string("INFO PONDERING ") + (pondering ? "1" : "0"));
+            randomInfo(i);
+            // A hash table or thread rebuild takes its time before the game:
+            // the clock of the first move starts once the engine has caught up.
+            send(i, "ABOUT");
+            expectLineStarting(i, "name=", milliseconds(10000));
+        }
+        totals.ponderGames += pondering;
+
+        RefereeBoard board(width, height, rule == 1);
+        std::vector<std::array<int, 2>> moves;
+        std::array<bool, 2> needsBoard{false, false};
+        int mover = 0;
+        std::string command = "BEGIN";
+        const bool restartDue = chance(8);
+        const int restartPly = draw(2, 12);
+        for (int ply = 0;; ++ply) {
+            if (restartDue && ply == restartPly) {
+                // The manager starts the position over and sends it whole.
+                for (int i = 0; i < 2; ++i) {
+                    send(i, "RESTART");
+                    expectLineStarting(i, "OK", milliseconds(5000));
+                }
+                needsBoard = {true, true};
+                ++totals.restarts;
+            }
+            send(mover, "INFO TIME_LEFT " + std::to_string(timeLeftMs_[mover]));
+            const auto sent = Clock::now();
+            const bool needsBoardSent = needsBoard[mover];
+            if (needsBoardSent) {
+                send(mover, "BOARD");
+                for (std::size_t m = 0; m < moves.size(); ++m) {
+                    const int who = board.at(moves[m][0], moves[m][1]) == mover + 1 ? 1 : 2;
+                    send(mover, std::to_string(moves[m][0]) + "," + std::to_string(moves[m][1]) + "," + std::to_string(who));
+                }
+                send(mover, "DONE");
+                needsBoard[mover] = false;
+            } else {
+                send(mover, command);
+            }
+            if (chance(6)) {
+                // The manager stops the thought early; the move still comes.
+                std::this_thread::sleep_for(milliseconds(draw(0, turnMs_ / 2)));
+                send(mover, "YXSTOP");
+                ++totals.stops;
+            }
+            int x = -1;
+            int y = -1;
+            readMove(mover, sent, x, y);
+            const std::int64_t answeredMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
+            if (turnMs_ - answeredMs < totals.worstMarginMs) {
+                totals.worstMarginMs = turnMs_ - answeredMs;
+                totals.worstMove = "game " + std::to_string(totals.games + 1) + " ply " + std::to_string(ply) + ", " +
+                                   (needsBoardSent ? "BOARD" : command) + ", turn " + std::to_string(turnMs_) + " ms";
+            }
+            if (answeredMs > turnMs_ + options_.toleranceMs)
+                fail(transcript_, "move after " + std::to_string(answeredMs) + " ms, limit " + std::to_string(turnMs_));
+            if (!board.isFree(x, y)) fail(transcript_, "illegal move " + std::to_string(x) + "," + std::to_string(y));
+            timeLeftMs_[mover] -= static_cast<int>(answeredMs);
+
+            if (chance(4)) {
+                // A user takes the engine's move back and puts it again.
+                send(mover, "TAKEBACK " + std::to_string(x) + "," + std::to_string(y));
+                expectLineStarting(mover, "OK", milliseconds(5000));
+                send(mover, "PLAY " + std::to_string(x) + "," + std::to_string(y));
+                ++totals.takebacks;
+            }
+            board.place(x, y, mover + 1);
+            moves.push_back({x, y});
+            ++totals.moves;
+            if (board.makesFive(x, y) || board.full()) break;
+            command = "TURN " + std::to_string(x) + "," + std::to_string(y);
+            mover ^= 1;
+        }
+        ++totals.games;
+        std::printf("game %d: %dx%d rule %d, %s, %zu moves, turn %d ms\n", totals.games, width, height, rule,
+                    pondering ? "pondering" : "no pondering", moves.size(), turnMs_);
+        std::fflush(stdout);
+    }
+
+    void end() {
+        for (int i = 0; i < 2; ++i) {
+            send(i, "END");
+            const int status = engines_[i]->waitForExit(milliseconds(10000));
+            if (status != 0) fail(transcript_, "engine " + std::to_string(i) + " ended with status " + std::to_string(status));
+        }
+    }
+
+private:
+    bool chance(int percent) { return draw(0, 99) < percent; }
+    int draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    void note(std::string line) {
+        transcript_.push_back(std::move(line));
+        if (transcript_.size() > 60) transcript_.pop_front();
+    }
+
+    void send(int engine, const std::string& line) {
+        note("> " + std::to_string(engine) + " " + line);
+        engines_[engine]->send(line);
+    }
+
+    // Settings a manager or a user may change between games.
+    void randomInfo(int engine) {
+        if (chance(20)) send(engine, "INFO CAUTION_FACTOR " + std::to_string(draw(0, 4)));
+        if (chance(15)) send(engine, "INFO MAX_MEMORY " + std::to_string(draw(1, 64) << 20));
+        if (chance(15)) {
+            send(engine, "INFO HASH_SIZE " + std::to_string(draw(256, 16384)));
+            expectLineStarting(engine, "MESSAGE INFO HASH_SIZE ", milliseconds(5000));
+        }
+        if (chance(20)) send(engine, std::string("INFO SHOW_DETAIL ") + (chance(50) ? "1" : "0"));
+        if (chance(10)) send(engine, "INFO THREAD_NUM " + std::to_string(draw(1, 4)));
+        if (chance(10)) send(engine, "YXHASHCLEAR");
+    }
+
+    // Reads until the move, which must come within the turn limit plus the
+    // tolerance (and a generous allowance, so that a late move is told apart
+    // from a hang). Information lines are skipped; anything else is a fault.
+    void readMove(int engine, Clock::time_point sent, int& x, int& y) {
+        const auto deadline = sent + milliseconds(turnMs_ + options_.toleranceMs + 10000);
+        for (;;) {
+            const std::optional<std::string> line = engines_[engine]->readLine(deadline);
+            if (!line) fail(transcript_, "no move from engine " + std::to_string(engine) + " (hang or crash)");
+            note("< " + std::to_string(engine) + " " + *line);
+            if (isMoveLine(*line, &x, &y)) return;
+            if (!line->starts_with("MESSAGE") || line->find("BAD COMMAND") != std::string::npos)
+                fail(transcript_, "unexpected line while waiting for a move");
+        }
+    }
+
+    void expectLineStarting(int engine, std::string_view prefix, milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            const std::optional<std::string> line = engines_[engine]->readLine(deadline);
+            if (!line) fail(transcript_, "no answer from engine " + std::to_string(engine));
+            note("< " + std::to_string(engine) + " " + *line);
+            if (line->starts_with(prefix)) return;
+            if (!line->starts_with("MESSAGE")) fail(transcript_, "expected " + std::string(prefix));
+        }
+    }
+
+    const Options& options_;
+    std::mt19937 random_;
+    std::array<std::unique_ptr<InteractiveEngine>, 2> engines_;
+    std::deque<std::string> transcript_;
+    int turnMs_ = 0;
+    std::array<int, 2> timeLeftMs_{};
+};
+
+Options readOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view word = argv[i];
+        const char* value = argv[i + 1];
+        if (word == "--games") {
+            options.games = std::atoi(value);
+        } else if (word == "--seed") {
+            options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+        } else if (word == "--tolerance-ms") {
+            options.toleranceMs = std::atoi(value);
+        } else if (word == "--rules") {
+            options.rules.clear();
+            for (const char* c = value; *c != '\0'; ++c)
+                if (*c == '0' || *c == '1') options.rules.push_back(*c - '0');
+        } else {
+            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1|0|1]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    if (options.rules.empty()) options.rules = {0, 1};
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = readOptions(argc, argv);
+    TempDirectory folder;
+    Referee referee(options, folder.path());
+    Totals totals;
+    const auto started = Clock::now();
+    for (int game = 0; game < options.games; ++game) referee.playGame(totals);
+    referee.end();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
+    std::printf(
+        "soak: %d games (%d with pondering), %ld moves, %d YXSTOP, %d TAKEBACK, %d RESTART, worst margin %lld ms "
+        "(turn limit minus answer time; %s), %lld s, seed %u\n",
+        totals.games, totals.ponderGames, totals.moves, totals.stops, totals.takebacks, totals.restarts,
+        static_cast<long long>(totals.worstMarginMs), totals.worstMove.c_str(), static_cast<long long>(seconds),
+        options.seed);
+    return 0;
+}
