@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/positional_weight.h"
-#include "engine/large_memory.h"
+#include "platform/large_memory.h"
 
 namespace morrow {
 

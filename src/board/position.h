@@ -151,7 +151,8 @@ struct Position {
     std::uint32_t width;
     std::uint32_t height;
     std::uint64_t nodeCount;
-    SearchThread* evalBias;  // owner of the evaluation bias; null outside a search
+    SearchThread* searchThread;            // the search thread that owns this copy; null outside a search
+    const std::int32_t* evaluationBias;    // the bias evaluate() subtracts; null (no bias) outside a search
     std::uint8_t xToMove;
     std::uint32_t extendedProtocol;
     std::uint32_t blackColor;  // colour bits of the side that moved first
@@ -213,8 +214,10 @@ void rebuildFromSavedBoard(Position& pos, bool exchangeColours);
 std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::uint32_t blackColorValue);
 
 // Makes target an equal position by replaying source's moves; prepares it as
-// a search root (SideKey in the key when O is to move, evalSum 0).
-void copyPosition(Position& target, const Position& source, SearchThread* evalBias);
+// a search root (SideKey in the key when O is to move, evalSum 0) owned by
+// searchThread, whose evaluation bias is *evaluationBias.
+void copyPosition(Position& target, const Position& source, SearchThread* searchThread,
+                  const std::int32_t* evaluationBias);
 
 // --- Moves ---
 

@@ -2,18 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
 
-#include "database/durable_file.h"
+#include "platform/files.h"
 
 namespace morrow {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kBackupSuffix = ".bak";
 const char* const kTemporarySuffix = ".tmp";
@@ -45,11 +41,6 @@ bool readRecords(std::FILE* file, std::uint32_t count, std::vector<DatabaseRecor
         records.push_back(DatabaseRecord{scratch});
     }
     return true;
-}
-
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ void PositionDatabase::insertRecord(DatabaseRecord record) {
 }
 
 bool PositionDatabase::loadFile() {
-    const InputFile file(std::fopen(path_.c_str(), "rb"));
+    const InputFile file(openFileForReading(path_));
     if (!file) return false;
     records_.clear();
     dirty_ = false;
@@ -117,21 +108,18 @@ bool PositionDatabase::saveFile() {
 
     const std::string temporaryPath = path_ + kTemporarySuffix;
     if (!writeTemporaryFile(temporaryPath)) {
-        removeQuietly(temporaryPath);
+        removeFile(temporaryPath);
         return false;
     }
     // Only now, with the new contents safely on disk, does the old file move
     // to the backup name (replacing the old backup in one step), and the new
     // one take its place.
-    std::error_code error;
-    const bool fileExists = fs::exists(path_, error);
-    if (!error && fileExists) fs::rename(path_, path_ + kBackupSuffix, error);
-    if (!error) fs::rename(temporaryPath, path_, error);
-    if (error) {
-        removeQuietly(temporaryPath);
+    const bool replaced =
+        (!fileExists(path_) || replaceFile(path_, path_ + kBackupSuffix)) && replaceFile(temporaryPath, path_);
+    if (!replaced) {
+        removeFile(temporaryPath);
         return false;
     }
-    syncParentDirectory(path_);
     dirty_ = false;
     return true;
 }
