@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "bench/bench.h"
 #include "board/board_tables.h"
 #include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
@@ -48,7 +49,10 @@ int runEngine(int argc, char** argv) {
     // benchmark runs in place of the command loop.
     threadPool.setThreads(static_cast<unsigned>(options.threads), static_cast<unsigned>(options.multiPV));
     transpositionTable.resize(kStartupHashBytes);
-    if (options.bench) return 0;
+    if (options.bench) {
+        runBench();
+        return 0;
+    }
 
     // Standard input is read with std::getline only; stdio output is not
     // mixed with iostream output, so the two need not be synchronised.

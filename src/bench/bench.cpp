@@ -1,0 +1,64 @@
+#include "bench/bench.h"
+
+#include <charconv>
+#include <iostream>
+#include <memory>
+
+#include "board/position.h"
+#include "engine/thread_pool.h"
+#include "engine/time_manager.h"
+#include "search/root_search.h"
+
+namespace morrow {
+
+namespace {
+
+// The board size of a diagram: n for a text of 2 n^2 characters, else 0.
+int diagramBoardSize(std::string_view diagram) {
+    for (int n = kMinBoardSize; n <= kMaxBoardSize; ++n)
+        if (diagram.size() == static_cast<std::size_t>(2 * n * n)) return n;
+    return 0;
+}
+
+}  // namespace
+
+SearchLimits benchSearchLimits(const BenchLimit& limit) {
+    SearchLimits limits;
+    std::int32_t number = 0;
+    std::from_chars(limit.number.data(), limit.number.data() + limit.number.size(), number);
+    if (limit.kind == "depth") limits.depthLimit = number;
+    if (limit.kind == "time") limits.moveTime = number;
+    if (limit.kind == "win") limits.winInMoves = number;
+    return limits;
+}
+
+std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, const BenchLimit& limit,
+                                std::ostream& report) {
+    clearSearch(threadPool);
+    const std::int64_t start = steadyClockMs();
+    std::uint64_t totalNodes = 0;
+    // One board is reused for every diagram; each is set up from empty.
+    const auto board = std::make_unique<Position>();
+    for (std::size_t i = 0; i < diagrams.size(); ++i) {
+        const int size = diagramBoardSize(diagrams[i]);
+        resetPosition(*board, size);
+        setupFromDiagram(*board, diagrams[i], kColorBitsX);
+        report << "Position: " << i + 1 << "/" << diagrams.size() << std::endl;
+
+        SearchLimits limits = benchSearchLimits(limit);
+        limits.startTime = steadyClockMs();
+        threadPool.beginSearch(*board, limits, nullptr, false);
+        threadPool.mainThread().waitUntilIdle();
+        totalNodes += threadPool.nodesSearched();
+    }
+    const std::int64_t elapsed = steadyClockMs() - start + 1;
+    report << "Time (ms) " << elapsed << " Nodes " << totalNodes << " nps "
+           << totalNodes * 1000 / static_cast<std::uint64_t>(elapsed) << std::endl;
+    return totalNodes;
+}
+
+std::uint64_t runBench() {
+    return runBenchPositions(benchDiagrams(), kBenchLimit, std::cerr);
+}
+
+}  // namespace morrow
