@@ -28,10 +28,11 @@ inline constexpr BenchLimit kBenchLimit{"depth", "16"};
 
 SearchLimits benchSearchLimits(const BenchLimit& limit);
 
-// Searches the diagrams in order on the thread pool, reporting to nobody and
-// keeping the transposition table from one position to the next; writes one
-// progress line per position and the summary line to report. Returns the
-// total node count.
+// Searches the diagrams (each of 2 n^2 characters for an n x n board, n from
+// 5 to 20) in order on the thread pool, reporting to nobody and keeping the
+// transposition table from one position to the next; writes one progress
+// line per position and the summary line to report. Returns the total node
+// count.
 std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, const BenchLimit& limit,
                                 std::ostream& report);
 

@@ -133,9 +133,8 @@ bool GameController::dispatchCommand(std::string line) {
         case Command::YxNBest: setBestCount(input.argument); break;
         case Command::YxShowForbid: showForbidden(); break;
         case Command::YxShowInfo: showInfo(); break;
-        // The swap2 decisions and the position database come with their own
-        // commands' work.
-        case Command::Swap2Board:
+        case Command::Swap2Board: swap2Board(); break;
+        // The position database comes with its own commands' work.
         case Command::YxQueryDatabaseAll:
         case Command::YxSetDatabase: break;
         case Command::Unknown: sendLine("UNKNOWN ", line); break;

@@ -76,6 +76,17 @@ private:
     void takeBack(int x, int y, Move colorBits);
     void readStoneList();
 
+    // SWAP2BOARD: reads the listed stones onto the board, moves the swap2
+    // stage on and proposes the opening or decides on the stones shown.
+    void swap2Board();
+    // The stage after this command's stone list: 1 asked to open, 2 shown
+    // three stones, 3 shown five after three, 4 nothing to do.
+    int readSwap2Board(int previousStage);
+    void proposeOpening();
+    // Judges the line the given number of moves on; prints SWAP when it
+    // scores below swapBelow for the engine, else plays and prints its move.
+    void decideToSwap(int plies, Value swapBelow);
+
     // INFO.
     void applyInfo(std::string_view argument);
 
@@ -109,6 +120,7 @@ private:
     int boardHeight;
     Move ponderMove = kNoMove;
     std::vector<Move> blockList;
+    int swap2Stage = 0;  // left by the last SWAP2BOARD; 0 before the first
     std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search
     std::int64_t commandTime = 0;  // steady clock ms when the running command was taken
 };

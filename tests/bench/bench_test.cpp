@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -108,12 +107,15 @@ TEST(BenchSlice, NodeCountIsTheSearchSignature) {
         EXPECT_EQ(line, "Position: " + std::to_string(i) + "/" + std::to_string(kSlicePositions));
     }
     ASSERT_TRUE(std::getline(lines, line));
-    std::smatch fields;
-    ASSERT_TRUE(std::regex_match(line, fields, std::regex(R"(Time \(ms\) (\d+) Nodes (\d+) nps (\d+))"))) << line;
-    const std::uint64_t time = std::stoull(fields[1]);
-    EXPECT_GE(time, 1u);
-    EXPECT_EQ(std::stoull(fields[2]), nodes);
-    EXPECT_EQ(std::stoull(fields[3]), nodes * 1000 / time);
+    std::istringstream summary(line);
+    std::string time, nodesWord, npsWord, rest;
+    std::uint64_t ms = 0, reportedNodes = 0, nps = 0;
+    ASSERT_TRUE(summary >> time >> rest >> ms >> nodesWord >> reportedNodes >> npsWord >> nps) << line;
+    EXPECT_EQ(time + " " + rest + " " + nodesWord + " " + npsWord, "Time (ms) Nodes nps");
+    EXPECT_FALSE(summary >> rest) << line;
+    EXPECT_GE(ms, 1u);
+    EXPECT_EQ(reportedNodes, nodes);
+    EXPECT_EQ(nps, nodes * 1000 / ms);
     EXPECT_FALSE(std::getline(lines, line));
 }
 

@@ -1,6 +1,8 @@
 // Drives the real engine program through its standard input and output.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -354,8 +356,12 @@ TEST_F(EngineProcess, CommandLineWordsAreAccepted) {
     EXPECT_EQ(run(script({"START 15"}), words).lines, Lines{"OK"});
 }
 
+// The benchmark searches for a good while; lines waiting on its input, each
+// of which would get an answer, stay unread, and standard output stays empty.
 TEST_F(EngineProcess, BenchModeReadsNoInput) {
-    EXPECT_EQ(run(script({"ABOUT_"}), {"bench"}).lines, Lines{});
+    const EngineRun bench = runEngineProcess(script({"ABOUT", "ABOUT_"}), scratch.path(), {"bench"},
+                                             std::chrono::seconds(2));
+    EXPECT_EQ(bench.lines, Lines{});
 }
 
 TEST_F(EngineProcess, AFileNamedLogIsLeftAlone) {

@@ -1,0 +1,151 @@
+// SWAP2BOARD: reading the stones the manager shows, the swap2 stage, the
+// proposed opening and the decisions on three and five stones.
+#include "protocol/swap2.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/thread_pool.h"
+#include "engine/time_manager.h"
+#include "protocol/board_commands.h"
+#include "protocol/game_controller.h"
+#include "protocol/output.h"
+#include "protocol/random_generator.h"
+#include "search/root_search.h"
+
+namespace morrow {
+
+namespace {
+
+// A decision on three stones swaps when the line looks worse than this for
+// the engine; on five stones unless it looks at least this good.
+constexpr Value kSwapBelowOnThree = -200;
+constexpr Value kSwapBelowOnFive = 61;
+// The lines are judged four moves on after three stones, six after five.
+constexpr int kPliesOnThree = 4;
+constexpr int kPliesOnFive = 6;
+
+// Both clocks keep this margin against the manager's own measurement.
+constexpr std::int32_t kClockMarginMs = 10;
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::vector<Coordinates> openingStones(std::string_view text, int width, int height) {
+    std::vector<Coordinates> stones;
+    std::size_t at = 0;
+    while (at < text.size() && isLetter(text[at])) {
+        const int row = (text[at] | 0x20) - 'a';
+        ++at;
+        int number = 0;
+        for (int digits = 0; digits < 2 && at < text.size() && isDigit(text[at]); ++digits, ++at)
+            number = number * 10 + (text[at] - '0');
+        if (row >= height || number > width) break;
+        stones.push_back({width - number, row});
+    }
+    return stones;
+}
+
+SearchLimits decisionLimits(const Settings& settings, int plies) {
+    SearchLimits limits;
+    limits.turnTime = std::max(settings.turnTime / (plies + 1) - kClockMarginMs, 0);
+    const bool matchClock = settings.matchTime != 0 || settings.timeLeft != 0;
+    limits.timeLeft = matchClock ? std::max(settings.timeLeft - kClockMarginMs, 0) : limits.turnTime;
+    return limits;
+}
+
+LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies) {
+    MainSearchThread& main = threadPool.mainThread();
+    const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
+    copyPosition(*line, game, &main);
+    widenNearMaskToStones(*line);
+
+    LineVerdict verdict{0, kNoMove};
+    for (int ply = 0;; ++ply) {
+        SearchLimits searchLimits = limits;
+        searchLimits.startTime = steadyClockMs();
+        clearSearch(threadPool);
+        threadPool.beginSearch(*line, searchLimits, nullptr, false);
+        main.waitUntilIdle();
+        const Move chosen = main.position->chosenMove;
+        if (ply == 0) verdict.move = chosen;
+        // Every other position of the line has the opponent to move.
+        verdict.score = ply % 2 == 0 ? main.previousScore : -main.previousScore;
+        if (ply == plies || chosen == kNoMove) return verdict;
+
+        // The side that just moved becomes the opponent: its stones turn O
+        // and the side to move is X again.
+        makeMove(*line, chosen);
+        std::memcpy(line->savedBoard, line->boardCells, sizeof line->savedBoard);
+        rebuildFromSavedBoard(*line, true);
+    }
+}
+
+void GameController::swap2Board() {
+    swap2Stage = readSwap2Board(swap2Stage);
+    resetScoreTrend();
+    switch (swap2Stage) {
+        case 1: proposeOpening(); break;
+        case 2: decideToSwap(kPliesOnThree, kSwapBelowOnThree); break;
+        case 3: decideToSwap(kPliesOnFive, kSwapBelowOnFive); break;
+        default: break;
+    }
+}
+
+int GameController::readSwap2Board(int previousStage) {
+    int stonesRead = 0;
+    while (const std::optional<std::string> line = readCommand()) {
+        if (line->find("DONE") != std::string::npos) {
+            if (stonesRead == 0) {
+                position->blackColor = kColorBitsX;
+                position->savedStoneCount = position->stoneCount;
+                return previousStage == 0 ? 1 : 4;
+            }
+            if (stonesRead == 3) return previousStage == 0 ? 2 : 4;
+            if (stonesRead == 5) return previousStage == 2 ? 3 : 4;
+            return 4;
+        }
+        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
+        if (numbers.size() != 2) {
+            sendLine("ERROR x,y or DONE expected after SWAP2BOARD");
+            position->savedStoneCount = position->stoneCount;
+            return 4;
+        }
+        // The opening player's stones come first, third and fifth.
+        if (stonesRead == 0) position->blackColor = kColorBitsO;
+        ++stonesRead;
+        if (position->stoneCount % 2 == 1) {
+            putOwnStone(numbers[0], numbers[1]);
+        } else {
+            putOpponentStone(numbers[0], numbers[1]);
+        }
+    }
+    // The input ended before DONE: nothing is asked of the engine.
+    return 4;
+}
+
+void GameController::proposeOpening() {
+    const std::string_view opening = kProposedOpenings[engineRandom().next() % kProposedOpenings.size()];
+    std::string text;
+    for (const Coordinates& stone : openingStones(opening, boardWidth, boardHeight)) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(stone.x) + "," + std::to_string(stone.y);
+    }
+    sendLine(text);
+}
+
+void GameController::decideToSwap(int plies, Value swapBelow) {
+    const LineVerdict verdict = evaluateLine(*position, decisionLimits(settings, plies), plies);
+    if (verdict.score < swapBelow || verdict.move == kNoMove) {
+        sendLine("SWAP");
+        return;
+    }
+    const Square sq = moveSquare(verdict.move);
+    putOwnStone(squareX(sq), squareY(sq));
+    sendLine(squareX(sq), ",", squareY(sq));
+}
+
+}  // namespace morrow

@@ -1,0 +1,44 @@
+// Swap2 openings: the stones the engine proposes when asked to open, and the
+// searches behind its choice between swapping colours and playing on.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "board/position.h"
+#include "engine/search_limits.h"
+#include "protocol/parsing.h"
+#include "protocol/settings.h"
+
+namespace morrow {
+
+// The openings the engine proposes, one picked at random.
+inline constexpr std::array<std::string_view, 3> kProposedOpenings = {"h1h15i1", "g3h3i3", "h8h5h3"};
+
+// The stones of an opening written as letter-number pairs: the letter (either
+// case) is the row y (a = 0), the one- or two-digit number k after it the
+// column x = width - k. The list ends at the first character that is not a
+// letter and at the first stone that does not fit the width x height board.
+std::vector<Coordinates> openingStones(std::string_view text, int width, int height);
+
+// Limits of each of the plies + 1 searches of one decision: an equal share of
+// the turn time and the match clock's time left, both less 10 ms; nothing
+// else. Without a match clock (no match time and no time left) the share of
+// the turn time stands for the time left too, so that the turn time alone
+// bounds the decision.
+SearchLimits decisionLimits(const Settings& settings, int plies);
+
+struct LineVerdict {
+    Value score;  // of the position plies moves on, for the side to move now
+    Move move;    // the best move in the position itself; kNoMove when there is none
+};
+
+// Plays the line of best moves from a private copy of the game, searching
+// each position with no controller attached and exchanging the colours after
+// every move, so that the side to move is always the same colour; judges the
+// position reached after the given number of moves. A line that ends
+// early because the side to move has no move is judged where it ends.
+LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies);
+
+}  // namespace morrow
