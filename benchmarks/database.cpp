@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "board/board_tables.h"
 #include "board/position.h"
 #include "board/types.h"
@@ -46,7 +44,9 @@ DatabaseRecord randomRecord(std::mt19937& rng) {
 }
 
 std::string benchmarkFile() {
-    return (std::filesystem::temp_directory_path() / ("morrow-bench-" + std::to_string(::getpid()) + ".db")).string();
+    // A random name keeps runs started side by side apart.
+    const std::string name = "morrow-bench-" + std::to_string(std::random_device{}()) + ".db";
+    return (std::filesystem::temp_directory_path() / name).string();
 }
 
 void removeFiles(const std::string& path) {

@@ -14,6 +14,7 @@
 #include "engine/memory_budget.h"
 #include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
+#include "platform/console.h"
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
@@ -58,6 +59,7 @@ int runEngine(int argc, char** argv) {
     // Standard input is read with std::getline only; stdio output is not
     // mixed with iostream output, so the two need not be synchronised.
     std::ios::sync_with_stdio(false);
+    useBinaryStandardStreams();
     GameController controller(kMaxBoardSize, kDefaultTuningText);
     if (options.pondering) controller.injectCommands("info pondering 1");
     if (!options.databasePath.empty()) controller.attachDatabase(options.databasePath);

@@ -1,15 +1,18 @@
 #include "board/board_tables.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 #include "board/cell_class.h"
-#include "engine/large_memory.h"
-#include "engine/memory_budget.h"
+#include "platform/large_memory.h"
 
 namespace morrow {
 
 namespace {
+
+// Bytes of every table block mapped so far; tables may be built from any thread.
+std::atomic<std::uint64_t> mappedTableBytes{0};
 
 // Huge pages matter here: faulting in 40 MB of ordinary pages costs more
 // than classifying all the windows. Without its tables the engine cannot
@@ -18,7 +21,7 @@ template <class T>
 T* mapTable() {
     const LargeMemoryBlock block = allocateLargeMemory(sizeof(T) * kWindowCount);
     if (!block.base) std::_Exit(1);
-    addMemoryUse(MemoryUse::BoardTables, block.bytes);
+    mappedTableBytes.fetch_add(block.bytes);
     return static_cast<T*>(block.base);
 }
 
@@ -39,6 +42,8 @@ const PatternTables& patternTablesFor(Rule rule) {
     });
     return tables[r];
 }
+
+std::uint64_t boardTableBytes() { return mappedTableBytes.load(); }
 
 void initBoardTables() { patternTablesFor(Rule::ExactFive); }
 

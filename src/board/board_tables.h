@@ -2,6 +2,8 @@
 // winning rule, cell classes).
 #pragma once
 
+#include <cstdint>
+
 #include "board/pattern_table.h"
 
 namespace morrow {
@@ -10,6 +12,10 @@ namespace morrow {
 // that rule together with the shared cell-class table; safe to call from any
 // thread and any number of times.
 const PatternTables& patternTablesFor(Rule rule);
+
+// Memory held by the pattern and update-mask tables built so far (the
+// second rule's tables count from their first use on).
+std::uint64_t boardTableBytes();
 
 // Builds the tables of the default rule (exactly five) and the cell-class
 // table. Must run before the first Position is reset.

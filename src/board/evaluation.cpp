@@ -6,7 +6,6 @@
 #include "board/cell_class.h"
 #include "board/pattern_table.h"
 #include "board/threat_generators.h"
-#include "engine/thread_pool.h"
 
 namespace morrow {
 
@@ -18,7 +17,7 @@ constexpr int kWeightedClasses = 8;
 constexpr std::int16_t kMoverWeight[kWeightedClasses] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
 constexpr std::int16_t kOtherWeight[kWeightedClasses] = {250, 170, 200, 280, 330, 360, 384, 576};
 
-std::int32_t evaluationBias(const Position& pos) { return pos.evalBias ? pos.evalBias->evaluationBias : 0; }
+std::int32_t evaluationBias(const Position& pos) { return pos.evaluationBias ? *pos.evaluationBias : 0; }
 
 // The opponent's result after our forced reply, seen from our side: its win in
 // n plies is our loss in n + 1, its loss in n plies our win in n + 1.

@@ -338,7 +338,8 @@ void rebuildPatternState(Position& pos) {
     pos.stoneCount = 0;
     pos.xToMove = 1;
     pos.nodeCount = 0;
-    pos.evalBias = nullptr;
+    pos.searchThread = nullptr;
+    pos.evaluationBias = nullptr;
     pos.blackColor = kColorBitsX;
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
@@ -499,7 +500,8 @@ void changeRule(Position& pos, Rule rule) {
     pos.xToMove = xToMove;
 }
 
-void copyPosition(Position& target, const Position& source, SearchThread* evalBias) {
+void copyPosition(Position& target, const Position& source, SearchThread* searchThread,
+                  const std::int32_t* evaluationBias) {
     target.rule = source.rule;
     resetPosition(target, static_cast<int>(source.width), static_cast<int>(source.height));
     target.blackColor = source.blackColor;
@@ -507,7 +509,8 @@ void copyPosition(Position& target, const Position& source, SearchThread* evalBi
     for (std::uint64_t i = 0; i < source.stoneCount; ++i) makeMove(target, source.moveHistory[i]);
     target.extendedProtocol = source.extendedProtocol;
     target.xToMove = source.xToMove;
-    target.evalBias = evalBias;
+    target.searchThread = searchThread;
+    target.evaluationBias = evaluationBias;
     PlyState& root = currentState(target);
     if (target.xToMove == 0) root.key ^= SideKey;
     root.evalSum = 0;

@@ -151,9 +151,10 @@ struct Position {
     std::uint32_t width;
     std::uint32_t height;
     std::uint64_t nodeCount;
-    SearchThread* evalBias;  // owner of the evaluation bias; null outside a search
-    Rule rule = Rule::ExactFive;         // the winning rule; kept by resetPosition
-    const PatternTables* patternTables;  // the rule's tables, set by resetPosition
+    SearchThread* searchThread;            // the search thread that owns this copy; null outside a search
+    const std::int32_t* evaluationBias;    // the bias evaluate() subtracts; null (no bias) outside a search
+    Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
+    const PatternTables* patternTables;    // the rule's tables, set by resetPosition
     std::uint8_t xToMove;
     std::uint32_t extendedProtocol;
     std::uint32_t blackColor;  // colour bits of the side that moved first
@@ -220,9 +221,11 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
 // replayed on them, the side to move and the game's settings kept.
 void changeRule(Position& pos, Rule rule);
 
-// Makes target an equal position (same rule) by replaying source's moves; prepares it as
-// a search root (SideKey in the key when O is to move, evalSum 0).
-void copyPosition(Position& target, const Position& source, SearchThread* evalBias);
+// Makes target an equal position (same rule) by replaying source's moves;
+// prepares it as a search root (SideKey in the key when O is to move, evalSum
+// 0) owned by searchThread, whose evaluation bias is *evaluationBias.
+void copyPosition(Position& target, const Position& source, SearchThread* searchThread,
+                  const std::int32_t* evaluationBias);
 
 // --- Moves ---
 

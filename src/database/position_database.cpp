@@ -2,18 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
 
-#include "database/durable_file.h"
+#include "platform/files.h"
 
 namespace morrow {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kBackupSuffix = ".bak";
 const char* const kTemporarySuffix = ".tmp";
@@ -45,24 +41,6 @@ bool readRecords(std::FILE* file, std::uint32_t count, std::vector<DatabaseRecor
         records.push_back(DatabaseRecord{scratch});
     }
     return true;
-}
-
-// A file that exists but may not be changed: no write permission for
-// anyone, or not openable for writing by this process. Renaming it away
-// would still succeed in a writable folder, so it is checked first.
-bool isReadOnlyFile(const std::string& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) return false;
-    constexpr fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((status.permissions() & writeBits) == fs::perms::none) return true;
-    const FileHandle file(std::fopen(path.c_str(), "r+b"));
-    return !file;
-}
-
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
 }
 
 }  // namespace
@@ -112,7 +90,7 @@ bool PositionDatabase::loadFileOrBackup() {
 }
 
 bool PositionDatabase::loadFrom(const std::string& filePath) {
-    const FileHandle file(std::fopen(filePath.c_str(), "rb"));
+    const FileHandle file(openFileForReading(filePath));
     if (!file) return false;
     records_.clear();
     dirty_ = false;
@@ -142,21 +120,18 @@ bool PositionDatabase::saveFile() {
 
     const std::string temporaryPath = path_ + kTemporarySuffix;
     if (!writeTemporaryFile(temporaryPath)) {
-        removeQuietly(temporaryPath);
+        removeFile(temporaryPath);
         return false;
     }
     // Only now, with the new contents safely on disk, does the old file move
     // to the backup name (replacing the old backup in one step), and the new
     // one take its place.
-    std::error_code error;
-    const bool fileExists = fs::exists(path_, error);
-    if (!error && fileExists) fs::rename(path_, path_ + kBackupSuffix, error);
-    if (!error) fs::rename(temporaryPath, path_, error);
-    if (error) {
-        removeQuietly(temporaryPath);
+    const bool replaced =
+        (!fileExists(path_) || replaceFile(path_, path_ + kBackupSuffix)) && replaceFile(temporaryPath, path_);
+    if (!replaced) {
+        removeFile(temporaryPath);
         return false;
     }
-    syncParentDirectory(path_);
     dirty_ = false;
     return true;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 
+#include "board/board_tables.h"
+
 namespace morrow {
 
 namespace {
@@ -19,7 +21,7 @@ void setMemoryUse(MemoryUse use, std::uint64_t bytes) { counter(use).store(bytes
 void addMemoryUse(MemoryUse use, std::uint64_t bytes) { counter(use).fetch_add(bytes); }
 
 std::uint64_t engineMemoryBytes() {
-    std::uint64_t total = 0;
+    std::uint64_t total = boardTableBytes();
     for (const std::atomic<std::uint64_t>& bytes : memoryUse) total += bytes.load();
     return total;
 }

@@ -11,7 +11,6 @@ namespace morrow {
 
 enum class MemoryUse : int {
     ProgramRuntime,  // program image, C++ runtime, thread stacks, heap upkeep
-    BoardTables,     // line-pattern and update-mask tables
     SearchThreads,   // the pool's thread objects and their positions
     GamePosition,    // the controller's position
     Count,
@@ -23,7 +22,7 @@ void setMemoryUse(MemoryUse use, std::uint64_t bytes);
 // Adds to the bytes counted for a use (a use made of several blocks).
 void addMemoryUse(MemoryUse use, std::uint64_t bytes);
 
-// Every use counted so far.
+// Every use counted so far, with the board tables built so far.
 std::uint64_t engineMemoryBytes();
 
 // The program image, the runtime libraries, the thread stacks and what the

@@ -101,7 +101,7 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, G
     // A Position holds the largest board whatever its size, and the copy
     // starts by resetting it to the root's size: no thread ever needs a new
     // one, which would cost the turn the time to allocate and clear it.
-    for (const auto& thread : threads) copyPosition(*thread->position, root, thread.get());
+    for (const auto& thread : threads) copyPosition(*thread->position, root, thread.get(), &thread->evaluationBias);
     const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, controller);
     for (const auto& thread : threads) {
         thread->deepestPly = 0;

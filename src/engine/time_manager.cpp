@@ -1,7 +1,6 @@
 #include "engine/time_manager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -26,11 +25,6 @@ double setupBoost(int ply, int setupPly) { return ply < setupPly + 4 ? 1.0 + (se
 void requestStop(std::atomic<bool>& flag) { flag.exchange(true); }
 
 }  // namespace
-
-std::int64_t steadyClockMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::int32_t TimeManager::elapsed() const {
     const std::int64_t ms = now() - startTime;

@@ -9,13 +9,11 @@
 
 #include "engine/search_limits.h"
 #include "engine/thread_pool.h"
+#include "platform/clock.h"
 
 namespace morrow {
 
 using ClockFunction = std::int64_t (*)();
-
-// Milliseconds of the steady clock, truncated.
-std::int64_t steadyClockMs();
 
 struct TimeManager {
     std::int64_t startTime = 0;

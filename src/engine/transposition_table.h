@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "engine/large_memory.h"
+#include "platform/large_memory.h"
 
 namespace morrow {
 

@@ -60,7 +60,7 @@ SearchLimits decisionLimits(const Settings& settings, int plies) {
 LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies) {
     MainSearchThread& main = threadPool.mainThread();
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
-    copyPosition(*line, game, &main);
+    copyPosition(*line, game, &main, &main.evaluationBias);
     widenNearMaskToStones(*line);
 
     LineVerdict verdict{0, kNoMove};

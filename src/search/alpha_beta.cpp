@@ -65,7 +65,7 @@ template <NodeKind Kind>
 Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
     constexpr bool Pv = Kind == NodeKind::Pv;
     constexpr int kind = static_cast<int>(Kind);
-    SearchThread& thread = *pos.evalBias;
+    SearchThread& thread = *pos.searchThread;
     const int ply = ss->ply;
     const bool root = (ss - 1)->ply == 0;
 

@@ -11,7 +11,7 @@ namespace morrow {
 // improving moves of Pv nodes). NonPv: a null window.
 enum class NodeKind { NonPv = 0, Pv = 1 };
 
-// Searches pos, owned by the search thread its evalBias designates, to depth
+// Searches pos, owned by the search thread its searchThread designates, to depth
 // (at least 1) within (alpha, beta). ss is the node's stack entry; the root
 // is the Pv node whose previous entry has ply 0. verifying marks the searches
 // that test a pass or a singular move: they take no static cut-off and make

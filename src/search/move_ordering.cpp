@@ -37,7 +37,7 @@ void updatePairRows(SearchStackEntry* ss, Move move, int bonus) {
 
 void updateOrderingStats(const Position& pos, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
                          int bonus) {
-    SearchThread& tables = *pos.evalBias;
+    SearchThread& tables = *pos.searchThread;
     ss->killer = move;
     if (std::abs(bonus) <= kMaxOrderingBonus) gravityUpdate(tables.history[orderingIndex(move)], bonus, 324);
     if (move >= 1024) updatePairRows(ss, move, bonus);

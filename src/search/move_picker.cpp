@@ -44,7 +44,7 @@ bool threatCutoff(const Position& pos) {
 MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss, bool defenceMode)
     : pos(pos),
       ss(ss),
-      replyMove(pos.evalBias->replyMoves[orderingIndex((ss - 1)->currentMove)]),
+      replyMove(pos.searchThread->replyMoves[orderingIndex((ss - 1)->currentMove)]),
       ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
       killer(ss->killer),
       stage(startStage(this->ttMove != 0, defenceMode)) {}
@@ -84,7 +84,7 @@ int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove
 }
 
 void MovePicker::scoreList() {
-    const SearchThread& tables = *pos.evalBias;
+    const SearchThread& tables = *pos.searchThread;
     const std::int16_t* r1 = pairRowOr(ss[-1]);
     const std::int16_t* r2 = pairRowOr(ss[-2]);
     const std::int16_t* r4 = pairRowOr(ss[-4]);
@@ -133,7 +133,7 @@ Move MovePicker::next(bool skipQuietMoves) {
                 current = 0;
                 end = static_cast<int>(genAttacks(pos, list) - list);
             } else {
-                ScoredMove* items = pos.evalBias->generatorScratch;
+                ScoredMove* items = pos.searchThread->generatorScratch;
                 current = 0;
                 end = copyGeneratedList(items, genAttacks(pos, items), list);
             }
@@ -179,7 +179,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             clearSeen();
             const PlyState& state = currentState(pos);
             if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
-                ScoredMove* items = pos.evalBias->generatorScratch;
+                ScoredMove* items = pos.searchThread->generatorScratch;
                 end = copyGeneratedList(items, genForcing(pos, items), list);
             } else {
                 end = 0;

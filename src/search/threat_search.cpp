@@ -31,7 +31,7 @@ Value standPatOf(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
     const int ply = ss->ply;
     if constexpr (Pv) {
         ss->pv[0] = 0;
-        recordSelectiveDepth(*pos.evalBias, ply);
+        recordSelectiveDepth(*pos.searchThread, ply);
     }
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
@@ -88,7 +88,7 @@ Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta
         childPv[0] = 0;
         (ss + 1)->pv = childPv;
         ss->pv[0] = 0;
-        recordSelectiveDepth(*pos.evalBias, ply);
+        recordSelectiveDepth(*pos.searchThread, ply);
     }
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
@@ -113,7 +113,7 @@ Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta
     }
 
     ss->staticEval = kValueNone;
-    SearchThread& thread = *pos.evalBias;
+    SearchThread& thread = *pos.searchThread;
     const Color mover = pos.xToMove ? Color::X : Color::O;
     MovePicker picker(pos, ttMove, ss);
     Value best = -kValueInfinite;

@@ -6,7 +6,6 @@
 
 #include "board/cell_class.h"
 #include "board/evaluation.h"
-#include "engine/thread_pool.h"
 #include "support/stone_lists.h"
 
 namespace morrow {
@@ -45,11 +44,10 @@ TEST_P(Evaluation, ScalesByFourEighthsTruncatingTowardZero) {
     }
 }
 
-TEST_P(Evaluation, SubtractsTheSearchThreadsBiasFromXsSide) {
+TEST_P(Evaluation, SubtractsTheEvaluationBiasFromXsSide) {
     auto pos = board({}, {});
-    auto thread = std::make_unique<SearchThread>(0);  // several MB of ordering tables
-    thread->evaluationBias = 42;
-    pos->evalBias = thread.get();
+    const std::int32_t bias = 42;
+    pos->evaluationBias = &bias;
     // (4 x -42) / 32 = -5.25, truncated to -5 for X.
     EXPECT_EQ(evaluate(*pos), me() == Color::X ? -5 : 5);
 }

@@ -293,7 +293,7 @@ TEST(CopyPosition, CopiesPatternStateAndZeroesEvaluation) {
     auto source = newPosition(15, 15);
     for (Move m : {moveX(7, 7), moveO(8, 8), moveX(7, 8), moveO(6, 6), moveX(7, 6)}) makeMove(*source, m);
     auto target = newPosition(9, 9);
-    copyPosition(*target, *source, nullptr);
+    copyPosition(*target, *source, nullptr, nullptr);
     const PlyState& s = currentState(*source);
     const PlyState& t = currentState(*target);
     EXPECT_EQ(0, std::memcmp(source->cellClass, target->cellClass, sizeof source->cellClass));

@@ -234,7 +234,7 @@ TEST(CopyPosition, ReplaysMovesAndPreparesRootKey) {
     auto target = newPosition(15, 15);
     makeMove(*target, moveX(1, 1));
 
-    copyPosition(*target, *source, nullptr);
+    copyPosition(*target, *source, nullptr, nullptr);
     EXPECT_EQ(target->width, 17u);
     EXPECT_EQ(target->height, 12u);
     EXPECT_EQ(target->blackColor, kColorBitsO);
@@ -247,7 +247,7 @@ TEST(CopyPosition, ReplaysMovesAndPreparesRootKey) {
     EXPECT_EQ(currentState(*target).evalSum, 0);
 
     makeMove(*source, moveX(10, 7));
-    copyPosition(*target, *source, nullptr);
+    copyPosition(*target, *source, nullptr, nullptr);
     EXPECT_EQ(target->xToMove, 0);
     EXPECT_EQ(positionKey(*target), positionKey(*source) ^ SideKey);
 }

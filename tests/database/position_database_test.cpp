@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+// The crash tests kill child processes, which only the POSIX build can fork.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "database/position_database.h"
 #include "database_test_util.h"
@@ -401,6 +404,7 @@ TEST_F(DatabaseFile, LoadFallsBackOnACompleteBackup) {
 }
 
 // ---------------------------------------------------------------- crashes
+#ifndef _WIN32
 
 // Runs `body` in a child process and returns its wait status.
 template <typename Body>
@@ -495,6 +499,8 @@ TEST_F(DatabaseFile, KilledAtAnyMomentOfRepeatedSavesLeavesACompleteDatabase) {
         }
     }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace morrow

@@ -64,7 +64,7 @@ inline Position& setUpPosition(int width, int height, const std::vector<Stone>& 
     for (Stone s : xStones) makeMove(*board, stoneMove(s, Color::X));
     for (Stone s : oStones) makeMove(*board, stoneMove(s, Color::O));
     board->xToMove = toMove == Color::X ? 1 : 0;
-    copyPosition(*thread.position, *board, &thread);
+    copyPosition(*thread.position, *board, &thread, &thread.evaluationBias);
     return *thread.position;
 }
 

@@ -2,8 +2,8 @@
 // removed with everything in it when the object goes away.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -13,9 +13,16 @@ namespace morrow::testing {
 class TempDirectory {
 public:
     TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morrow-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-        path_ = pattern;
+        // A random name, retried while it is taken; create_directory reports
+        // whether this call made the folder, so no two objects share one.
+        std::random_device seed;
+        std::mt19937_64 rng(seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = base / ("morrow-test-" + std::to_string(rng()));
+            if (std::filesystem::create_directory(path_)) return;
+        }
+        throw std::runtime_error("cannot create a temporary directory");
     }
     ~TempDirectory() {
         std::error_code ignored;

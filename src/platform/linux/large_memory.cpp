@@ -1,4 +1,4 @@
-#include "engine/large_memory.h"
+#include "platform/large_memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/large_memory.h"
+#include "platform/large_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,12 @@ TEST(LargeMemory, BlocksAreZeroFilledWritableAndAlignedForClusters) {
     }
 }
 
-// Big blocks start on a 2 MiB boundary so that huge pages can back them.
+// Big blocks start on a 2 MiB boundary so that transparent huge pages can
+// back them; Windows has no such pages, only the large pages tried first.
 TEST(LargeMemory, BigBlocksStartOnAHugePageBoundary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no transparent huge pages";
+#endif
     LargeMemoryBlock block = allocateLargeMemory(std::size_t{8} << 20);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.base) % (std::size_t{2} << 20), 0u);
     releaseLargeMemory(block);

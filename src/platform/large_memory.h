@@ -1,0 +1,23 @@
+// Memory for the big tables (transposition table, pattern tables): one
+// contiguous, zero-filled block, from large pages when the system grants them.
+#pragma once
+
+#include <cstddef>
+
+namespace morrow {
+
+struct LargeMemoryBlock {
+    void* base = nullptr;
+    std::size_t bytes = 0;          // length of the block (rounded up for large pages)
+    std::size_t largePageBytes = 0; // equal to bytes when taken from large pages, else 0
+};
+
+// Takes at least `bytes` bytes of zero-filled, read-write memory. Large pages
+// are tried first, then ordinary pages. When the system refuses even ordinary
+// memory the block has no base.
+LargeMemoryBlock allocateLargeMemory(std::size_t bytes);
+
+// Returns the block to the system; a block with no base is left alone.
+void releaseLargeMemory(LargeMemoryBlock& block);
+
+}  // namespace morrow
