@@ -4,7 +4,9 @@
 #  - the replies that do not depend on timing are byte-identical between the
 #    reference build and the build under test;
 #  - the build under test plays a whole game against itself at 1 s per move,
-#    every move legal and none later than the allowance.
+#    every move legal and none later than the allowance;
+#  - a position database the build under test writes from its searches (at a
+#    mixed-case path) is read back by a second run and answers a query.
 # Usage: protocol_exchange.sh 'REFERENCE ENGINE COMMAND' 'ENGINE COMMAND UNDER TEST'
 # e.g.   protocol_exchange.sh "$PWD/build/pbrain-morrow" "wine $PWD/build-windows/pbrain-morrow.exe"
 # Each engine runs in a folder of its own, so give the programs as absolute paths.
@@ -155,4 +157,41 @@ for ((i = 0; i < opening; ++i)); do
 done
 timed_move board DONE
 finish board
-echo "protocol exchange: replies identical, $((2 * moves_per_side + 1)) moves in time"
+# ---------------------------------------------------------------- database
+# One run searches a position with the database in use and writes it back at
+# END; a second run attaches the same file and asks for the stored results of
+# the candidates of that position.
+database_stones=(7,7,1 7,8,2 8,8,1 6,6,2)
+start recorder "$tested"
+send recorder "YXSETDATABASE"
+send recorder "../Saved Games.db"
+send recorder "INFO USEDATABASE 1"
+send recorder "START 15"; reply recorder >/dev/null
+send recorder "INFO TIMEOUT_TURN $turn_ms"
+send recorder "INFO TIME_LEFT 1000000"
+send recorder BOARD
+for stone in "${database_stones[@]}"; do send recorder "$stone"; done
+send recorder DONE; reply recorder >/dev/null
+finish recorder
+[[ -s "$work/Saved Games.db" ]] || fail "no database file written at the mixed-case path"
+
+start reader "$tested"
+send reader "YXSETDATABASE"
+send reader "../Saved Games.db"
+send reader "INFO USEDATABASE 1"
+send reader "START 15"; reply reader >/dev/null
+send reader YXBOARD
+for stone in "${database_stones[@]}"; do send reader "$stone"; done
+send reader DONE
+send reader YXQUERYDATABASEALL
+for stone in "${database_stones[@]}"; do send reader "${stone%,*}"; done
+send reader DONE
+stored=0
+while IFS= read -r -t "$reply_timeout_s" -u "$reader_out" line; do
+    [[ $line == $'MESSAGE DATABASE DONE\r' || $line == 'MESSAGE DATABASE DONE' ]] && break
+    [[ $line =~ ^MESSAGE\ DATABASE\ [0-9]+\ [0-9]+\ [0-9]+\ -?[0-9]+\ [0-9]+$ ]] && ((++stored))
+done
+((stored > 0)) || fail "the database read back holds no result for the searched position"
+finish reader
+
+echo "protocol exchange: replies identical, $((2 * moves_per_side + 1)) moves in time, $stored stored results read back"
