@@ -132,6 +132,11 @@ void GameController::ponder(std::string_view argument) {
 
 void GameController::putOwnStone(std::int64_t x, std::int64_t y) { putStone(x, y, kColorBitsX); }
 
+void GameController::putSearchMove(Square square) {
+    const std::lock_guard<std::mutex> lock(searchMoveMutex);
+    putOwnStone(squareX(square), squareY(square));
+}
+
 void GameController::putOpponentStone(std::int64_t x, std::int64_t y) { putStone(x, y, kColorBitsO); }
 
 void GameController::putStone(std::int64_t x, std::int64_t y, Move colorBits) {

@@ -40,11 +40,15 @@ void GameController::queryDatabaseAll() {
     // The candidates come from the game board, the stones of the keys from
     // the query list.
     std::vector<CandidateResult> answers;
-    const bool inUse = positionDatabase.readInUse([&](const PositionDatabase* database) {
-        if (database)
-            answers = storedCandidateResults(*database, queryMoves, rootCandidates(*position), boardWidth, boardHeight,
-                                             position->rule);
-    });
+    bool inUse = false;
+    {
+        const std::lock_guard<std::mutex> positionLock(searchMoveMutex);
+        inUse = positionDatabase.readInUse([&](const PositionDatabase* database) {
+            if (database)
+                answers = storedCandidateResults(*database, queryMoves, rootCandidates(*position), boardWidth,
+                                                 boardHeight, position->rule);
+        });
+    }
     if (!inUse) return;
 
     sendLine("MESSAGE DATABASE REFRESH");

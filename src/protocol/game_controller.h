@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ public:
     // Places a stone when the square is on the board and empty; otherwise
     // prints the diagnostics, the board dump and the refusal.
     void putOwnStone(std::int64_t x, std::int64_t y);
+    // The search thread's way to place its move at the end of a search: the
+    // one change to the game position that can meet a YXQUERYDATABASEALL
+    // (let through while the engine thinks) reading it.
+    void putSearchMove(Square square);
 
 private:
     // Board commands.
@@ -140,6 +145,10 @@ private:
     // Written back when the controller goes, at the end of the program.
     AttachedDatabase positionDatabase;
     std::unique_ptr<Position> position;
+    // Held by the search thread while it places its move and by a database
+    // query while it reads the position; the command loop's other handlers
+    // never meet a running search on the position.
+    std::mutex searchMoveMutex;
     std::shared_ptr<CommandQueue> commands;
     std::optional<InputReader> inputReader;
     Settings settings;

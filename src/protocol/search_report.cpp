@@ -172,7 +172,7 @@ void finishMove(GameController& controller, MainSearchThread& main, SearchThread
     sendLine("MESSAGE ", searchInfoText(main, main.iterationDepth, -kValueInfinite, kValueInfinite));
 
     const Square reply = replySquare(controller.gamePosition(), chosen.pv.front());
-    controller.putOwnStone(squareX(reply), squareY(reply));
+    controller.putSearchMove(reply);
     // The request to ponder is queued before the move goes out, so that it
     // comes before the opponent's answer. A one-move variation was already
     // given the table's reply when there was one.

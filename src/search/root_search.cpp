@@ -294,10 +294,13 @@ void MainSearchThread::search() {
     if (chosen.pv.size() <= 1) extractPonderMove(chosen, pos);
 
     if (!controller) return;
+    // Read before the move is out: from then on the command loop may take a
+    // YXNBEST that changes the count.
+    const unsigned lines = pool.multiPV;
     finishMove(*controller, *this, chosenThread);
     // Recorded after the move is out, so that the manager does not wait for it.
     controller->database().insert(
-        recordSearch(pos, rootMoves, pool.multiPV, lineIndex, iterationDepth, -kValueInfinite, kValueInfinite));
+        recordSearch(pos, rootMoves, lines, lineIndex, iterationDepth, -kValueInfinite, kValueInfinite));
 }
 
 }  // namespace morrow
