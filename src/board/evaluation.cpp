@@ -48,7 +48,7 @@ int quickResultFor(Position& pos) {
     if (cntN[ClassFive] >= 2) return -3;
     if (cntN[ClassFive] == 1) {
         for (std::uint64_t i = 0; i < listN.count; ++i) {
-            const Move e = listN.entries[i];
+            const Move e = entryWithClass(pos, listN.entries[i], n);
             if (entryClass(e) == ClassFive && entryGroup(e) == GroupFive) return oneReplyLonger(replyOn(moveSquare(e)));
         }
     }
@@ -56,7 +56,7 @@ int quickResultFor(Position& pos) {
     if (cntN[ClassWinningFour] >= 2 && state.hasFour[m] == 0) {
         int result = -5;
         for (std::uint64_t i = 0; i < listN.count; ++i) {
-            const Move e = listN.entries[i];
+            const Move e = entryWithClass(pos, listN.entries[i], n);
             if (entryClass(e) != ClassWinningFour) continue;
             const int r = replyOn(moveSquare(e));
             if (r <= 0) return 0;
@@ -67,7 +67,7 @@ int quickResultFor(Position& pos) {
     if (cntM[ClassFourThree] > 0) {
         if (state.hasFour[n] == 0) return 6;
         for (std::uint64_t i = 0; i < listM.count; ++i) {
-            const Move e = listM.entries[i];
+            const Move e = entryWithClass(pos, listM.entries[i], m);
             if (entryClass(e) == ClassFourThree && entryGroup(e) == GroupFour && isRefutedFour(listN, e)) return 0;
         }
         return 6;

@@ -19,8 +19,6 @@ constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key);
 // Line code of an empty line of n cells: five walls on either side.
 constexpr std::uint64_t emptyLineCode(std::uint32_t n) { return (std::uint64_t{0x3FF} << (2 * n + 10)) | 0x3FF; }
 
-constexpr int kCellClassShift = 27;
-constexpr Move kCellClassBits = Move{0xF} << kCellClassShift;
 constexpr int kKeyCellShift = 14;
 constexpr std::uint16_t kEntryInfoBits = 0x1FFF;  // key cells and group
 // Codes from SplitOpenThree up get a threat-list entry.
@@ -85,32 +83,19 @@ inline std::uint16_t classWord(const PatternEntry (&slots)[kDirectionCount]) {
 }
 
 // Brings both threat lists in step with a cell whose slot changes from old
-// to fresh; records which lists received an entry.
-void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, const PatternEntry& fresh,
-                unsigned& appended) {
+// to fresh.
+void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, const PatternEntry& fresh) {
     const Move cellMoves[2] = {cell.xMove, cell.oMove};
     for (int side : {0, 1}) {
         if (old.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
-        if (fresh.code[side] > kLastUnlistedCode) {
-            appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
-            appended |= 1u << side;
-        }
+        if (fresh.code[side] > kLastUnlistedCode) appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
     }
 }
 
-// What the line updates of one move leave for the list pass.
-struct ChangedCells {
-    std::uint32_t count = 0;
-    std::uint32_t classChanges = 0;  // X class bits changed in the low byte, O in the high byte
-    unsigned appended = 0;           // bit side: that list received an entry
-};
-
 // Stores the new classes of a square whose codes changed and moves it
 // between the class counters.
-inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after,
-                       ChangedCells& changed) {
+inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after) {
     pos.cellClass[sq] = after;
-    changed.classChanges |= before ^ after;
     --state.classCount[sideIndex(Color::X)][before & 0xFF];
     ++state.classCount[sideIndex(Color::X)][after & 0xFF];
     --state.classCount[sideIndex(Color::O)][before >> 8];
@@ -122,7 +107,7 @@ inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t 
 // the mask names, records them and brings their classes up to date (a
 // neighbour changes in this line only, so its class is final at once).
 inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d,
-                        const PatternEntry& placed, std::uint16_t mask, ChangedCells& changed) {
+                        const PatternEntry& placed, std::uint16_t mask, std::uint32_t& changedCount) {
     // The stone's square leaves both lists (an occupied square is never listed,
     // not even as part of a five).
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
@@ -142,14 +127,14 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         cells[n] = i + __builtin_ctz(bits) - kWindowCentre;
         fresh[n] = lookupPattern(*pos.patternTables, windowOf(code, cells[n]));
     }
-    std::uint32_t count = changed.count;
+    std::uint32_t count = changedCount;
     for (int k = 0; k < n; ++k) {
         const LineCell& cell = line.cells[cells[k]];
         const Square sq = moveSquare(cell.xMove);
         PatternEntry& slot = pos.patternSlots[sq][d];
         const std::uint32_t before = codePair(slot);
         const std::uint32_t after = codePair(fresh[k]);
-        if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, slot, fresh[k], changed.appended);
+        if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, slot, fresh[k]);
         const std::uint16_t classes = pos.cellClass[sq];
         state.savedClasses[count] = classes;
         state.savedSlots[count] = slot;
@@ -161,23 +146,11 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
             std::uint64_t w[kDirectionCount];
             std::memcpy(w, pos.patternSlots[sq], sizeof w);
             std::memcpy(&w[d], &fresh[k], sizeof w[d]);
-            reclassify(pos, state, sq, classes, classWord(w), changed);
+            reclassify(pos, state, sq, classes, classWord(w));
         }
         slot = fresh[k];
     }
-    changed.count = count;
-}
-
-// Rewrites the class bits of every entry of one side's list from that side's
-// byte of cellClass.
-inline void refreshClassBits(ThreatList& list, const Position& pos, int side) {
-    const auto* classBytes = reinterpret_cast<const std::uint8_t*>(pos.cellClass) + side;
-    const std::uint64_t count = list.count;
-    for (std::uint64_t k = 0; k < count; ++k) {
-        const Move entry = list.entries[k];
-        const Move cls = classBytes[2 * moveSquare(entry)];
-        list.entries[k] = (entry & ~kCellClassBits) | (cls << kCellClassShift);
-    }
+    changedCount = count;
 }
 
 inline std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
@@ -217,26 +190,20 @@ inline void applyMove(Position& pos, Move move) {
         placed[d] = lookupPattern(tables, windows[d]);
         masks[d] = lookupUpdateMask(tables, windows[d]);
     }
-    ChangedCells changed;
+    std::uint32_t changedCount = 0;
     for (int d = 0; d < kDirectionCount; ++d)
-        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changed);
-    state.changedSquares[changed.count] = static_cast<std::uint32_t>(sq);
-    state.savedClasses[changed.count] = pos.cellClass[sq];
-    state.changedCount = changed.count + 1;
-    reclassify(pos, state, sq, pos.cellClass[sq], classWord(placed), changed);
+        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount);
+    state.changedSquares[changedCount] = static_cast<std::uint32_t>(sq);
+    state.savedClasses[changedCount] = pos.cellClass[sq];
+    state.changedCount = changedCount + 1;
+    reclassify(pos, state, sq, pos.cellClass[sq], classWord(placed));
 
     int weight = 0;
     for (const PatternEntry& e : placed) weight += patternWeight(e, c);
     const int gain = pos.squareBonus[sq] + 7 * weight;
     state.evalSum += c == Color::X ? gain : -gain;
 
-    // A list needs its class bits rewritten only when a class of its colour
-    // changed or it received entries (which start with no class bits).
-    if ((changed.classChanges & 0xFF) != 0 || (changed.appended & 1) != 0)
-        refreshClassBits(state.threats[sideIndex(Color::X)], pos, sideIndex(Color::X));
     state.hasFour[sideIndex(Color::X)] = anyFour(state.classCount[sideIndex(Color::X)]);
-    if ((changed.classChanges >> 8) != 0 || (changed.appended & 2) != 0)
-        refreshClassBits(state.threats[sideIndex(Color::O)], pos, sideIndex(Color::O));
     state.hasFour[sideIndex(Color::O)] = anyFour(state.classCount[sideIndex(Color::O)]);
 
     for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;

@@ -71,6 +71,11 @@ struct ThreatList {
 // Bits that identify a threat-list entry: square, colour and direction.
 inline constexpr Move kThreatIdentityBits = 0x3FFF;
 
+// Entries carry no cell class in the lists (classes change with nearly every
+// move); readers add the square's current class for the list's side at
+// bits 27..30 with entryWithClass.
+inline constexpr int kEntryClassShift = 27;
+
 // Lists grow at the end and lose an entry by moving the last one into its
 // place, so the order of a list depends only on the moves that built it.
 inline void appendThreat(ThreatList& list, Move entry) { list.entries[list.count++] = entry; }
@@ -191,6 +196,10 @@ inline bool isEmptySquare(const Position& pos, Square sq) { return (pos.emptyRow
 inline Move historyMove(const Position& pos, std::uint64_t i) { return pos.moveHistory[i]; }
 inline int cellClassOf(const Position& pos, Square sq, Color c) {
     return (pos.cellClass[sq] >> (8 * sideIndex(c))) & 0xFF;
+}
+// A threat-list entry of the given side with its square's class for that side.
+inline Move entryWithClass(const Position& pos, Move entry, int side) {
+    return entry | (static_cast<Move>((pos.cellClass[moveSquare(entry)] >> (8 * side)) & 0xFF) << kEntryClassShift);
 }
 inline bool isNear(const PlyState& state, Square sq) {
     return (state.nearMask[squareX(sq) + kNearMaskOffset] >> (squareY(sq) + kNearMaskOffset)) & 1;

@@ -65,23 +65,27 @@ struct Generators {
     static constexpr Move recoloured(Move e) { return (e & ~kColorBitsWall) | bitsM; }
     static constexpr Move bare(Move e) { return (e & 0x3FF) | bitsM; }
 
-    // Entries of the list that pass keep(entry), recoloured to the mover, each
-    // followed by its key squares when withKeys is set.
+    // Entries of side's list (with their classes) that pass keep(entry),
+    // recoloured to the mover, each followed by its key squares when
+    // withKeys is set.
     template <typename Keep>
-    static ScoredMove* emitRecoloured(const ThreatList& list, Keep&& keep, bool withKeys, Move extraBits, ScoredMove* out) {
+    static ScoredMove* emitRecoloured(const Position& pos, int side, Keep&& keep, bool withKeys, Move extraBits,
+                                      ScoredMove* out) {
+        const ThreatList& list = currentState(pos).threats[side];
         for (std::uint64_t i = 0; i < list.count; ++i) {
-            const Move e = list.entries[i];
+            const Move e = entryWithClass(pos, list.entries[i], side);
             if (!keep(e)) continue;
             emit(out, recoloured(e) | extraBits);
             if (withKeys) out = expandKeySquares(recoloured(e), out);
         }
         return out;
     }
-    static ScoredMove* emitTagged(const ThreatList& list, std::uint32_t tag, bool withKeys, Move extraBits, ScoredMove* out) {
-        return emitRecoloured(list, [tag](Move e) { return classAndGroup(e) == tag; }, withKeys, extraBits, out);
+    static ScoredMove* emitTagged(const Position& pos, int side, std::uint32_t tag, bool withKeys, Move extraBits,
+                                  ScoredMove* out) {
+        return emitRecoloured(pos, side, [tag](Move e) { return classAndGroup(e) == tag; }, withKeys, extraBits, out);
     }
-    static ScoredMove* emitClass(const ThreatList& list, CellClass cls, bool withKeys, ScoredMove* out) {
-        return emitRecoloured(list, [cls](Move e) { return entryClass(e) == cls; }, withKeys, 0, out);
+    static ScoredMove* emitClass(const Position& pos, int side, CellClass cls, bool withKeys, ScoredMove* out) {
+        return emitRecoloured(pos, side, [cls](Move e) { return entryClass(e) == cls; }, withKeys, 0, out);
     }
 
     static ScoredMove* emitBareList(const ThreatList& list, bool onlyFivesAndFours, ScoredMove* out) {
@@ -120,7 +124,7 @@ struct Generators {
         const PlyState& state = currentState(pos);
         const ThreatList& listM = state.threats[m];
         ScoredMove* const answers = out;
-        out = emitClass(state.threats[n], ClassFourThree, true, out);
+        out = emitClass(pos, n, ClassFourThree, true, out);
         ScoredMove* const answersEnd = out;
         constexpr std::uint32_t fourThreeFour = classGroupTag(ClassFourThree, GroupFour);
 
@@ -150,28 +154,27 @@ struct Generators {
         const std::uint16_t* cntM = state.classCount[m];
         const std::uint16_t* cntN = state.classCount[n];
         const ThreatList& listM = state.threats[m];
-        const ThreatList& listN = state.threats[n];
         ScoredMove* const begin = out;
 
         if (cntM[ClassFive] > 0) {
-            out = emitTagged(listM, classGroupTag(ClassFive, GroupFive), false, kUrgentBit, out);
+            out = emitTagged(pos, m, classGroupTag(ClassFive, GroupFive), false, kUrgentBit, out);
             if (out != begin) return out;
         }
         if (cntN[ClassFive] > 0) {
-            out = emitTagged(listN, classGroupTag(ClassFive, GroupFive), false, kUrgentBit, out);
+            out = emitTagged(pos, n, classGroupTag(ClassFive, GroupFive), false, kUrgentBit, out);
             if (out != begin) return out;
         }
         if (cntM[ClassWinningFour] > 0) {
-            out = emitTagged(listM, classGroupTag(ClassWinningFour, GroupFour), cntM[ClassWinningFour] == 1, 0, out);
+            out = emitTagged(pos, m, classGroupTag(ClassWinningFour, GroupFour), cntM[ClassWinningFour] == 1, 0, out);
             if (out != begin) return out;
         }
         if (cntN[ClassWinningFour] > 0) {
-            out = emitTagged(listN, classGroupTag(ClassWinningFour, GroupFour), cntN[ClassWinningFour] == 1, 0, out);
+            out = emitTagged(pos, n, classGroupTag(ClassWinningFour, GroupFour), cntN[ClassWinningFour] == 1, 0, out);
             out = emitBareList(listM, true, out);
             if (out != begin) return out;
         }
         if (cntM[ClassFourThree] > 0) {
-            out = emitClass(listM, ClassFourThree, cntM[ClassFourThree] == 1, out);
+            out = emitClass(pos, m, ClassFourThree, cntM[ClassFourThree] == 1, out);
             if (out != begin) return out;
         }
         if (cntN[ClassFourThree] > 0) {
@@ -179,11 +182,11 @@ struct Generators {
             if (out != begin) return out;
         }
         if (cntM[ClassDoubleThree] > 0) {
-            out = emitClass(listM, ClassDoubleThree, cntM[ClassDoubleThree] == 1, out);
+            out = emitClass(pos, m, ClassDoubleThree, cntM[ClassDoubleThree] == 1, out);
             if (out != begin) return out;
         }
         if (state.hasFour[m] == 0 && cntN[ClassDoubleThree] > 0) {
-            out = emitClass(listN, ClassDoubleThree, true, out);
+            out = emitClass(pos, n, ClassDoubleThree, true, out);
             out = emitBareList(listM, false, out);
             return emitNeighbourhood(pos, bitsM, out, [&pos](Square sq) {
                 for (int dir = 0; dir < kDirectionCount; ++dir)
@@ -199,8 +202,10 @@ struct Generators {
         const std::uint16_t* cntM = state.classCount[m];
         const ThreatList& listM = state.threats[m];
         const auto emitIf = [&](auto&& keep) {
-            for (std::uint64_t i = 0; i < listM.count; ++i)
-                if (keep(listM.entries[i])) emit(out, listM.entries[i]);
+            for (std::uint64_t i = 0; i < listM.count; ++i) {
+                const Move e = entryWithClass(pos, listM.entries[i], m);
+                if (keep(e)) emit(out, e);
+            }
             return out;
         };
 
@@ -209,7 +214,7 @@ struct Generators {
         if (cntM[ClassWinningFour] > 0) return emitIf([](Move e) { return entryClass(e) == ClassWinningFour; });
         if (cntM[ClassFourThree] > 0) {
             for (std::uint64_t i = 0; i < listM.count; ++i) {
-                const Move e = listM.entries[i];
+                const Move e = entryWithClass(pos, listM.entries[i], m);
                 if (classAndGroup(e) == classGroupTag(ClassFourThree, GroupFour) && !isRefutedFour(state.threats[n], e))
                     return emitIf([](Move f) { return entryClass(f) == ClassFourThree; });
             }

@@ -35,7 +35,7 @@ void GameController::showForbidden() {
         if (state.classCount[side][ClassForbidden] != 0) {
             const ThreatList& threats = state.threats[side];
             for (std::uint64_t i = 0; i < threats.count; ++i)
-                if (entryClass(threats.entries[i]) == ClassForbidden) squares.insert(moveSquare(threats.entries[i]));
+                if (entryClass(entryWithClass(*position, threats.entries[i], side)) == ClassForbidden) squares.insert(moveSquare(threats.entries[i]));
         }
     }
     std::string line = "FORBID ";

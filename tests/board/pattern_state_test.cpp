@@ -119,7 +119,8 @@ TEST(ThreatLists, TwoInARowGivesThreeEntries) {
     for (Move e : entries) {
         EXPECT_EQ(entryGroup(e), 3);
         EXPECT_EQ(moveColorBits(e), kColorBitsX);
-        EXPECT_EQ(entryClass(e), cellClassOf(*pos, moveSquare(e), Color::X));
+        EXPECT_EQ(entryClass(e), 0) << "lists carry no class";
+        EXPECT_EQ(entryClass(entryWithClass(*pos, e, kX)), cellClassOf(*pos, moveSquare(e), Color::X));
     }
     for (int x : {5, 8}) {
         EXPECT_TRUE(listsSquare(entries, makeSquare(x, 7))) << x;
@@ -135,7 +136,8 @@ TEST(ThreatLists, ThreeInARowGivesFourEntries) {
     ASSERT_FALSE(entries.empty());
     for (Move e : entries) {
         EXPECT_EQ(entryGroup(e), 2) << "square " << moveSquare(e);
-        EXPECT_EQ(entryClass(e), cellClassOf(*pos, moveSquare(e), Color::X));
+        EXPECT_EQ(entryClass(e), 0) << "lists carry no class";
+        EXPECT_EQ(entryClass(entryWithClass(*pos, e, kX)), cellClassOf(*pos, moveSquare(e), Color::X));
     }
     for (int x : {5, 9}) EXPECT_EQ(patternCode(pos->patternSlots[makeSquare(x, 7)][Horizontal], Color::X), OpenFour);
     EXPECT_TRUE(listsSquare(entries, makeSquare(5, 7)));

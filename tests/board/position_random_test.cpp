@@ -106,9 +106,8 @@ void expectFreshState(const Position& pos, const PlyState& state) {
             for (int side : {0, 1})
                 if (listed(fresh[d].code[side])) {
                     const Move colour = side == 0 ? kColorBitsX : kColorBitsO;
-                    const Move cls = (classes >> (8 * side)) & 0xFF;
                     expectedLists[side].push_back(Move(sq) | colour | Move(d) << 12 |
-                                                  Move(fresh[d].info[side] & 0x1FFF) << 14 | cls << 27);
+                                                  Move(fresh[d].info[side] & 0x1FFF) << 14);
                 }
     }
     ASSERT_EQ(pos.stoneCount, std::uint64_t(stones));

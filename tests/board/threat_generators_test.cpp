@@ -19,6 +19,14 @@ ScoredMove* forcing(const Position& pos, ScoredMove* out) { return genForcing(po
 ScoredMove* attacks(const Position& pos, ScoredMove* out) { return genAttacks(pos, out); }
 ScoredMove* quiet(const Position& pos, ScoredMove* out) { return genQuiet(pos, out); }
 
+// The entries of a list as the generators hand them out: with their classes.
+std::vector<Move> withClasses(const Position& pos, const ThreatList& list) {
+    std::vector<Move> entries;
+    const int side = moveColorBits(list.entries[0]) == kColorBitsX ? sideIndex(Color::X) : sideIndex(Color::O);
+    for (std::uint64_t i = 0; i < list.count; ++i) entries.push_back(entryWithClass(pos, list.entries[i], side));
+    return entries;
+}
+
 // Every test runs once with X and once with O to move, the stones swapped.
 class Generators : public ::testing::TestWithParam<Color> {
 protected:
@@ -248,14 +256,14 @@ TEST_P(Generators, AttacksKeepOnlyUnrefutedFourThrees) {
     // refuted and the whole list is offered, in list order.
     auto refuted = board({{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}, {9, 11}}, {{4, 7}, {9, 8}, {9, 9}, {9, 10}});
     const ThreatList& list = currentState(*refuted).threats[sideIndex(me())];
-    EXPECT_EQ(generate(*refuted, attacks), std::vector<Move>(list.entries, list.entries + list.count));
+    EXPECT_EQ(generate(*refuted, attacks), withClasses(*refuted, list));
     EXPECT_GT(list.count, 2u);
 }
 
 TEST_P(Generators, AttacksOfferTheWholeListOtherwise) {
     auto pos = board({{5, 7}, {6, 7}}, {{9, 9}});
     const ThreatList& list = currentState(*pos).threats[sideIndex(me())];
-    EXPECT_EQ(generate(*pos, attacks), std::vector<Move>(list.entries, list.entries + list.count));
+    EXPECT_EQ(generate(*pos, attacks), withClasses(*pos, list));
     EXPECT_EQ(list.count, 4u);  // two open-three and two split-three squares
     EXPECT_TRUE(generate(*board({}, {{9, 9}}), attacks).empty());
 }
