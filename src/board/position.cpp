@@ -117,7 +117,6 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
                 removeThreat(state.threats[side], side == 0 ? line.cells[i].xMove : line.cells[i].oMove);
     own = placed;
 
-    state.updateMask[d] = mask;
     // All table reads first, so that they can overlap.
     const std::uint64_t code = line.code;
     int cells[kWindowCells];
@@ -138,7 +137,7 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         const std::uint16_t classes = pos.cellClass[sq];
         state.savedClasses[count] = classes;
         state.savedSlots[count] = slot;
-        state.changedSquares[count++] = static_cast<std::uint32_t>(sq);
+        state.changedSlots[count++] = static_cast<std::uint16_t>(sq * kDirectionCount + d);
         // Classes depend on the codes alone. The new ones are taken from the
         // fresh entry in this line before the slot is overwritten, so that
         // no read waits on that store.
@@ -193,9 +192,8 @@ inline void applyMove(Position& pos, Move move) {
     std::uint32_t changedCount = 0;
     for (int d = 0; d < kDirectionCount; ++d)
         placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount);
-    state.changedSquares[changedCount] = static_cast<std::uint32_t>(sq);
-    state.savedClasses[changedCount] = pos.cellClass[sq];
-    state.changedCount = changedCount + 1;
+    state.changedCount = changedCount;
+    state.savedOwnClasses = pos.cellClass[sq];
     reclassify(pos, state, sq, pos.cellClass[sq], classWord(placed));
 
     int weight = 0;
@@ -504,21 +502,19 @@ void undoMove(Position& pos, Square sq) {
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);
 
-    // The slots and classes the move replaced come back from the state. The
-    // changed neighbours were recorded direction by direction, as many in
-    // each as its update mask names; the stone's own square comes last.
-    std::uint32_t k = 0;
     for (int d = 0; d < kDirectionCount; ++d) {
         const LineRef ref = pos.squareLines[sq][d];
         pos.lines[ref.line].code &= ~(std::uint64_t{3} << (2 * (ref.position + kWindowCentre)));
-        for (std::uint32_t bits = state.updateMask[d]; bits != 0; bits &= bits - 1, ++k) {
-            const std::uint32_t changed = state.changedSquares[k];
-            pos.patternSlots[changed][d] = state.savedSlots[k];
-            pos.cellClass[changed] = state.savedClasses[k];
-        }
+    }
+    // The slots and classes the move replaced come back from the state.
+    PatternEntry* const slots = &pos.patternSlots[0][0];
+    for (std::uint32_t k = 0; k < state.changedCount; ++k) {
+        const std::uint32_t at = state.changedSlots[k];
+        slots[at] = state.savedSlots[k];
+        pos.cellClass[at / kDirectionCount] = state.savedClasses[k];
     }
     std::memcpy(pos.patternSlots[sq], state.savedOwnSlots, sizeof state.savedOwnSlots);
-    pos.cellClass[sq] = state.savedClasses[k];
+    pos.cellClass[sq] = state.savedOwnClasses;
 
     --pos.stoneCount;
     --pos.current;

@@ -47,7 +47,8 @@ inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
 inline constexpr int kThreatListCapacity = 4 * (kMaxStones * 4 / 5);
 static_assert(kThreatListCapacity % 8 == 0, "lists are scanned in steps of four and copied in blocks of eight");
 
-// A move refreshes at most eight neighbours per direction, plus its own square.
+// A move refreshes at most ten neighbours per direction (every window cell
+// but the centre).
 inline constexpr int kChangedSquareCapacity = 40;
 
 // Neighbourhood rows are offset by 3 in both coordinates so that the marks
@@ -108,19 +109,20 @@ struct PlyState {
     std::uint16_t classCount[2][kCellClassCount];  // [side][cell class]
     std::int32_t evalSum;                          // incremental evaluation, X's point of view
     std::uint8_t hasFour[2];                       // [side]
-    std::uint16_t updateMask[kDirectionCount];     // masks used by the move that made this state
     // --- End of block. ---
     std::uint64_t key;
     ThreatList threats[2];  // [side]
-    std::uint32_t changedSquares[kChangedSquareCapacity];
-    std::uint16_t savedClasses[kChangedSquareCapacity];
-    std::uint64_t changedCount;
     Move pendingMove;  // move of a key-only state not yet completed, else 0
-    // Slots as they were before the move that made this state, for undo: of
-    // each changed neighbour (same index as changedSquares) in the line it
-    // was refreshed through, and of the stone's own square in every line.
+    // What the move that made this state replaced, for undo: each refreshed
+    // neighbour's slot (as the index square * 4 + direction into
+    // patternSlots) with its old entry and classes, and the stone's own
+    // square's slots and classes.
+    std::uint32_t changedCount;
+    std::uint16_t changedSlots[kChangedSquareCapacity];
+    std::uint16_t savedClasses[kChangedSquareCapacity];
     PatternEntry savedSlots[kChangedSquareCapacity];
     PatternEntry savedOwnSlots[kDirectionCount];
+    std::uint16_t savedOwnClasses;
 };
 
 // One cell of a line: the move words that a threat-list entry of this cell

@@ -168,7 +168,7 @@ struct Snapshot {
     std::uint64_t stoneCount;
     std::uint8_t xToMove;
     std::uint32_t current;
-    std::vector<std::uint8_t> block;  // nearMask .. updateMask, then the key
+    std::vector<std::uint8_t> block;  // nearMask .. hasFour, then the key
     std::vector<Move> lists[2];
 
     explicit Snapshot(const Position& pos) : stoneCount(pos.stoneCount), xToMove(pos.xToMove), current(pos.current) {
@@ -197,7 +197,7 @@ struct Snapshot {
         ASSERT_EQ(now.stoneCount, stoneCount);
         ASSERT_EQ(now.xToMove, expectedXToMove);
         ASSERT_EQ(now.current, current);
-        ASSERT_EQ(now.block, block) << "near mask, counters, flags, evalSum, update masks or key";
+        ASSERT_EQ(now.block, block) << "near mask, counters, flags, evalSum or key";
         ASSERT_EQ(now.lists[0], lists[0]) << "X list, in order";
         ASSERT_EQ(now.lists[1], lists[1]) << "O list, in order";
         for (std::size_t k = 0; k < slots.size(); ++k) ASSERT_TRUE(sameClassification(now.slots[k], slots[k])) << k;
