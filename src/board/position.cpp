@@ -51,6 +51,7 @@ inline Move threatEntry(Move cellMove, std::uint16_t info) {
     return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
 }
 
+
 // Both colours' codes of an entry: X in the low byte, O in the high byte.
 inline std::uint32_t codePair(const PatternEntry& e) {
     std::uint16_t pair;
@@ -65,21 +66,26 @@ static_assert(kPatternCodeCount <= 16, "a pattern code fits a nibble");
 constexpr std::uint32_t kListedCodeBias = 0x8080 - 0x0101 * (kLastUnlistedCode + 1);
 inline std::uint32_t listedCodes(std::uint32_t pair) { return (pair + kListedCodeBias) & 0x8080; }
 
-// Class word (X class low byte, O class high byte) of a square from its four
-// slots as 64-bit words: the low nibble of each code byte gives the table
-// indices directly.
-inline std::uint16_t classWord(const std::uint64_t (&w)[kDirectionCount]) {
+// Class index (X's cell-class table index in the low half, O's in the high
+// half) of a square from its four slots: the low nibble of each code byte
+// is that colour's nibble of the index.
+inline std::uint32_t classIndexOf(const PatternEntry (&slots)[kDirectionCount]) {
+    std::uint64_t w[kDirectionCount];
+    std::memcpy(w, slots, sizeof w);
     const std::uint32_t low = static_cast<std::uint32_t>((w[0] & 0x0F0F) | ((w[1] & 0x0F0F) << 4));
     const std::uint32_t high = static_cast<std::uint32_t>((w[2] & 0x0F0F) | ((w[3] & 0x0F0F) << 4));
     const std::uint32_t xIndex = (low & 0xFF) | ((high & 0xFF) << 8);
     const std::uint32_t oIndex = (low >> 8) | (high & 0xFF00);
-    return static_cast<std::uint16_t>(lookupCellClass(xIndex) | (lookupCellClass(oIndex) << 8));
+    return xIndex | (oIndex << 16);
 }
 
-inline std::uint16_t classWord(const PatternEntry (&slots)[kDirectionCount]) {
-    std::uint64_t w[kDirectionCount];
-    std::memcpy(w, slots, sizeof w);
-    return classWord(w);
+// A code pair (X low byte, O high byte) as the two colours' nibbles of a
+// class index in direction 0.
+inline std::uint32_t indexNibbles(std::uint32_t pair) { return (pair & 0xFF) | ((pair & 0xFF00) << 8); }
+
+// Class word (X class low byte, O class high byte) of a class index.
+inline std::uint16_t classWord(std::uint32_t index) {
+    return static_cast<std::uint16_t>(lookupCellClass(index & 0xFFFF) | (lookupCellClass(index >> 16) << 8));
 }
 
 // Brings both threat lists in step with a cell whose slot changes from old
@@ -88,7 +94,8 @@ void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, 
     const Move cellMoves[2] = {cell.xMove, cell.oMove};
     for (int side : {0, 1}) {
         if (old.code[side] > kLastUnlistedCode) removeThreat(state.threats[side], cellMoves[side]);
-        if (fresh.code[side] > kLastUnlistedCode) appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
+        if (fresh.code[side] > kLastUnlistedCode)
+            appendThreat(state.threats[side], threatEntry(cellMoves[side], fresh.info[side]));
     }
 }
 
@@ -131,23 +138,21 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         const LineCell& cell = line.cells[cells[k]];
         const Square sq = moveSquare(cell.xMove);
         PatternEntry& slot = pos.patternSlots[sq][d];
-        const std::uint32_t before = codePair(slot);
+        const PatternEntry old = slot;
+        const std::uint32_t before = codePair(old);
         const std::uint32_t after = codePair(fresh[k]);
-        if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, slot, fresh[k]);
         const std::uint16_t classes = pos.cellClass[sq];
-        state.savedClasses[count] = classes;
-        state.savedSlots[count] = slot;
-        state.changedSlots[count++] = static_cast<std::uint16_t>(sq * kDirectionCount + d);
-        // Classes depend on the codes alone. The new ones are taken from the
-        // fresh entry in this line before the slot is overwritten, so that
-        // no read waits on that store.
-        if (before != after) {
-            std::uint64_t w[kDirectionCount];
-            std::memcpy(w, pos.patternSlots[sq], sizeof w);
-            std::memcpy(&w[d], &fresh[k], sizeof w[d]);
-            reclassify(pos, state, sq, classes, classWord(w));
-        }
+        const std::uint32_t index = pos.classIndex[sq];
+        state.changed[count++] = {old, index, classes, static_cast<std::uint16_t>(sq * kDirectionCount + d)};
         slot = fresh[k];
+        if (listedCodes(before) | listedCodes(after)) relistCell(state, cell, old, fresh[k]);
+        // Classes depend on the codes alone: the index changes in this
+        // direction's nibbles only.
+        if (before != after) {
+            const std::uint32_t newIndex = index ^ (indexNibbles(before ^ after) << (4 * d));
+            pos.classIndex[sq] = newIndex;
+            reclassify(pos, state, sq, classes, classWord(newIndex));
+        }
     }
     changedCount = count;
 }
@@ -194,7 +199,10 @@ inline void applyMove(Position& pos, Move move) {
         placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount);
     state.changedCount = changedCount;
     state.savedOwnClasses = pos.cellClass[sq];
-    reclassify(pos, state, sq, pos.cellClass[sq], classWord(placed));
+    state.savedOwnClassIndex = pos.classIndex[sq];
+    const std::uint32_t ownIndex = classIndexOf(placed);
+    pos.classIndex[sq] = ownIndex;
+    reclassify(pos, state, sq, pos.cellClass[sq], classWord(ownIndex));
 
     int weight = 0;
     for (const PatternEntry& e : placed) weight += patternWeight(e, c);
@@ -287,7 +295,8 @@ void recountClasses(Position& pos) {
     for (std::uint32_t x = 0; x < pos.width; ++x)
         for (std::uint32_t y = 0; y < pos.height; ++y) {
             const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
-            const std::uint16_t word = classWord(pos.patternSlots[sq]);
+            pos.classIndex[sq] = classIndexOf(pos.patternSlots[sq]);
+            const std::uint16_t word = classWord(pos.classIndex[sq]);
             pos.cellClass[sq] = word;
             ++state.classCount[sideIndex(Color::X)][word & 0xFF];
             ++state.classCount[sideIndex(Color::O)][word >> 8];
@@ -509,12 +518,14 @@ void undoMove(Position& pos, Square sq) {
     // The slots and classes the move replaced come back from the state.
     PatternEntry* const slots = &pos.patternSlots[0][0];
     for (std::uint32_t k = 0; k < state.changedCount; ++k) {
-        const std::uint32_t at = state.changedSlots[k];
-        slots[at] = state.savedSlots[k];
-        pos.cellClass[at / kDirectionCount] = state.savedClasses[k];
+        const ChangedSlot& record = state.changed[k];
+        slots[record.slot] = record.entry;
+        pos.cellClass[record.slot / kDirectionCount] = record.classes;
+        pos.classIndex[record.slot / kDirectionCount] = record.classIndex;
     }
     std::memcpy(pos.patternSlots[sq], state.savedOwnSlots, sizeof state.savedOwnSlots);
     pos.cellClass[sq] = state.savedOwnClasses;
+    pos.classIndex[sq] = state.savedOwnClassIndex;
 
     --pos.stoneCount;
     --pos.current;

@@ -101,6 +101,16 @@ inline void removeThreat(ThreatList& list, Move cellMove) {
     }
 }
 
+// A refreshed neighbour's slot as it was before a move: the slot's index
+// into patternSlots (square * 4 + direction), its entry, and the square's
+// classes and class index.
+struct ChangedSlot {
+    PatternEntry entry;
+    std::uint32_t classIndex;
+    std::uint16_t classes;
+    std::uint16_t slot;
+};
+
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
     // --- Block copied forward as a unit (up to `key`). ---
@@ -114,14 +124,11 @@ struct PlyState {
     ThreatList threats[2];  // [side]
     Move pendingMove;  // move of a key-only state not yet completed, else 0
     // What the move that made this state replaced, for undo: each refreshed
-    // neighbour's slot (as the index square * 4 + direction into
-    // patternSlots) with its old entry and classes, and the stone's own
-    // square's slots and classes.
+    // neighbour's slot, and the stone's own square's slots and classes.
     std::uint32_t changedCount;
-    std::uint16_t changedSlots[kChangedSquareCapacity];
-    std::uint16_t savedClasses[kChangedSquareCapacity];
-    PatternEntry savedSlots[kChangedSquareCapacity];
+    ChangedSlot changed[kChangedSquareCapacity];
     PatternEntry savedOwnSlots[kDirectionCount];
+    std::uint32_t savedOwnClassIndex;
     std::uint16_t savedOwnClasses;
 };
 
@@ -178,6 +185,9 @@ struct Position {
     // Bit y of word x: square (x, y) is on the board and empty.
     std::uint32_t emptyRows[32];
     std::uint16_t cellClass[kBoardTableSize];  // low byte class for X, high byte for O
+    // Cell-class table indices of each square, X's in the low half and O's in
+    // the high half: the four direction codes of that colour as nibbles.
+    std::uint32_t classIndex[kBoardTableSize];
     std::uint32_t moveHistory[kBoardTableSize];
     std::int32_t squareBonus[kSquareTableSize];
     std::uint32_t savedBoard[kSquareTableSize];
