@@ -51,7 +51,6 @@ inline Move threatEntry(Move cellMove, std::uint16_t info) {
     return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
 }
 
-
 // Both colours' codes of an entry: X in the low byte, O in the high byte.
 inline std::uint32_t codePair(const PatternEntry& e) {
     std::uint16_t pair;
