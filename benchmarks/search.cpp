@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "../tests/support/search_driver.h"
+#include "support/search_driver.h"
 
 namespace {
 
-using morrow::testing_support::Stone;
+using morrow::test::Stone;
 
 struct BenchPosition {
     int size;
@@ -63,7 +63,7 @@ const std::vector<BenchPosition>& positions() {
 // figure does not depend on what earlier iterations left in the tables.
 void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
     using namespace morrow;
-    using namespace morrow::testing_support;
+    using namespace morrow::test;
     const int depth = static_cast<int>(state.range(0));
     searchThread();
     patternTablesFor(rule);

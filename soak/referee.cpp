@@ -31,10 +31,10 @@
 
 namespace {
 
-using morrow::testing::InteractiveEngine;
-using morrow::testing::isMoveLine;
-using morrow::testing::RefereeBoard;
-using morrow::testing::TempDirectory;
+using morrow::test::InteractiveEngine;
+using morrow::test::isMoveLine;
+using morrow::test::RefereeBoard;
+using morrow::test::TempDirectory;
 using Clock = InteractiveEngine::Clock;
 using std::chrono::milliseconds;
 

@@ -11,13 +11,13 @@
 namespace morrow {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 class Evaluation : public ::testing::TestWithParam<Color> {
 protected:
     Color me() const { return GetParam(); }
-    std::unique_ptr<Position> board(const std::vector<Point>& mine, const std::vector<Point>& theirs) const {
-        return positionWith(15, 15, me(), mine, theirs);
+    std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs) const {
+        return positionWith(15, 15, me(), mine, theirs, me());
     }
     std::uint16_t* counters(Position& pos, Color side) const { return currentState(pos).classCount[sideIndex(side)]; }
 };
@@ -79,19 +79,19 @@ TEST_P(Evaluation, WeighsClassCountersForBothSides) {
 
 TEST_P(Evaluation, SameForEitherColourOnMirroredBoards) {
     // The stones of both sides exchanged, and the side to move with them.
-    const std::vector<std::vector<Point>> games[] = {
+    const std::vector<std::vector<Stone>> games[] = {
         {{{7, 7}}, {{8, 8}}},
         {{{7, 7}, {8, 7}, {9, 8}}, {{7, 8}, {6, 6}}},
         {{{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}}, {{4, 7}, {0, 0}, {14, 3}}},
     };
     for (const auto& game : games) {
-        auto mine = positionWith(15, 15, me(), {}, {});
-        auto swapped = positionWith(15, 15, oppositeColor(me()), {}, {});
-        for (Point p : game[0]) {
+        auto mine = positionWith(15, 15, me(), {}, {}, me());
+        auto swapped = positionWith(15, 15, oppositeColor(me()), {}, {}, oppositeColor(me()));
+        for (Stone p : game[0]) {
             makeMove(*mine, bare(p, me()));
             makeMove(*swapped, bare(p, oppositeColor(me())));
         }
-        for (Point p : game[1]) {
+        for (Stone p : game[1]) {
             makeMove(*mine, bare(p, oppositeColor(me())));
             makeMove(*swapped, bare(p, me()));
         }
@@ -104,7 +104,7 @@ TEST_P(Evaluation, SameForEitherColourOnMirroredBoards) {
 
 struct QuickCase {
     const char* name;
-    std::vector<Point> mine, theirs;
+    std::vector<Stone> mine, theirs;
     int result;
 };
 

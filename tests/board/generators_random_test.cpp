@@ -16,7 +16,7 @@
 namespace morrow {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 template <typename T>
 void append(std::vector<unsigned char>& bytes, const T* data, std::size_t count) {
@@ -67,7 +67,7 @@ TEST(RandomGames, GeneratorsEmitLegalMovesAndNothingChangesThePosition) {
     for (int game = 0; game < 80; ++game) {
         const int width = game % 3 == 0 ? 20 : game % 3 == 1 ? 15 : 9;
         const int height = game % 4 == 0 ? 12 : width;
-        auto pos = positionWith(width, height, Color::X, {}, {});
+        auto pos = positionWith(width, height, Color::X, {}, {}, Color::X);
         while (!hasFive(*pos) && pos->stoneCount < static_cast<std::uint64_t>(width * height)) {
             const Move mover = pos->xToMove ? kColorBitsX : kColorBitsO;
             const std::vector<unsigned char> before = snapshot(*pos);

@@ -13,7 +13,7 @@
 namespace morrow {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 ScoredMove* forcing(const Position& pos, ScoredMove* out) { return genForcing(pos, out); }
 ScoredMove* attacks(const Position& pos, ScoredMove* out) { return genAttacks(pos, out); }
@@ -32,11 +32,11 @@ class Generators : public ::testing::TestWithParam<Color> {
 protected:
     Color me() const { return GetParam(); }
     Color them() const { return oppositeColor(GetParam()); }
-    std::unique_ptr<Position> board(const std::vector<Point>& mine, const std::vector<Point>& theirs) const {
-        return positionWith(15, 15, me(), mine, theirs);
+    std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs) const {
+        return positionWith(15, 15, me(), mine, theirs, me());
     }
     // An entry of either list as it reaches the mover: in the mover's colour.
-    Move item(Point p, int dir, const std::vector<Point>& keys, int group, int cls) const {
+    Move item(Stone p, int dir, const std::vector<Stone>& keys, int group, int cls) const {
         return entryWord(p, me(), dir, keys, group, cls);
     }
 };
@@ -96,8 +96,8 @@ TEST_P(Generators, OwnFourThreeWithItsKeys) {
 
 // The answers to a four-three in the mover's colour: the four with its
 // completion square, the three with its two key squares.
-std::vector<std::vector<Move>> fourThreeAnswers(const Generators& t, Point at, int fourDir, Point completion, int threeDir,
-                                                Point key1, Point key2) {
+std::vector<std::vector<Move>> fourThreeAnswers(const Generators& t, Stone at, int fourDir, Stone completion, int threeDir,
+                                                Stone key1, Stone key2) {
     const Move four = entryWord(at, t.GetParam(), fourDir, {completion}, GroupFour, ClassFourThree);
     const Move three = entryWord(at, t.GetParam(), threeDir, {key1, key2}, GroupThree, ClassFourThree);
     return {{four, movedTo(four, completion)}, {three, movedTo(three, key1), movedTo(three, key2)}};
@@ -150,11 +150,11 @@ TEST_P(Generators, CounterFoursElsewhereAreOfferedBeforeTheWalks) {
 TEST_P(Generators, FourThreeAtTheEdgesExpandsOffTheGrid) {
     struct Case {
         int size;
-        std::vector<Point> mine, theirs;
-        Point at;
+        std::vector<Stone> mine, theirs;
+        Stone at;
         int fourDir;
-        Point completion;
-        Point key1, key2;
+        Stone completion;
+        Stone key1, key2;
     };
     // Left edge: the completion square (0, 7) taken again lies at -25. Bottom
     // right corner of 20 x 20: (19, 19) taken again lies at 759.
@@ -166,15 +166,15 @@ TEST_P(Generators, FourThreeAtTheEdgesExpandsOffTheGrid) {
         SCOPED_TRACE(testing::Message() << "board " << c.size);
         for (const bool withOwnFour : {false, true}) {
             // An own closed four far away turns on the counter-four test.
-            std::vector<Point> mine = c.mine;
-            std::vector<Point> theirs = c.theirs;
+            std::vector<Stone> mine = c.mine;
+            std::vector<Stone> theirs = c.theirs;
             if (withOwnFour) {
                 mine.insert(mine.end(), {{6, 1}, {6, 2}, {6, 3}});
                 theirs.push_back({6, 0});
             }
-            auto pos = positionWith(c.size, c.size, me(), {}, {});
-            for (Point p : mine) makeMove(*pos, bare(p, me()));
-            for (Point p : theirs) makeMove(*pos, bare(p, them()));
+            auto pos = positionWith(c.size, c.size, me(), {}, {}, me());
+            for (Stone p : mine) makeMove(*pos, bare(p, me()));
+            for (Stone p : theirs) makeMove(*pos, bare(p, them()));
             pos->xToMove = me() == Color::X;
             const std::vector<Move> moves = generate(*pos, forcing);
             const std::size_t ownFours = withOwnFour ? 2 : 0;
@@ -203,7 +203,7 @@ TEST_P(Generators, AnswersDoubleThree) {
     EXPECT_EQ(sorted(std::vector<Move>(moves.begin() + 6, moves.begin() + 10)),
               sorted({bare({8, 12}, me()), bare({9, 12}, me()), bare({12, 12}, me()), bare({13, 12}, me())}));
     std::vector<Move> threes;
-    for (Point p : {Point{7, 12}, Point{8, 12}, Point{9, 12}, Point{12, 12}, Point{13, 12}, Point{14, 12}})
+    for (Stone p : {Stone{7, 12}, Stone{8, 12}, Stone{9, 12}, Stone{12, 12}, Stone{13, 12}, Stone{14, 12}})
         threes.push_back(bare(p, me()));
     EXPECT_EQ(std::vector<Move>(moves.begin() + 10, moves.end()), threes);
 }
@@ -271,10 +271,10 @@ TEST_P(Generators, AttacksOfferTheWholeListOtherwise) {
 TEST_P(Generators, QuietMovesOnAnEmptyBoardAreTheCentre) {
     struct Case {
         int width, height;
-        Point centre;
+        Stone centre;
     };
     for (const Case& c : {Case{15, 15, {7, 7}}, Case{20, 20, {10, 10}}, Case{15, 10, {7, 5}}, Case{5, 5, {2, 2}}}) {
-        auto pos = positionWith(c.width, c.height, me(), {}, {});
+        auto pos = positionWith(c.width, c.height, me(), {}, {}, me());
         EXPECT_EQ(generate(*pos, quiet), std::vector<Move>{bare(c.centre, me())}) << c.width << "x" << c.height;
     }
 }
@@ -298,9 +298,9 @@ TEST_P(Generators, QuietMovesAreNearbySquaresWithoutRealThreats) {
 
 TEST(KeySquareExpansion, MovesTheItemOntoEachKeyCellInWindowOrder) {
     struct Case {
-        Point at;
+        Stone at;
         int dir;
-        std::vector<Point> keys;  // in window order
+        std::vector<Stone> keys;  // in window order
     };
     const Case cases[] = {
         {{7, 7}, Horizontal, {{4, 7}, {9, 7}}},
@@ -312,7 +312,7 @@ TEST(KeySquareExpansion, MovesTheItemOntoEachKeyCellInWindowOrder) {
     for (const Case& c : cases) {
         const Move word = entryWord(c.at, Color::O, c.dir, c.keys, GroupThree, ClassDoubleThree) | kUrgentBit;
         std::vector<Move> expected;
-        for (Point k : c.keys) expected.push_back(movedTo(word, k));
+        for (Stone k : c.keys) expected.push_back(movedTo(word, k));
         ScoredMove out[kMaxKeySquares];
         EXPECT_EQ(movesOf(out, expandKeySquares(word, out)), expected) << "direction " << c.dir;
     }

@@ -11,9 +11,9 @@
 namespace morrow {
 namespace {
 
-using testing::Bytes;
-using testing::rawRecord;
-using testing::valueBytes;
+using test::Bytes;
+using test::rawRecord;
+using test::valueBytes;
 
 std::vector<Move> movesAt(std::initializer_list<std::pair<int, int>> cells) {
     std::vector<Move> moves;
@@ -103,7 +103,7 @@ TEST(DatabaseKey, MirrorImagesShareOneKey) {
         ASSERT_EQ(symmetries.size(), board.images);
         for (int stones : {1, 2, 3, 6, 15, 24}) {
             SCOPED_TRACE(::testing::Message() << board.width << "x" << board.height << ", " << stones << " stones");
-            const std::vector<Move> moves = testing::randomMoves(rng, stones, board.width, board.height);
+            const std::vector<Move> moves = test::randomMoves(rng, stones, board.width, board.height);
             const DatabaseRecord original = buildKey(moves, board.width, board.height);
             for (const Symmetry& symmetry : symmetries) {
                 std::vector<Move> image;
@@ -195,7 +195,7 @@ TEST(DatabaseValue, ShortValueSectionsReadAsLabelOnly) {
 TEST(DatabaseValue, WriteResultKeepsKeyAndText) {
     DatabaseRecord record = rawRecord({0x01, 15, 15, 7, 7}, valueBytes(0, 0, 0, {'h', 'i'}));
     writeResult(record, {kLabelLoss, -31999, 12});
-    EXPECT_EQ(record.bytes, testing::recordBytes({0x01, 15, 15, 7, 7}, valueBytes(kLabelLoss, -31999, 12, {'h', 'i'})));
+    EXPECT_EQ(record.bytes, test::recordBytes({0x01, 15, 15, 7, 7}, valueBytes(kLabelLoss, -31999, 12, {'h', 'i'})));
 }
 
 TEST(DatabaseValue, ChooseRecordRules) {

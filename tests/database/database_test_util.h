@@ -11,7 +11,7 @@
 #include "board/types.h"
 #include "database/database_record.h"
 
-namespace morrow::testing {
+namespace morrow::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -60,4 +60,4 @@ inline std::vector<Move> randomMoves(std::mt19937& rng, int stones, int width, i
     return moves;
 }
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

@@ -24,12 +24,12 @@ namespace morrow {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::appendU16;
-using testing::appendU32;
-using testing::Bytes;
-using testing::rawRecord;
-using testing::recordBytes;
-using testing::valueBytes;
+using test::appendU16;
+using test::appendU32;
+using test::Bytes;
+using test::rawRecord;
+using test::recordBytes;
+using test::valueBytes;
 
 DatabaseRecord resultRecord(const std::vector<Move>& moves, DatabaseResult result, int size = 15) {
     DatabaseRecord record = buildKey(moves, size, size);
@@ -42,7 +42,7 @@ void fillDatabase(PositionDatabase& database, std::size_t count, unsigned seed) 
     std::mt19937 rng(seed);
     while (database.recordCount() < count) {
         const int stones = 1 + static_cast<int>(rng() % 30);
-        database.insertRecord(resultRecord(testing::randomMoves(rng, stones, 15, 15),
+        database.insertRecord(resultRecord(test::randomMoves(rng, stones, 15, 15),
                                            {kLabelScore, static_cast<std::int16_t>(rng() % 2000), 1}));
     }
 }
@@ -123,7 +123,7 @@ TEST(DatabaseMemory, MergingKeepsTheChosenRecordWhole) {
 
 class DatabaseFile : public ::testing::Test {
 protected:
-    testing::TempDirectory folder;
+    test::TempDirectory folder;
     std::string path = folder.file("games.db");
     std::string backup = path + ".bak";
 };
@@ -478,7 +478,7 @@ TEST_F(DatabaseFile, KilledAtAnyMomentOfRepeatedSavesLeavesACompleteDatabase) {
         if (child == 0) {
             // Save after every insertion until killed.
             for (std::mt19937 rng(static_cast<unsigned>(delayMs));;) {
-                database.insertRecord(resultRecord(testing::randomMoves(rng, 31, 15, 15), {kLabelScore, 0, 1}));
+                database.insertRecord(resultRecord(test::randomMoves(rng, 31, 15, 15), {kLabelScore, 0, 1}));
                 database.saveFile();
             }
         }

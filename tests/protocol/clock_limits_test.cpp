@@ -23,10 +23,10 @@
 namespace morrow {
 namespace {
 
-using testing::InteractiveEngine;
-using testing::isMoveLine;
-using testing::sanitizedBuild;
-using testing::TempDirectory;
+using test::InteractiveEngine;
+using test::isMoveLine;
+using test::sanitizedBuild;
+using test::TempDirectory;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -151,7 +151,7 @@ TEST_P(ClockLimits, EveryMoveInsideItsLimit) {
         board.take(x, y);
 
         std::pair<int, int> reply = board.freeNear(x, y);
-        const std::optional<std::pair<int, int>> predicted = testing::predictedReply(lastInfo);
+        const std::optional<std::pair<int, int>> predicted = test::predictedReply(lastInfo);
         if (c.ponder != Ponder::None && predicted && board.isFree(predicted->first, predicted->second)) {
             if (c.ponder == Ponder::PredictedReply) {
                 reply = *predicted;

@@ -21,16 +21,16 @@ namespace morrow {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::appendU32;
-using testing::Bytes;
-using testing::concat;
-using testing::EngineRun;
-using testing::InteractiveEngine;
-using testing::recordBytes;
-using testing::runEngineProcess;
-using testing::script;
-using testing::TempDirectory;
-using testing::valueBytes;
+using test::appendU32;
+using test::Bytes;
+using test::concat;
+using test::EngineRun;
+using test::InteractiveEngine;
+using test::recordBytes;
+using test::runEngineProcess;
+using test::script;
+using test::TempDirectory;
+using test::valueBytes;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -111,7 +111,7 @@ protected:
     // The move line of a run (the one line "x,y").
     static std::string moveOf(const EngineRun& r) {
         for (const std::string& line : r.lines)
-            if (testing::isMoveLine(line)) return line;
+            if (test::isMoveLine(line)) return line;
         return "";
     }
 
@@ -243,7 +243,7 @@ TEST_F(DatabaseCommands, SwitchingUseOffWritesTheRecordsBack) {
         engine.send(line);
     const auto deadline = InteractiveEngine::Clock::now() + std::chrono::seconds(20);
     std::optional<std::string> line;
-    while ((line = engine.readLine(deadline)) && !testing::isMoveLine(*line)) {
+    while ((line = engine.readLine(deadline)) && !test::isMoveLine(*line)) {
     }
     ASSERT_TRUE(line.has_value());
     // YXHASHCLEAR waits for the search thread, which records after the move.

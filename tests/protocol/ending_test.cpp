@@ -14,11 +14,11 @@
 namespace morrow {
 namespace {
 
-using testing::EngineRun;
-using testing::isMoveLine;
-using testing::runEngineProcess;
-using testing::script;
-using testing::TempDirectory;
+using test::EngineRun;
+using test::isMoveLine;
+using test::runEngineProcess;
+using test::script;
+using test::TempDirectory;
 using Lines = std::vector<std::string>;
 
 struct EndingCase {

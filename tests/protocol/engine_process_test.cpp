@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "board/board_tables.h"
 #include "board/position.h"
 #include "support/about_line.h"
+#include "support/board_positions.h"
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
 
 namespace morrow {
 namespace {
 
-using testing::EngineRun;
-using testing::runEngineProcess;
-using testing::script;
-using testing::TempDirectory;
+using test::EngineRun;
+using test::runEngineProcess;
+using test::script;
+using test::TempDirectory;
 using Lines = std::vector<std::string>;
 
 class EngineProcess : public ::testing::Test {
@@ -40,9 +40,7 @@ protected:
 
 // The key the engine shows in its board dump, from the library's own position.
 std::uint64_t keyAfter(int width, int height, const std::vector<Move>& moves) {
-    initBoardTables();
-    auto pos = std::make_unique<Position>();
-    resetPosition(*pos, width, height);
+    const auto pos = test::newPosition(width, height);
     for (Move m : moves) makeMove(*pos, m);
     return positionKey(*pos);
 }
@@ -68,8 +66,8 @@ const char* const kMove = "MOVE";
 // and the diagnostics of a refused stone left out, and every move replaced
 // by kMove.
 Lines runScript(const Lines& input, const std::filesystem::path& directory) {
-    testing::InteractiveEngine engine(directory);
-    using testing::isMoveLine;
+    test::InteractiveEngine engine(directory);
+    using test::isMoveLine;
     Lines printed;
     for (const std::string& line : input) {
         if (line != kWaitForMove) {
@@ -267,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineProcess, AboutIsOneIdentificationLine) {
     const EngineRun result = run(Lines{"ABOUT"});
     ASSERT_EQ(result.lines.size(), 1u);
-    EXPECT_TRUE(testing::isAboutLine(result.lines[0])) << result.lines[0];
+    EXPECT_TRUE(test::isAboutLine(result.lines[0])) << result.lines[0];
 }
 
 TEST_F(EngineProcess, RefusedStonePrintsTheBoardDump) {

@@ -16,10 +16,10 @@
 namespace morrow {
 namespace {
 
-using testing::InteractiveEngine;
-using testing::isMoveLine;
-using testing::sanitizedBuild;
-using testing::TempDirectory;
+using test::InteractiveEngine;
+using test::isMoveLine;
+using test::sanitizedBuild;
+using test::TempDirectory;
 using std::chrono::milliseconds;
 
 // A field of /proc/PID/status in bytes (the file gives kB); nothing when missing.

@@ -25,18 +25,18 @@ TEST(SendLine, WritesOneLinePerCallAndKeepsEmbeddedNewlines) {
 }
 
 TEST(AboutLineShape, RejectsOtherShapes) {
-    EXPECT_TRUE(testing::isAboutLine(
+    EXPECT_TRUE(test::isAboutLine(
         R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A B", country="NL")"));
-    EXPECT_FALSE(testing::isAboutLine(
+    EXPECT_FALSE(test::isAboutLine(
         R"(name="Morrow", version="1.0.5-main-0123abc", build="Release", variant="V", author="A", country="NL")"));
-    EXPECT_FALSE(testing::isAboutLine(
+    EXPECT_FALSE(test::isAboutLine(
         R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL" )"));
-    EXPECT_FALSE(testing::isAboutLine(
+    EXPECT_FALSE(test::isAboutLine(
         R"(name="Morrow",version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL")"));
 }
 
 TEST(Identification, AboutLineHasTheSixFieldsInOrder) {
-    EXPECT_TRUE(testing::isAboutLine(aboutLine())) << aboutLine();
+    EXPECT_TRUE(test::isAboutLine(aboutLine())) << aboutLine();
     EXPECT_NE(aboutLine().find("version=\"" + engineVersion() + "\""), std::string::npos);
 }
 

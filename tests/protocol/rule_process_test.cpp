@@ -12,10 +12,10 @@
 namespace morrow {
 namespace {
 
-using testing::EngineRun;
-using testing::runEngineProcess;
-using testing::script;
-using testing::TempDirectory;
+using test::EngineRun;
+using test::runEngineProcess;
+using test::script;
+using test::TempDirectory;
 using Lines = std::vector<std::string>;
 
 // The engine (1) has 3..6 and 8 on row 7 with both ends blocked: filling 7,7
@@ -95,7 +95,7 @@ TEST(RuleProcessAbout, AboutAndForbiddenPointsAreTheSameUnderEveryRule) {
     const Lines lines =
         runAndKeepAnswers({"ABOUT", "INFO RULE 0", "ABOUT", "YXSHOWFORBID", "INFO RULE 4", "ABOUT", "YXSHOWFORBID"});
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_TRUE(testing::isAboutLine(lines[0])) << lines[0];
+    EXPECT_TRUE(test::isAboutLine(lines[0])) << lines[0];
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_EQ(lines[2], "FORBID .");
     EXPECT_EQ(lines[3], kRenju);

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "protocol/search_report.h"
+#include "support/board_positions.h"
 
 namespace morrow {
 namespace {
 
-std::unique_ptr<Position> emptyBoard(int width, int height) {
-    auto pos = std::make_unique<Position>();
-    resetPosition(*pos, width, height);
-    return pos;
-}
+using test::newPosition;
 
-Move moveAt(int x, int y, Color c) { return makeMoveWord(makeSquare(x, y), c); }
+Move moveAt(int x, int y, Color c) { return test::stoneMove({x, y}, c); }
 
 TEST(SearchReport, FormatValue) {
     struct Case {
@@ -31,7 +28,7 @@ TEST(SearchReport, FormatValue) {
 }
 
 TEST(SearchReport, FormatPvMoveInBothNotations) {
-    auto pos = emptyBoard(15, 15);
+    auto pos = newPosition(15, 15);
     struct Case {
         std::uint32_t extended;
         Move move;
@@ -75,7 +72,7 @@ struct InfoCase {
 };
 
 TEST(SearchReport, InformationLine) {
-    auto pos = emptyBoard(15, 15);
+    auto pos = newPosition(15, 15);
     const std::vector<Move> pvA = {moveAt(7, 8, Color::X), moveAt(6, 9, Color::O), moveAt(8, 7, Color::X)};
     const std::vector<Move> pvB = {moveAt(3, 4, Color::X)};
     const std::vector<Move> pvC = {moveAt(5, 5, Color::X), kPassMove, kNoMove};

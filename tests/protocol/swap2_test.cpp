@@ -19,10 +19,10 @@
 namespace morrow {
 namespace {
 
-using testing::InteractiveEngine;
-using testing::isMoveLine;
-using testing::sanitizedBuild;
-using testing::TempDirectory;
+using test::InteractiveEngine;
+using test::isMoveLine;
+using test::sanitizedBuild;
+using test::TempDirectory;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -96,7 +96,7 @@ TEST(DecisionLimits, ShareOfTheTurnAndTheClockLessTheirMargins) {
 // The move a decision plays belongs to the position it was asked about, not
 // to the end of the line it judged: here X must block O's open three.
 TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
-    using testing_support::setUpPosition;
+    using test::setUpPosition;
     Position& game = setUpPosition(15, 15, {{7, 9}, {9, 10}}, {{7, 7}, {8, 7}, {9, 7}}, Color::X);
     const auto owned = std::make_unique<Position>();
     copyPosition(*owned, game, nullptr, nullptr);

@@ -17,15 +17,15 @@
 namespace morrow {
 namespace {
 
-using testing::concat;
-using testing::EngineRun;
-using testing::InteractiveEngine;
-using testing::runEngineProcess;
-using testing::script;
-using testing::TempDirectory;
-using testing::isNumber;
-using testing::isPvMove;
-using testing::predictedReply;
+using test::concat;
+using test::EngineRun;
+using test::InteractiveEngine;
+using test::runEngineProcess;
+using test::script;
+using test::TempDirectory;
+using test::isNumber;
+using test::isPvMove;
+using test::predictedReply;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -34,7 +34,7 @@ using std::chrono::milliseconds;
 const Lines kMiddleGameBoard = {"BOARD", "7,7,1", "8,8,2", "8,6,1", "6,8,2", "DONE"};
 const std::string kBoardSquares = "7,7 8,8 8,6 6,8";
 
-bool isMove(const std::string& line) { return testing::isMoveLine(line); }
+bool isMove(const std::string& line) { return test::isMoveLine(line); }
 
 // A move that is on the 15 x 15 board and not one of the stones set up.
 void expectFreeSquare(const std::string& move) {

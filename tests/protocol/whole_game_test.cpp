@@ -18,11 +18,11 @@
 namespace morrow {
 namespace {
 
-using testing::InteractiveEngine;
-using testing::isMoveLine;
-using testing::RefereeBoard;
-using testing::sanitizedBuild;
-using testing::TempDirectory;
+using test::InteractiveEngine;
+using test::isMoveLine;
+using test::RefereeBoard;
+using test::sanitizedBuild;
+using test::TempDirectory;
 using std::chrono::milliseconds;
 
 // The largest answer time beyond the turn limit over all games of the run.

@@ -15,14 +15,14 @@
 namespace morrow {
 namespace {
 
-using testing_support::SearchResult;
-using testing_support::searchThread;
-using testing_support::searchToDepth;
-using testing_support::setUpPosition;
-using testing_support::Stone;
-using testing_support::stoneMove;
+using test::SearchResult;
+using test::searchThread;
+using test::searchToDepth;
+using test::setUpPosition;
+using test::Stone;
+using test::stoneMove;
 
-using AlphaBetaTest = testing_support::SearchNodeTest;
+using AlphaBetaTest = test::SearchNodeTest;
 
 struct RootCase {
     const char* name;
@@ -96,7 +96,7 @@ TEST_F(AlphaBetaTest, RootResults) {
         fullBoardCase(),
     };
     for (const RootCase& c : cases) {
-        testing_support::clearSearchState();
+        test::clearSearchState();
         Position& pos = setUpPosition(c.size, c.size, c.x, c.o, Color::X);
         for (int depth = 1; depth <= c.maxDepth; ++depth) {
             const SearchResult result = searchToDepth(pos, depth);
@@ -138,7 +138,7 @@ const std::vector<Stone> kMiddleGameO = {{7, 5}, {8, 7}, {6, 11}, {9, 7}, {6, 10
 TEST_F(AlphaBetaTest, SameSearchFromAClearedStateGivesTheSameTree) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
     const SearchResult first = searchToDepth(pos, 10);
-    testing_support::clearSearchState();
+    test::clearSearchState();
     const SearchResult second = searchToDepth(pos, 10);
     EXPECT_GT(first.nodes, 1000u);
     EXPECT_EQ(first.nodes, second.nodes);
@@ -176,7 +176,7 @@ TEST_F(AlphaBetaTest, StopEndsTheSearchAtOnce) {
     const SearchResult unstopped = searchToDepth(pos, 10);
     ASSERT_GT(unstopped.nodes, 4u * kNodesPerTimeCheck);
 
-    testing_support::clearSearchState();
+    test::clearSearchState();
     searchLimits.moveTime = 1;
     timeManager.startTime = 0;
     timeManager.clock = clockThatRunsOut;
@@ -191,7 +191,7 @@ TEST_F(AlphaBetaTest, StopEndsTheSearchAtOnce) {
 TEST_F(AlphaBetaTest, RootWithTheStopFlagSetLeavesTheRootMovesAlone) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
     SearchThread& thread = searchThread();
-    thread.rootMoves = testing_support::rootMovesOf(pos);
+    thread.rootMoves = test::rootMovesOf(pos);
     thread.lineIndex = 0;
     threadPool.stop.store(true);
     const std::uint64_t before = pos.nodeCount;
@@ -260,7 +260,7 @@ TEST_F(AlphaBetaTest, StaticCutoff) {
         {"verifying", true, true, 1200, false},
     };
     for (const StaticCutoffCase& c : cases) {
-        testing_support::clearSearchState();
+        test::clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
         const Value eval = evaluate(pos);
         SearchStackEntry* ss = entryAtPly(4);
@@ -293,7 +293,7 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
     };
     const int depth = 3;
     for (const TableCutoffCase& c : cases) {
-        testing_support::clearSearchState();
+        test::clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
         SearchThread& thread = searchThread();
         SearchStackEntry* ss = entryAtPly(4);

@@ -11,10 +11,10 @@
 namespace morrow {
 namespace {
 
-using testing_support::searchThread;
-using testing_support::setUpPosition;
-using testing_support::Stone;
-using testing_support::stoneMove;
+using test::searchThread;
+using test::setUpPosition;
+using test::Stone;
+using test::stoneMove;
 
 std::vector<Move> drain(MovePicker& picker, bool skipQuietMoves = false) {
     std::vector<Move> moves;

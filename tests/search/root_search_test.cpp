@@ -14,8 +14,8 @@
 namespace morrow {
 namespace {
 
-using testing_support::setUpPosition;
-using testing_support::Stone;
+using test::setUpPosition;
+using test::Stone;
 
 std::vector<Square> squaresOf(const std::vector<RootMove>& moves) {
     std::vector<Square> squares;

@@ -11,13 +11,13 @@
 namespace morrow {
 namespace {
 
-using testing_support::SearchResult;
-using testing_support::searchToDepth;
-using testing_support::setUpPosition;
-using testing_support::Stone;
-using testing_support::stoneMove;
+using test::SearchResult;
+using test::searchToDepth;
+using test::setUpPosition;
+using test::Stone;
+using test::stoneMove;
 
-using RuleSearchTest = testing_support::SearchNodeTest;
+using RuleSearchTest = test::SearchNodeTest;
 
 struct Expectation {
     std::vector<Stone> bestMoves;  // the best move is one of these
@@ -64,7 +64,7 @@ TEST_F(RuleSearchTest, SixesCountOnlyWhereFiveOrMoreWins) {
         for (Rule rule : {Rule::Freestyle, Rule::ExactFive}) {
             const Expectation& want = rule == Rule::Freestyle ? c.freestyle : c.exactFive;
             const char* ruleName = rule == Rule::Freestyle ? "freestyle" : "exact five";
-            testing_support::clearSearchState();
+            test::clearSearchState();
             Position& pos = setUpPosition(15, 15, c.x, c.o, Color::X, rule);
             const SearchResult result = searchToDepth(pos, c.depth);
             ASSERT_EQ(result.completedDepth, c.depth) << c.name << ", " << ruleName;

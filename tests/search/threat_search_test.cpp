@@ -11,10 +11,10 @@
 namespace morrow {
 namespace {
 
-using testing_support::searchThread;
-using testing_support::setUpPosition;
-using testing_support::Stone;
-using testing_support::stoneMove;
+using test::searchThread;
+using test::setUpPosition;
+using test::Stone;
+using test::stoneMove;
 
 struct QuickScoreCase {
     int n, ply;
@@ -31,7 +31,7 @@ TEST(QuickResultScore, CountsPliesFromTheRoot) {
     for (const QuickScoreCase& c : cases) EXPECT_EQ(scoreFromQuickResult(c.n, c.ply), c.score) << c.n << " " << c.ply;
 }
 
-class ThreatSearchTest : public testing_support::SearchNodeTest {
+class ThreatSearchTest : public test::SearchNodeTest {
 protected:
     TTProbe probe(const Position& pos) { return transpositionTable.probe(positionKey(pos)); }
 };
@@ -89,7 +89,7 @@ TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
         {"new position below beta: upper bound", false, 10, BoundUpper, kStoredDepthOffset},
     };
     for (const StandPatCase& c : cases) {
-        testing_support::clearSearchState();
+        test::clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
         const Value eval = evaluate(pos);
         if (c.storedBefore) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace morrow::testing {
+namespace morrow::test {
 
 // The fields of a 'key="value", key="value"' text; empty when the text has
 // any other shape.
@@ -61,4 +61,4 @@ inline bool isAboutLine(std::string_view line) {
            std::isupper(static_cast<unsigned char>(country[1]));
 }
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morrow::testing {
+namespace morrow::test {
 
 // Whether the tests run under the sanitizers (slower engine: fewer and
 // shorter games, wider tolerances and deadlines).
@@ -76,4 +76,4 @@ inline EngineChild startEngineChild(const std::filesystem::path& workingDirector
     return child;
 }
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

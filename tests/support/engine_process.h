@@ -20,7 +20,7 @@
 #include "support/engine_child.h"
 #include "support/temp_directory.h"
 
-namespace morrow::testing {
+namespace morrow::test {
 
 struct EngineRun {
     std::vector<std::string> lines;  // stdout split at '\n' (a last unterminated piece included)
@@ -123,4 +123,4 @@ inline std::string script(const std::vector<std::string>& lines) {
     return text;
 }
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

@@ -21,7 +21,7 @@
 
 #include "support/engine_child.h"
 
-namespace morrow::testing {
+namespace morrow::test {
 
 // A move line of the engine: "x,y" in decimal.
 inline bool isMoveLine(std::string_view line, int* x = nullptr, int* y = nullptr) {
@@ -148,4 +148,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace morrow::testing {
+namespace morrow::test {
 
 // 0 empty, 1 and 2 the players.
 class RefereeBoard {
@@ -54,4 +54,4 @@ private:
     std::array<std::array<int, 20>, 20> cells_{};
 };
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

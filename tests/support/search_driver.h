@@ -21,14 +21,9 @@
 #include "search/root_move.h"
 #include "search/search_stack.h"
 #include "search/search_tables.h"
+#include "support/board_positions.h"
 
-namespace morrow::testing_support {
-
-struct Stone {
-    int x, y;
-};
-
-inline Move stoneMove(Stone s, Color c) { return makeMoveWord(makeSquare(s.x, s.y), c); }
+namespace morrow::test {
 
 // Board tables, search tables, the transposition table and a pool with its
 // main thread, set up once per process.
@@ -58,12 +53,7 @@ inline void useDepthLimits() {
 inline Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
                                const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive) {
     MainSearchThread& thread = searchThread();
-    auto board = std::make_unique<Position>();
-    board->rule = rule;
-    resetPosition(*board, width, height);
-    for (Stone s : xStones) makeMove(*board, stoneMove(s, Color::X));
-    for (Stone s : oStones) makeMove(*board, stoneMove(s, Color::O));
-    board->xToMove = toMove == Color::X ? 1 : 0;
+    const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
     copyPosition(*thread.position, *board, &thread, &thread.evaluationBias);
     return *thread.position;
 }
@@ -125,4 +115,4 @@ inline SearchResult searchToDepth(Position& pos, int maxDepth) {
     return result;
 }
 
-}  // namespace morrow::testing_support
+}  // namespace morrow::test

@@ -7,7 +7,7 @@
 
 #include "support/search_driver.h"
 
-namespace morrow::testing_support {
+namespace morrow::test {
 
 class SearchNodeTest : public ::testing::Test {
 protected:
@@ -24,4 +24,4 @@ protected:
     SearchStack stack;
 };
 
-}  // namespace morrow::testing_support
+}  // namespace morrow::test

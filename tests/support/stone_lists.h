@@ -9,38 +9,21 @@
 #include <memory>
 #include <vector>
 
-#include "board/board_tables.h"
 #include "board/position.h"
 #include "board/threat_generators.h"
+#include "support/board_positions.h"
 
-namespace morrow::testing_support {
-
-struct Point {
-    int x, y;
-};
+namespace morrow::test {
 
 constexpr Move colourBits(Color c) { return makeMoveWord(0, c); }
-inline Square at(Point p) { return makeSquare(p.x, p.y); }
-
-// A width x height board with the mover's stones, then the opponent's, and
-// the mover to move.
-inline std::unique_ptr<Position> positionWith(int width, int height, Color mover, const std::vector<Point>& own,
-                                              const std::vector<Point>& opponent) {
-    initBoardTables();
-    auto pos = std::make_unique<Position>();
-    resetPosition(*pos, width, height);
-    for (Point p : own) makeMove(*pos, static_cast<Move>(at(p)) | colourBits(mover));
-    for (Point p : opponent) makeMove(*pos, static_cast<Move>(at(p)) | colourBits(oppositeColor(mover)));
-    pos->xToMove = mover == Color::X ? 1 : 0;
-    return pos;
-}
+inline Square at(Stone p) { return makeSquare(p.x, p.y); }
 
 // A move word with every threat-entry field given; keys are squares on the
 // entry's line.
-inline Move entryWord(Point p, Color colour, int dir, const std::vector<Point>& keys, int group, int cls) {
+inline Move entryWord(Stone p, Color colour, int dir, const std::vector<Stone>& keys, int group, int cls) {
     Move word = static_cast<Move>(at(p)) | colourBits(colour) | static_cast<Move>(dir) << 12 |
                 static_cast<Move>(group) << 25 | static_cast<Move>(cls) << 27;
-    for (Point k : keys) {
+    for (Stone k : keys) {
         const int offset = at(k) - at(p);
         EXPECT_EQ(offset % kDirectionStep[dir], 0) << "key not on the entry's line";
         word |= Move{1} << (14 + offset / kDirectionStep[dir] + 5);
@@ -49,9 +32,9 @@ inline Move entryWord(Point p, Color colour, int dir, const std::vector<Point>& 
 }
 
 // The same word moved to another square.
-inline Move movedTo(Move word, Point p) { return (word & ~Move{0x3FF}) | static_cast<Move>(at(p)); }
+inline Move movedTo(Move word, Stone p) { return (word & ~Move{0x3FF}) | static_cast<Move>(at(p)); }
 
-inline Move bare(Point p, Color colour) { return static_cast<Move>(at(p)) | colourBits(colour); }
+inline Move bare(Stone p, Color colour) { return static_cast<Move>(at(p)) | colourBits(colour); }
 
 inline std::vector<Move> movesOf(const ScoredMove* begin, const ScoredMove* end) {
     std::vector<Move> moves;
@@ -103,4 +86,4 @@ inline std::vector<Square> neighbourhoodOf(const Position& pos) {
     return squares;
 }
 
-}  // namespace morrow::testing_support
+}  // namespace morrow::test

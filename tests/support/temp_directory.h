@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace morrow::testing {
+namespace morrow::test {
 
 class TempDirectory {
 public:
@@ -38,4 +38,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace morrow::testing
+}  // namespace morrow::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace morrow::testing {
+namespace morrow::test {
 
 inline bool isNumber(const std::string& text, std::size_t from = 0) {
     return text.size() > from && text.find_first_not_of("0123456789", from) == std::string::npos;
@@ -36,4 +36,4 @@ inline std::optional<std::pair<int, int>> predictedReply(const std::string& info
     return std::pair{second[1] - 'a', std::stoi(second.substr(2))};
 }
 
-}  // namespace morrow::testing
+}  // namespace morrow::test
