@@ -34,11 +34,11 @@ void probeAndSave(benchmark::State& state, bool prefetch) {
         const std::uint64_t key = keys[i & mask];
         // The search prefetches the child's cluster one move ahead.
         if (prefetch) __builtin_prefetch(tt.clusterFor(keys[(i + 1) & mask]));
-        auto [entry, found] = tt.probe(key);
+        auto [slot, entry, found] = tt.probe(key);
         const int depth = found ? entry.storedDepth - kStoredDepthOffset + 1 : static_cast<int>(key & 15);
-        tt.save(entry, key, static_cast<Value>(key % 2000) - 1000, BoundLower, depth + kStoredDepthOffset,
+        tt.save(slot, key, static_cast<Value>(key % 2000) - 1000, BoundLower, depth + kStoredDepthOffset,
                 makeMoveWord(static_cast<Square>(key & 0x3FF), Color::X), 0);
-        benchmark::DoNotOptimize(entry);
+        benchmark::DoNotOptimize(slot);
         ++i;
     }
     state.SetItemsProcessed(state.iterations());

@@ -38,9 +38,10 @@ constexpr int kMaxLines = 64;
 // Limits every search of the harness stays under, whatever the input sets.
 constexpr std::string_view kSearchBounds = "INFO MAX_DEPTH 3\nINFO MAX_NODE 2000\nINFO TIMEOUT_TURN 5";
 
-// The clock, depth, node and memory settings of an INFO line are clamped to
-// what the harness can afford (a 64 GB hash table or a search without an end
-// are no faults of the engine); every other line passes unchanged.
+// The clock, depth, node, memory and thread settings of an INFO line are
+// clamped to what the harness can afford (a 64 GB hash table or a search
+// without an end are no faults of the engine); every other line passes
+// unchanged.
 std::string boundedLine(std::string_view raw) {
     std::string line(raw);
     upperCaseAscii(line);
@@ -58,6 +59,7 @@ std::string boundedLine(std::string_view raw) {
         case InfoKey::MaxNode: key = "MAX_NODE"; highest = 2000; break;
         case InfoKey::HashSize: key = "HASH_SIZE"; highest = 1024; break;
         case InfoKey::MaxMemory: key = "MAX_MEMORY"; highest = 4 << 20; break;
+        case InfoKey::ThreadNum: key = "THREAD_NUM"; highest = 2; break;
         default: return std::string(raw);
     }
     return "INFO " + std::string(key) + " " + std::to_string(std::min(info->number, highest));
@@ -84,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // finding replays from its input alone. The search thread itself is
     // kept: making a new one per input would cost more than the input.
     seedRandom(engineRandom(), 1);
+    if (threadPool.threadCount != 1) threadPool.setThreads(1, 1);
     buildSearchTables(kDefaultCaution);
     threadPool.multiPV = 1;
     transpositionTable.resize(kHashBytes);

@@ -47,9 +47,8 @@ int runEngine(int argc, char** argv) {
     setMemoryUse(MemoryUse::ProgramRuntime, kProgramRuntimeBytes);
     buildSearchTables(kDefaultCaution);
     initBoardTables();
-    // The pool keeps one search thread whatever count is asked for. The
-    // benchmark runs in place of the command loop.
-    threadPool.setThreads(static_cast<unsigned>(options.threads), static_cast<unsigned>(options.multiPV));
+    // The benchmark runs in place of the command loop, with the threads asked for.
+    threadPool.setThreads(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
     transpositionTable.resize(kStartupHashBytes);
     if (options.bench) {
         runBench();

@@ -25,6 +25,9 @@ T* mapTable() {
     return static_cast<T*>(block.base);
 }
 
+// Whether a rule's tables exist; set once they are filled.
+std::atomic<bool> rulesBuilt[kRuleCount];
+
 }  // namespace
 
 const PatternTables& patternTablesFor(Rule rule) {
@@ -39,8 +42,14 @@ const PatternTables& patternTablesFor(Rule rule) {
         std::uint16_t* masks = mapTable<std::uint16_t>();
         fillPatternTables(rule, patterns, masks);
         tables[r] = {patterns, masks};
+        rulesBuilt[r].store(true);
     });
     return tables[r];
+}
+
+std::uint64_t unbuiltTableBytes(Rule rule) {
+    if (rulesBuilt[static_cast<int>(rule)].load()) return 0;
+    return (sizeof(PatternEntry) + sizeof(std::uint16_t)) * std::uint64_t{kWindowCount};
 }
 
 std::uint64_t boardTableBytes() { return mappedTableBytes.load(); }

@@ -17,6 +17,9 @@ const PatternTables& patternTablesFor(Rule rule);
 // second rule's tables count from their first use on).
 std::uint64_t boardTableBytes();
 
+// Memory the rule's tables will take when they are built; 0 once they are.
+std::uint64_t unbuiltTableBytes(Rule rule);
+
 // Builds the tables of the default rule (exactly five) and the cell-class
 // table. Must run before the first Position is reset.
 void initBoardTables();

@@ -310,7 +310,7 @@ void rebuildPatternState(Position& pos) {
 
     pos.stoneCount = 0;
     pos.xToMove = 1;
-    pos.nodeCount = 0;
+    pos.nodeCount.store(0, std::memory_order_relaxed);
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.current = 0;
@@ -482,7 +482,7 @@ void copyPosition(Position& target, const Position& source) {
 }
 
 void makeMove(Position& pos, Move move) {
-    ++pos.nodeCount;
+    countNode(pos);
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
     copyListsAndBlock(state, previous);
@@ -538,7 +538,7 @@ void undoNullMove(Position& pos) {
 
 void makeMoveKeyOnly(Position& pos, Move move) {
     const std::uint64_t key = currentState(pos).key ^ stoneKey(move);
-    ++pos.nodeCount;
+    countNode(pos);
     PlyState& state = pos.states[++pos.current];
     state.key = key;
     state.pendingMove = move;

@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -160,7 +161,9 @@ struct Position {
     std::uint64_t stoneCount;
     std::uint32_t width;
     std::uint32_t height;
-    std::uint64_t nodeCount;               // moves made on this position, stones set up included
+    // Moves made on this position, stones set up included. Only the owner
+    // counts; other threads may read the count while it searches.
+    std::atomic<std::uint64_t> nodeCount;
     std::int32_t evaluationBias;           // what evaluate() subtracts; 0 until a search centres it
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables, set by resetPosition
@@ -190,6 +193,12 @@ struct Position {
 using BoardCells = std::uint32_t[kSquareTableSize];
 
 // --- Accessors ---
+
+// One more move made on the position, by its owner: a relaxed load and store
+// (no read-modify-write), since no other thread writes the count.
+inline void countNode(Position& pos) {
+    pos.nodeCount.store(pos.nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 inline PlyState& currentState(Position& pos) { return pos.states[pos.current]; }
 inline const PlyState& currentState(const Position& pos) { return pos.states[pos.current]; }

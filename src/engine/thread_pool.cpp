@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/memory_budget.h"
+#include "platform/large_memory.h"
 
 namespace morrow {
 
@@ -12,17 +13,34 @@ SearchLimits searchLimits;
 
 namespace {
 
-constexpr std::align_val_t kPositionAlignment{64};
+// The block's record sits in front of the object, one cache line long so
+// that the object keeps the block's alignment.
+constexpr std::size_t kBlockRecordBytes = 64;
+static_assert(sizeof(LargeMemoryBlock) <= kBlockRecordBytes);
 
 }  // namespace
 
-void AlignedPositionDelete::operator()(Position* pos) const {
+void* takeThreadMemory(std::size_t bytes) {
+    LargeMemoryBlock block = allocateLargeMemory(bytes + kBlockRecordBytes);
+    if (!block.base) throw std::bad_alloc();
+    new (block.base) LargeMemoryBlock(block);
+    return static_cast<char*>(block.base) + kBlockRecordBytes;
+}
+
+void giveBackThreadMemory(void* p) noexcept {
+    if (!p) return;
+    auto* record = reinterpret_cast<LargeMemoryBlock*>(static_cast<char*>(p) - kBlockRecordBytes);
+    LargeMemoryBlock block = *record;
+    releaseLargeMemory(block);
+}
+
+void ThreadPositionDelete::operator()(Position* pos) const {
     pos->~Position();
-    ::operator delete(pos, kPositionAlignment);
+    giveBackThreadMemory(pos);
 }
 
 OwnedPosition newOwnedPosition(int width, int height) {
-    OwnedPosition pos(new (kPositionAlignment) Position());
+    OwnedPosition pos(new (takeThreadMemory(sizeof(Position))) Position());
     resetPosition(*pos, width, height);
     return pos;
 }
@@ -84,7 +102,7 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
     }
     multiPV = newMultiPV;
     // Plain threads are no bigger than the main one.
-    setMemoryUse(MemoryUse::SearchThreads, threadCount * (sizeof(MainSearchThread) + sizeof(Position)));
+    setMemoryUse(MemoryUse::SearchThreads, threadCount * threadBytes());
 }
 
 void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, SearchListener* listener,
@@ -97,6 +115,7 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, S
     ponder.active.exchange(ponderSearch);
     ponder.stopAfterPonder.exchange(false);
     stop.exchange(false);
+    deepestIteration.store(0);
     searchLimits = limits;
 
     // A Position holds the largest board whatever its size, and the copy
@@ -115,14 +134,21 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, S
 
 std::uint64_t ThreadPool::nodesSearched() const {
     std::uint64_t sum = 0;
-    for (const auto& thread : threads) sum += thread->position->nodeCount;
+    for (const auto& thread : threads) sum += thread->position->nodeCount.load(std::memory_order_relaxed);
     return sum;
 }
 
 SearchThread& ThreadPool::chooseResultThread(const SearchLimits& limits) {
     SearchThread& main = mainThread();
-    if (multiPV != 1 || limits.depthLimit != 0 || threads.size() < 2 || main.rootMoves.front().pv.front() == kNoMove)
-        return main;
+    if (multiPV != 1 || threads.size() < 2 || main.rootMoves.front().pv.front() == kNoMove) return main;
+    if (limits.depthLimit != 0) {
+        // The search ended when a thread finished the depth asked for: the
+        // deepest finished thread, the main thread on a tie.
+        SearchThread* deepest = &main;
+        for (const auto& thread : threads)
+            if (thread->finishedDepth > deepest->finishedDepth) deepest = thread.get();
+        return *deepest;
+    }
 
     // Every thread votes for its first move with its score above the lowest
     // and with the depth it finished; ties go to the higher score.

@@ -5,6 +5,7 @@
 // command loop writes while a search runs are atomics, written by exchange.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -24,19 +25,33 @@ namespace morrow {
 
 class SearchListener;
 
-// The pool never keeps more than this many search threads.
-inline constexpr unsigned kMaxSearchThreads = 1;
+// The pool never keeps more than this many search threads. Each costs about
+// 9 MB (its position and ordering tables), so a memory limit may allow fewer.
+inline constexpr unsigned kMaxSearchThreads = 64;
+
+// The number of search threads a request asks for (THREADS, INFO
+// THREAD_NUM): 1 for any count below 1, at most kMaxSearchThreads.
+constexpr unsigned searchThreadsFor(std::int64_t requested) {
+    return requested < 1 ? 1u : static_cast<unsigned>(std::min<std::int64_t>(requested, kMaxSearchThreads));
+}
 
 // Countdown of node visits between two clock readings of the main thread.
 inline constexpr int kNodesPerTimeCheck = 1024;
 
-// A Position owned by a search thread, on its own cache lines.
-struct AlignedPositionDelete {
+// Memory for the objects that come and go with the threads (their ordering
+// tables, their positions): a block of the system's own, page-aligned and
+// given back to the system at once when freed. The C++ heap would keep a
+// freed block, so that fewer threads would not make the process smaller.
+void* takeThreadMemory(std::size_t bytes);
+void giveBackThreadMemory(void* p) noexcept;
+
+// A Position owned by a search thread, on its own pages.
+struct ThreadPositionDelete {
     void operator()(Position* pos) const;
 };
-using OwnedPosition = std::unique_ptr<Position, AlignedPositionDelete>;
+using OwnedPosition = std::unique_ptr<Position, ThreadPositionDelete>;
 
-// An empty width x height board with 64-byte alignment.
+// An empty width x height board.
 OwnedPosition newOwnedPosition(int width, int height);
 
 // Move-ordering tables are indexed by move & 0x7FF: the square and the X bit.
@@ -56,6 +71,9 @@ public:
     // Iterative deepening over rootMoves on this thread's position.
     virtual void search();
 
+    static void* operator new(std::size_t bytes) { return takeThreadMemory(bytes); }
+    static void operator delete(void* p) noexcept { giveBackThreadMemory(p); }
+
     // Makes the parked thread run search() once.
     void wakeForSearch();
     // Returns once the thread has finished its search and is parked again.
@@ -69,7 +87,9 @@ public:
     int iterationDepth = 0;
     int finishedDepth = 0;  // depth of the last iteration the thread completed
 
-    // Move-ordering statistics, cleared at the start of every search.
+    // Move-ordering statistics, cleared at the start of every search (and
+    // when the thread is made, so that its first search finds the pages in
+    // place).
     std::int16_t history[kOrderingTableSize];
     Move replyMoves[kOrderingTableSize];
     std::int16_t pairHistory[kOrderingTableSize][kOrderingTableSize];
@@ -120,14 +140,19 @@ struct PonderState {
 
 struct ThreadPool {
     std::atomic<bool> stop{false};
+    std::atomic<int> deepestIteration{0};  // deepest iteration any thread has completed in this search
     PonderState ponder;
     unsigned multiPV = 1;
     unsigned threadCount = 0;
     std::vector<std::unique_ptr<SearchThread>> threads;
 
-    // Replaces every thread by a new main thread and, up to the cap, further
-    // plain threads; any request of at least 1 keeps one thread here.
+    // Replaces every thread by a new main thread and further plain threads
+    // up to the requested count, at most kMaxSearchThreads; a request of 0
+    // keeps one thread.
     void setThreads(unsigned requested, unsigned newMultiPV);
+
+    // Memory of one search thread: its thread object and its position.
+    static constexpr std::uint64_t threadBytes() { return sizeof(MainSearchThread) + sizeof(Position); }
 
     MainSearchThread& mainThread() { return static_cast<MainSearchThread&>(*threads.front()); }
 
@@ -141,8 +166,9 @@ struct ThreadPool {
     // Nodes of every thread's position, the stones replayed into them included.
     std::uint64_t nodesSearched() const;
 
-    // The thread whose first root move is played: with several threads, a
-    // single line and no depth limit they vote; otherwise the main thread.
+    // The thread whose first root move is played. With several threads and a
+    // single line they vote, or under a depth limit the thread that finished
+    // the deepest iteration is taken; otherwise the main thread.
     SearchThread& chooseResultThread(const SearchLimits& limits);
 };
 

@@ -46,18 +46,21 @@ void TranspositionTable::clear() {
 TTProbe TranspositionTable::probe(std::uint64_t key) {
     TTCluster& cluster = *clusterFor(key);
     const auto check = static_cast<std::uint32_t>(key >> 32);
-    for (TTEntry* slot : {&cluster.first, &cluster.second}) {
-        if (slot->keyCheck == 0 || slot->keyCheck == check) return {*slot, slot->keyCheck != 0};
-    }
+    const TTEntry first = cluster.first.load();
+    if (first.keyCheck == 0 || first.keyCheck == check) return {cluster.first, first, first.keyCheck != 0};
+    const TTEntry second = cluster.second.load();
+    if (second.keyCheck == 0 || second.keyCheck == check) return {cluster.second, second, second.keyCheck != 0};
     // Both slots hold other positions: replace the shallower one, each search
     // since an entry was written costing it 8 units of depth; a tie replaces the first.
-    const int firstWorth = cluster.first.storedDepth + cluster.first.generation;
-    const int secondWorth = cluster.second.storedDepth + cluster.second.generation;
-    return {secondWorth < firstWorth ? cluster.second : cluster.first, false};
+    const int firstWorth = first.storedDepth + first.generation;
+    const int secondWorth = second.storedDepth + second.generation;
+    if (secondWorth < firstWorth) return {cluster.second, second, false};
+    return {cluster.first, first, false};
 }
 
-void TranspositionTable::save(TTEntry& entry, std::uint64_t key, Value value, Bound bound, int storedDepth,
+void TranspositionTable::save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
                               Move move, Value staticEval, SaveRule rule) {
+    TTEntry entry = slot.load();
     const auto check = static_cast<std::uint32_t>(key >> 32);
     const bool otherPosition = entry.keyCheck != check;
     if (move != kNoMove) {
@@ -76,6 +79,7 @@ void TranspositionTable::save(TTEntry& entry, std::uint64_t key, Value value, Bo
         entry.bound = bound;
         entry.storedDepth = static_cast<std::int8_t>(depth);
     }
+    slot.store(entry);
 }
 
 }  // namespace morrow

@@ -1,11 +1,15 @@
 // The shared hash table of search results, addressed by 64-bit position keys.
 //
-// One search thread uses the table at a time and no lock is taken: entries are
-// plain data written field by field. resize() and clear() run on the command
-// thread and must only be called while no search uses the table (resize()
-// gives the old block back to the system).
+// Every search thread probes and saves without a lock. A slot holds its entry
+// as two 64-bit words, each read and written whole, the first XORed with the
+// second: a slot read while another thread writes it decodes to a key check
+// that matches no position (but by a chance of 2^-32), so no search ever
+// takes half of one result and half of another. resize() and clear() run on
+// the command thread and must only be called while no search uses the table
+// (resize() gives the old block back to the system).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
@@ -26,6 +30,7 @@ inline constexpr int kStoredDepthOffset = 6;
 inline constexpr int kMaxStoredDepth = 127;
 inline constexpr int kMinStoredDepth = -128;
 
+// One entry as the search reads it.
 struct TTEntry {
     Move move;                 // 0 = no move
     std::uint32_t keyCheck;    // high 32 bits of the key; 0 marks an empty slot
@@ -35,17 +40,48 @@ struct TTEntry {
     std::uint8_t bound;        // a Bound
     std::int8_t storedDepth;   // depth + kStoredDepthOffset
 };
-static_assert(sizeof(TTEntry) == 16);
+
+// Where one entry lives; both words 0 is an empty slot.
+class TTSlot {
+public:
+    TTEntry load() const {
+        const std::uint64_t data = dataWord.load(std::memory_order_relaxed);
+        const std::uint64_t keyAndMove = keyWord.load(std::memory_order_relaxed) ^ data;
+        return {static_cast<Move>(keyAndMove),
+                static_cast<std::uint32_t>(keyAndMove >> 32),
+                static_cast<std::int16_t>(data),
+                static_cast<std::int16_t>(data >> 16),
+                static_cast<std::uint16_t>(data >> 32),
+                static_cast<std::uint8_t>(data >> 48),
+                static_cast<std::int8_t>(data >> 56)};
+    }
+
+    void store(const TTEntry& e) {
+        const std::uint64_t data = std::uint64_t{static_cast<std::uint16_t>(e.value)} |
+                                   std::uint64_t{static_cast<std::uint16_t>(e.staticEval)} << 16 |
+                                   std::uint64_t{e.generation} << 32 | std::uint64_t{e.bound} << 48 |
+                                   std::uint64_t{static_cast<std::uint8_t>(e.storedDepth)} << 56;
+        const std::uint64_t keyAndMove = std::uint64_t{e.keyCheck} << 32 | e.move;
+        keyWord.store(keyAndMove ^ data, std::memory_order_relaxed);
+        dataWord.store(data, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::uint64_t> keyWord;   // (key check, move) XOR the data word
+    std::atomic<std::uint64_t> dataWord;  // value, static evaluation, generation, bound, depth
+};
+static_assert(sizeof(TTSlot) == 16);
 
 // Two slots in half a cache line.
 struct alignas(32) TTCluster {
-    TTEntry first;
-    TTEntry second;
+    TTSlot first;
+    TTSlot second;
 };
 static_assert(sizeof(TTCluster) == 32);
 
 struct TTProbe {
-    TTEntry& entry;  // the slot holding the key, or the one a save shall use
+    TTSlot& slot;   // the slot holding the key, or the one a save shall use
+    TTEntry entry;  // what the slot held when probed
     bool found;
 };
 
@@ -112,9 +148,10 @@ public:
 
     TTProbe probe(std::uint64_t key);
 
-    // Writes a result into the slot that probe() returned for the key.
-    // storedDepth is depth + kStoredDepthOffset and saturates to the byte.
-    void save(TTEntry& entry, std::uint64_t key, Value value, Bound bound, int storedDepth,
+    // Writes a result into the slot that probe() returned for the key, by
+    // the rule, judged against what the slot holds now. storedDepth is
+    // depth + kStoredDepthOffset and saturates to the byte.
+    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
               Move move, Value staticEval, SaveRule rule = SaveRule::ByDepth);
 
     std::uint32_t clusters() const { return clusterCount; }

@@ -15,7 +15,8 @@ GameController::GameController(int size, std::string_view params, CommandSource 
     : position(std::make_unique<Position>()),
       commands(std::make_shared<CommandQueue>()),
       boardWidth(size),
-      boardHeight(size) {
+      boardHeight(size),
+      requestedThreads(threadPool.threadCount) {
     if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);
@@ -184,7 +185,7 @@ void GameController::applyInfo(std::string_view argument) {
             break;
         }
         case InfoKey::CautionFactor: rebuildSearchTables(cautionFactorFor(info->number)); break;
-        case InfoKey::ThreadNum: rebuildSearchThreads(); break;
+        case InfoKey::ThreadNum: rebuildSearchThreads(info->number); break;
         case InfoKey::UseDatabase:
             applyToSettings(settings, *info);
             positionDatabase.setInUse(settings.useDatabase);

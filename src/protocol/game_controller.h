@@ -164,7 +164,15 @@ private:
     // HASH_SIZE: resizes within the memory limit and replies with the size in use.
     void resizeHashTableOnRequest(std::uint64_t budgetBytes);
     void rebuildSearchTables(int caution);
-    void rebuildSearchThreads();
+    // INFO THREAD_NUM: new search threads, as many as asked for (1 to
+    // kMaxSearchThreads) as far as the memory limit allows.
+    void rebuildSearchThreads(std::int64_t requested);
+    // Under a memory limit, the requested threads that fit beside the rest of
+    // the engine, comingBytes more of it (tables about to be built) and the
+    // smallest table, and the table in what is left. Threads are made anew
+    // when asked or when their count changes; new threads start a new score
+    // trend.
+    void fitThreadsToMemory(bool rebuildThreads, std::uint64_t comingBytes);
     void playRule(Rule rule);
     // Runs a change of a structure the search reads at once when no search
     // can be running, after waiting for the end of one that is; keeps it for
@@ -204,6 +212,7 @@ private:
     std::int64_t commandTime = 0;  // steady clock ms when the running command was taken
     bool searchUnderClock = false;  // the last search started here is bounded by the manager's clock
     std::uint64_t memoryLimit = 0;  // bytes for the whole process, INFO MAX_MEMORY; 0 = none
+    unsigned requestedThreads;      // search threads asked for: the pool's at the start, then INFO THREAD_NUM
 };
 
 }  // namespace morrow

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/root_move_filter.h"
+#include "board/board_tables.h"
 #include "engine/memory_budget.h"
 #include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
@@ -52,13 +53,42 @@ void GameController::confirmPonderSearch() {
 // The changes below replace structures that a running search reads.
 // A ponder search lets INFO through; such a change then waits until the
 // search has ended.
+namespace {
+
+constexpr std::uint64_t kSmallestTableBytes = kMinClusterCount * sizeof(TTCluster);
+
+// The engine's own memory were it to keep this many search threads.
+std::uint64_t engineBytesWithThreads(unsigned threads) {
+    return engineMemoryBytes() - std::uint64_t{threadPool.threadCount} * ThreadPool::threadBytes() +
+           std::uint64_t{threads} * ThreadPool::threadBytes();
+}
+
+}  // namespace
+
 void GameController::limitMemory(std::uint64_t limitBytes) {
     memoryLimit = limitBytes;
-    const std::uint64_t room = tableRoomUnderLimit(limitBytes);
-    if (room < kMinClusterCount * sizeof(TTCluster))
-        sendLine("MESSAGE MAX_MEMORY ", limitBytes, " is below the ", engineMemoryBytes(),
+    const std::uint64_t needs = engineBytesWithThreads(1);
+    if (limitBytes < needs + kSmallestTableBytes)
+        sendLine("MESSAGE MAX_MEMORY ", limitBytes, " is below the ", needs,
                  " bytes the engine needs without a hash table; the table keeps its smallest size");
-    whenSearchIdle([room] { transpositionTable.resize(room); });
+    whenSearchIdle([this] { fitThreadsToMemory(false, 0); });
+}
+
+void GameController::fitThreadsToMemory(bool rebuildThreads, std::uint64_t comingBytes) {
+    unsigned threads = requestedThreads;
+    if (memoryLimit != 0)
+        while (threads > 1 && engineBytesWithThreads(threads) + comingBytes + kSmallestTableBytes > memoryLimit)
+            --threads;
+    const std::uint64_t others = engineBytesWithThreads(threads) + comingBytes;
+    const std::uint64_t room = memoryLimit > others ? memoryLimit - others : 0;
+    // The table shrinks before new threads take their memory, and grows only
+    // after old ones gave theirs back: together they never pass the limit.
+    if (memoryLimit != 0 && room < transpositionTable.bytes()) transpositionTable.resize(room);
+    if (rebuildThreads || threads != threadPool.threadCount) {
+        threadPool.setThreads(threads, threadPool.multiPV);
+        resetScoreTrend();
+    }
+    if (memoryLimit != 0) transpositionTable.resize(room);
 }
 
 void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
@@ -83,13 +113,9 @@ void GameController::rebuildSearchTables(int caution) {
     whenSearchIdle([caution] { buildSearchTables(caution); });
 }
 
-// The pool keeps one search thread whatever count is asked for; new threads
-// start a new score trend.
-void GameController::rebuildSearchThreads() {
-    whenSearchIdle([this] {
-        threadPool.setThreads(1, threadPool.multiPV);
-        resetScoreTrend();
-    });
+void GameController::rebuildSearchThreads(std::int64_t requested) {
+    requestedThreads = searchThreadsFor(requested);
+    whenSearchIdle([this] { fitThreadsToMemory(true, 0); });
 }
 
 // The game goes on under the new rule at once: its stones are replayed on
@@ -98,12 +124,12 @@ void GameController::rebuildSearchThreads() {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
-        // The first freestyle game builds that rule's tables; under a memory
-        // limit the hash table then gives up their room.
-        const std::uint64_t engineBytes = engineMemoryBytes();
+        // The first game under a rule builds its tables; under a memory
+        // limit the hash table (and, when that is not enough, threads) give
+        // up their room first.
+        if (const std::uint64_t tables = unbuiltTableBytes(rule); memoryLimit != 0 && tables != 0)
+            fitThreadsToMemory(false, tables);
         changeRule(*position, rule);
-        if (memoryLimit != 0 && engineMemoryBytes() != engineBytes)
-            transpositionTable.resize(tableRoomUnderLimit(memoryLimit));
         transpositionTable.clear();
     });
 }

@@ -37,8 +37,10 @@ void GameController::searchFinished(MainSearchThread& main, SearchThread& chosen
         const std::string mood = moodLine(scoreTrend, main.previousScore);
         if (!mood.empty()) sendLine(mood);
     }
-    sendLine("MESSAGE ",
-             searchInfoText(main, main.iterationDepth, -kValueInfinite, kValueInfinite, searchReportsExtended));
+    // The lines of the thread whose move is played (with several threads it
+    // need not be the main one).
+    sendLine("MESSAGE ", searchInfoText(chosenThread, chosenThread.iterationDepth, -kValueInfinite, kValueInfinite,
+                                        searchReportsExtended));
 
     const Square reply = replySquare(*position, chosen.pv.front());
     putSearchMove(reply);

@@ -59,6 +59,12 @@ RootMove& rootMoveOf(SearchThread& thread, Move m) {
 
 bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
 
+// The table move may be singular: the slot (read now, as searches since the
+// probe may have written it) holds a lower bound not much shallower than depth.
+bool singularCandidate(const TTEntry& now, int depth) {
+    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - 3;
+}
+
 }  // namespace
 
 template <NodeKind Kind>
@@ -92,17 +98,18 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     // Transposition table.
     const std::uint64_t key = positionKey(pos);
     const TTProbe probe = transpositionTable.probe(key);
-    TTEntry* entry = &probe.entry;
+    TTSlot* slot = &probe.slot;
+    const TTEntry& entry = probe.entry;
     bool found = probe.found;
     Value ttValue = kValueNone;
     Move ttMove = 0;
     if (found && !excluding) {
-        ttValue = valueFromStored(entry->value, ply);
-        ttMove = entry->move;
+        ttValue = valueFromStored(entry.value, ply);
+        ttMove = entry.move;
     }
     if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
-    if (!Pv && found && !excluding && entry->storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
-        boundContains(entry->bound, ttValue >= beta ? BoundLower : BoundUpper)) {
+    if (!Pv && found && !excluding && entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
+        boundContains(entry.bound, ttValue >= beta ? BoundLower : BoundUpper)) {
         if (ttMove) {
             const bool previousIsReal = isRealMove((ss - 1)->currentMove);
             if (ttValue >= beta) {
@@ -119,7 +126,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     if (!root) {
         if (const int n = quickResult(pos)) {
             const Value value = scoreFromQuickResult(n, ply);
-            transpositionTable.save(*entry, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
+            transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
                                     kValueNone, SaveRule::Always);
             return value;
         }
@@ -133,14 +140,14 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     } else {
         Value eval;
         if (found) {
-            ss->staticEval = entry->staticEval != kValueNone ? Value{entry->staticEval} : evaluate(pos);
+            ss->staticEval = entry.staticEval != kValueNone ? Value{entry.staticEval} : evaluate(pos);
             eval = ss->staticEval;
-            if (ttValue != kValueNone && boundContains(entry->bound, ttValue > eval ? BoundLower : BoundUpper))
+            if (ttValue != kValueNone && boundContains(entry.bound, ttValue > eval ? BoundLower : BoundUpper))
                 eval = ttValue;
         } else {
             ss->staticEval = eval =
                 (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
-            transpositionTable.save(*entry, key, kValueNone, BoundNone, 0, 0, eval);
+            transpositionTable.save(*slot, key, kValueNone, BoundNone, 0, 0, eval);
         }
         improving = isImproving(ss);
 
@@ -176,9 +183,9 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
         if (Pv && depth >= 6 && (ttMove & kPlainMoveMask) == 0) {
             alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, 3 * depth / 4 - 2, verifying);
             const TTProbe again = transpositionTable.probe(key);
-            entry = &again.entry;
+            slot = &again.slot;
             found = again.found;
-            ttMove = found ? entry->move : 0;
+            ttMove = found ? again.entry.move : 0;
             improving = isImproving(ss);
         }
     }
@@ -218,7 +225,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
         if (keepsDepth) {
             newDepth = depth;
         } else if (!root && depth > 7 && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
-                   boundContains(entry->bound, BoundLower) && entry->storedDepth - kStoredDepthOffset >= depth - 3) {
+                   singularCandidate(slot->load(), depth)) {
             ss->excludedMove = m;
             const Value v = alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth, true);
             ss->excludedMove = 0;
@@ -335,7 +342,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
 
     if (!excluding) {
         const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-        transpositionTable.save(*entry, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset, bestMove,
+        transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset, bestMove,
                                 ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
     }
     return bestValue;

@@ -8,8 +8,8 @@
 #include "engine/search_listener.h"
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
-#include "engine/transposition_table.h"
 #include "search/alpha_beta.h"
+#include "search/move_ordering.h"
 #include "search/search_stack.h"
 
 namespace morrow {
@@ -35,6 +35,12 @@ bool byScoreThenPrevious(const RootMove& a, const RootMove& b) {
 
 void raise(std::atomic<bool>& flag) { flag.exchange(true); }
 
+void raiseTo(std::atomic<int>& deepest, int depth) {
+    int seen = deepest.load(std::memory_order_relaxed);
+    while (seen < depth && !deepest.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
+    }
+}
+
 }  // namespace
 
 void SearchThread::search() {
@@ -48,9 +54,9 @@ void SearchThread::search() {
     Position& pos = *position;
 
     finishedDepth = 0;
+    if (!main) clearOrderingTables(*this);
     pos.evaluationBias = kBaseEvaluationBias;
     if (main) {
-        transpositionTable.newSearch();
         main->rootFailLow = false;
         main->bestMoveShifts = 0.0;
         main->bestMoveSinceDepth = 0;
@@ -62,13 +68,19 @@ void SearchThread::search() {
     double timeShrink = 1.0;
     int depth = 0;
     for (++iterationDepth; iterationDepth <= kMaxIterationDepth; ++iterationDepth) {
+        // An iteration another thread has completed is not searched again:
+        // the table holds its results.
+        iterationDepth = std::max(iterationDepth, pool.deepestIteration.load(std::memory_order_relaxed) + 1);
         if (pool.stop.load() || iterationDepth > maxDepth) break;
-        if (main) {
-            if (limits.depthLimit != 0 && limits.depthLimit < iterationDepth) {
-                main->previousTimeShrink = timeShrink;
-                return;
-            }
-        } else {
+        if (limits.depthLimit != 0 && limits.depthLimit < iterationDepth) {
+            // The first thread to finish the depth asked for ends the search
+            // of all, unless it goes on until a command ends it.
+            if (finishedDepth >= limits.depthLimit && !pool.ponder.active.load() && limits.infinite == 0)
+                raise(pool.stop);
+            if (main) main->previousTimeShrink = timeShrink;
+            return;
+        }
+        if (!main) {
             const int i = static_cast<int>((index - 1) % 20);
             if (((iterationDepth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0) continue;
         }
@@ -116,7 +128,10 @@ void SearchThread::search() {
             }
             std::stable_sort(rootMoves.begin(), rootMoves.begin() + lineIndex + 1, byScoreThenPrevious);
         }
-        if (!pool.stop.load()) finishedDepth = depth;
+        if (!pool.stop.load()) {
+            finishedDepth = depth;
+            raiseTo(pool.deepestIteration, iterationDepth);
+        }
 
         if (main) {
             const Move best = rootMoves.front().pv.front();

@@ -4,13 +4,14 @@
 
 #include "engine/search_listener.h"
 #include "engine/time_manager.h"
+#include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/root_moves.h"
 
 namespace morrow {
 
 void clearSearch(ThreadPool& pool) {
-    for (const auto& thread : pool.threads) clearOrderingTables(*thread);
+    clearOrderingTables(pool.mainThread());
     pool.mainThread().previousScore = kValueInfinite;
     pool.mainThread().previousTimeShrink = 1.0;
 }
@@ -27,6 +28,8 @@ void MainSearchThread::search() {
     if (rootMoves.empty()) {
         rootMoves.emplace_back(kNoMove);
     } else {
+        // The table ages before any thread saves into it.
+        transpositionTable.newSearch();
         for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->wakeForSearch();
         SearchThread::search();
     }

@@ -7,8 +7,9 @@
 
 namespace morrow {
 
-// Forgets the move-ordering statistics of every thread and the main thread's
-// score and time-shrink memory of the previous search.
+// Forgets the main thread's move-ordering statistics and its score and
+// time-shrink memory of the previous search. (The other threads forget
+// theirs as their own searches begin, side by side.)
 void clearSearch(ThreadPool& pool);
 
 }  // namespace morrow

@@ -19,8 +19,8 @@ bool cutsOff(const TTEntry& entry, Value v, Value beta, int depth) {
            boundContains(entry.bound, v >= beta ? BoundLower : BoundUpper);
 }
 
-void saveProven(TTEntry& entry, std::uint64_t key, Value value, int ply, int depth) {
-    transpositionTable.save(entry, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0, kValueNone,
+void saveProven(TTSlot& slot, std::uint64_t key, Value value, int ply, int depth) {
+    transpositionTable.save(slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0, kValueNone,
                             SaveRule::Always);
 }
 
@@ -45,7 +45,8 @@ Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int dep
 
     const std::uint64_t key = positionKey(pos);
     const TTProbe probe = transpositionTable.probe(key);
-    TTEntry& entry = probe.entry;
+    const TTEntry& entry = probe.entry;
+    TTSlot& slot = probe.slot;
     Value ttValue = kValueNone;
     if (probe.found && entry.value != kValueNone) {
         ttValue = valueFromStored(entry.value, ply);
@@ -56,7 +57,7 @@ Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int dep
 
     if (const int n = quickResult(pos)) {
         const Value value = scoreFromQuickResult(n, ply);
-        saveProven(entry, key, value, ply, depth);
+        saveProven(slot, key, value, ply, depth);
         return value;
     }
 
@@ -67,17 +68,17 @@ Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int dep
                               boundContains(entry.bound, ttValue > eval ? BoundLower : BoundUpper);
         const Value best = ttUsable ? ttValue : eval;
         if (best >= beta) return best;
-        transpositionTable.save(entry, key, valueToStored(best, ply), BoundUpper, depth + kStoredDepthOffset, 0, eval);
+        transpositionTable.save(slot, key, valueToStored(best, ply), BoundUpper, depth + kStoredDepthOffset, 0, eval);
         return best;
     }
 
     const Value eval = (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
     ss->staticEval = eval;
     if (eval >= beta) {
-        transpositionTable.save(entry, key, eval, BoundLower, 0, 0, eval);
+        transpositionTable.save(slot, key, eval, BoundLower, 0, 0, eval);
         return eval;
     }
-    transpositionTable.save(entry, key, eval, BoundUpper, depth + kStoredDepthOffset, 0, eval);
+    transpositionTable.save(slot, key, eval, BoundUpper, depth + kStoredDepthOffset, 0, eval);
     return eval;
 }
 
@@ -99,7 +100,8 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
 
     const std::uint64_t key = positionKey(pos);
     const TTProbe probe = transpositionTable.probe(key);
-    TTEntry& entry = probe.entry;
+    const TTEntry& entry = probe.entry;
+    TTSlot& slot = probe.slot;
     const Move ttMove = probe.found ? entry.move : 0;
     if (!Pv && probe.found && entry.value != kValueNone) {
         const Value ttValue = valueFromStored(entry.value, ply);
@@ -110,7 +112,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
 
     if (const int n = quickResult(pos)) {
         const Value value = scoreFromQuickResult(n, ply);
-        saveProven(entry, key, value, ply, depth);
+        saveProven(slot, key, value, ply, depth);
         return value;
     }
 
@@ -138,7 +140,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
         if constexpr (Pv) writePv(ss->pv, m, (ss + 1)->pv);
         if (!Pv || r >= beta) {
             ss->historyScore = std::max(ss->historyScore, 0);
-            transpositionTable.save(entry, key, valueToStored(r, ply), BoundLower, depth + kStoredDepthOffset, m,
+            transpositionTable.save(slot, key, valueToStored(r, ply), BoundLower, depth + kStoredDepthOffset, m,
                                     kValueNone);
             return r;
         }
@@ -149,7 +151,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
     if (!anyMove) return ply - kValueWin;
 
     const Bound bound = best >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-    transpositionTable.save(entry, key, valueToStored(best, ply), bound, depth + kStoredDepthOffset, bestMove,
+    transpositionTable.save(slot, key, valueToStored(best, ply), bound, depth + kStoredDepthOffset, bestMove,
                             kValueNone, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
     return best;
 }

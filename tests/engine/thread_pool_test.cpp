@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,20 +10,30 @@
 namespace morrow {
 namespace {
 
-TEST(ThreadPool, AnyRequestKeepsOneFreshMainThread) {
+TEST(ThreadPool, RequestsCountFromOneToTheCap) {
+    EXPECT_EQ(searchThreadsFor(1), 1u);
+    EXPECT_EQ(searchThreadsFor(4), 4u);
+    EXPECT_EQ(searchThreadsFor(0), 1u);
+    EXPECT_EQ(searchThreadsFor(-3), 1u);
+    EXPECT_EQ(searchThreadsFor(kMaxSearchThreads), kMaxSearchThreads);
+    EXPECT_EQ(searchThreadsFor(std::int64_t{1} << 40), kMaxSearchThreads);
+}
+
+TEST(ThreadPool, SetThreadsMakesFreshThreadsWithTheMainOneFirst) {
     ThreadPool pool;
-    for (unsigned requested : {1u, 4u, 8u, 0u, static_cast<unsigned>(-3)}) {
+    for (unsigned requested : {1u, 4u, 2u, 0u}) {
         pool.setThreads(1, 1);
         pool.mainThread().previousScore = 77;
         pool.mainThread().callsUntilCheck = 3;
         pool.mainThread().chosenMove = 0x423;
 
         pool.setThreads(requested, 2);
-        ASSERT_EQ(pool.threads.size(), 1u) << requested;
-        EXPECT_EQ(pool.threadCount, 1u);
+        const unsigned expected = std::max(requested, 1u);
+        ASSERT_EQ(pool.threads.size(), expected) << requested;
+        EXPECT_EQ(pool.threadCount, expected);
         EXPECT_EQ(pool.multiPV, 2u);
+        for (unsigned i = 0; i < expected; ++i) EXPECT_EQ(pool.threads[i]->index, i);
         MainSearchThread& main = pool.mainThread();
-        EXPECT_EQ(main.index, 0u);
         EXPECT_EQ(main.previousScore, 0);
         EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
         EXPECT_EQ(main.chosenMove, kNoMove);
@@ -95,7 +106,8 @@ TEST(SearchThreadParking, DestroyingAParkedThreadEndsIt) {
 }
 
 // Result choice: one line and no depth limit let several threads vote with
-// their scores and finished depths; otherwise the main thread decides.
+// their scores and finished depths; under a depth limit the deepest finished
+// thread decides (the main thread on a tie); several lines are the main thread's.
 struct VoteCase {
     const char* name;
     unsigned multiPV;
@@ -114,7 +126,8 @@ TEST(ThreadPool, ResultChoice) {
         {"a deep high score outvotes", 1, 0, {{100, 50, 20}, {200, 10, 5}, {300, 10, 5}}, 0},
         {"equal votes go to the higher score", 1, 0, {{100, 10, 0}, {200, 10, 0}, {300, 12, 0}}, 2},
         {"several lines: the main thread", 2, 0, {{100, 10, 10}, {200, 30, 12}, {200, 20, 12}}, 0},
-        {"a depth limit: the main thread", 1, 9, {{100, 10, 10}, {200, 30, 12}, {200, 20, 12}}, 0},
+        {"a depth limit: the deepest thread", 1, 9, {{100, 10, 10}, {200, 30, 12}, {200, 20, 12}}, 1},
+        {"a depth limit: the main thread on a tie", 1, 9, {{100, 10, 12}, {200, 30, 12}, {200, 20, 11}}, 0},
     };
     ThreadPool pool;
     pool.setThreads(1, 1);

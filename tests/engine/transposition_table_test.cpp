@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace morrow {
 namespace {
@@ -86,8 +87,8 @@ protected:
     void SetUp() override { tt.resize(kSmallBudget); }
 
     // Fills a slot directly, as an earlier save would have left it.
-    static void fill(TTEntry& slot, std::uint32_t check, int storedDepth, std::uint16_t generation, Move move = 0) {
-        slot = {move, check, 100, 50, generation, BoundLower, static_cast<std::int8_t>(storedDepth)};
+    static void fill(TTSlot& slot, std::uint32_t check, int storedDepth, std::uint16_t generation, Move move = 0) {
+        slot.store({move, check, 100, 50, generation, BoundLower, static_cast<std::int8_t>(storedDepth)});
     }
 
     TranspositionTable tt;
@@ -98,43 +99,43 @@ TEST_F(TranspositionTableTest, ProbeFindsSavedKeysAndUsesTheFirstFreeSlot) {
     TTCluster& cluster = *tt.clusterFor(a);
     ASSERT_EQ(tt.clusterFor(b), &cluster);
 
-    auto [slotA, foundA] = tt.probe(a);
+    auto [slotA, emptyA, foundA] = tt.probe(a);
     EXPECT_FALSE(foundA);
     EXPECT_EQ(&slotA, &cluster.first);
     tt.save(slotA, a, 10, BoundExact, 8, 0x421, 20);
 
-    auto [again, foundAgain] = tt.probe(a);
+    auto [again, entry, foundAgain] = tt.probe(a);
     EXPECT_TRUE(foundAgain);
     EXPECT_EQ(&again, &cluster.first);
-    EXPECT_EQ(again.value, 10);
-    EXPECT_EQ(again.staticEval, 20);
-    EXPECT_EQ(again.bound, BoundExact);
-    EXPECT_EQ(again.storedDepth, 8);
-    EXPECT_EQ(again.move, 0x421u);
+    EXPECT_EQ(entry.value, 10);
+    EXPECT_EQ(entry.staticEval, 20);
+    EXPECT_EQ(entry.bound, BoundExact);
+    EXPECT_EQ(entry.storedDepth, 8);
+    EXPECT_EQ(entry.move, 0x421u);
 
-    auto [slotB, foundB] = tt.probe(b);
+    auto [slotB, emptyB, foundB] = tt.probe(b);
     EXPECT_FALSE(foundB);
     EXPECT_EQ(&slotB, &cluster.second);
     tt.save(slotB, b, -3, BoundUpper, 6, 0, kValueNone);
     EXPECT_TRUE(tt.probe(b).found);
-    EXPECT_EQ(&tt.probe(b).entry, &cluster.second);
+    EXPECT_EQ(&tt.probe(b).slot, &cluster.second);
 }
 
 TEST_F(TranspositionTableTest, AnEmptyFirstSlotIsReturnedEvenWhenTheSecondHoldsTheKey) {
     const std::uint64_t key = keyWith(9);
     TTCluster& cluster = *tt.clusterFor(key);
     fill(cluster.second, 9, 10, 0);
-    auto [slot, found] = tt.probe(key);
+    auto [slot, entry, found] = tt.probe(key);
     EXPECT_FALSE(found);
     EXPECT_EQ(&slot, &cluster.first);
 }
 
 TEST_F(TranspositionTableTest, AKeyWithZeroHighBitsLooksEmptyAfterItsSave) {
     const std::uint64_t key = keyWith(0, 77);
-    auto [slot, found] = tt.probe(key);
+    auto [slot, entry, found] = tt.probe(key);
     tt.save(slot, key, 42, BoundExact, 10, 0x455, 0);
-    EXPECT_EQ(slot.keyCheck, 0u);
-    auto [again, foundAgain] = tt.probe(key);
+    EXPECT_EQ(slot.load().keyCheck, 0u);
+    auto [again, entryAgain, foundAgain] = tt.probe(key);
     EXPECT_FALSE(foundAgain);
     EXPECT_EQ(&again, &slot);
 }
@@ -163,7 +164,7 @@ TEST_F(TranspositionTableTest, AFullClusterGivesUpTheSlotWithTheSmallerDepthPlus
     for (const Case& c : cases) {
         fill(cluster.first, 1, c.firstDepth, c.firstGeneration);
         fill(cluster.second, 2, c.secondDepth, c.secondGeneration);
-        auto [slot, found] = tt.probe(key);
+        auto [slot, entry, found] = tt.probe(key);
         EXPECT_FALSE(found);
         EXPECT_EQ(&slot, c.replacesFirst ? &cluster.first : &cluster.second)
             << c.firstDepth << "+" << c.firstGeneration << " against " << c.secondDepth << "+" << c.secondGeneration;
@@ -185,10 +186,10 @@ TEST_F(TranspositionTableTest, SaveKeepsTheMoveOfTheSamePositionOnlyWhenGivenNon
     };
     const std::uint64_t key = keyWith(5);
     for (const Case& c : cases) {
-        TTEntry slot{};
+        TTSlot slot{};
         fill(slot, c.samePosition ? 5 : 6, 40, 0, c.oldMove);  // deep, so the other fields stay
         tt.save(slot, key, 1, BoundLower, 0, c.newMove, 0);
-        EXPECT_EQ(slot.move, c.expected) << "same position " << c.samePosition << ", new move " << c.newMove;
+        EXPECT_EQ(slot.load().move, c.expected) << "same position " << c.samePosition << ", new move " << c.newMove;
     }
 }
 
@@ -216,10 +217,11 @@ TEST_F(TranspositionTableTest, SaveKeepsADeeperResultOfTheSamePositionUnlessTheR
     const std::uint64_t key = keyWith(5);
     for (const Case& c : cases) {
         tt.newSearch();
-        TTEntry slot{};
-        fill(slot, c.samePosition ? 5 : 6, c.oldDepth, 0, 0x421);
-        const TTEntry before = slot;
-        tt.save(slot, key, -77, c.bound, c.newDepth, 0x822, 33, c.rule);
+        TTSlot written{};
+        fill(written, c.samePosition ? 5 : 6, c.oldDepth, 0, 0x421);
+        const TTEntry before = written.load();
+        tt.save(written, key, -77, c.bound, c.newDepth, 0x822, 33, c.rule);
+        const TTEntry slot = written.load();
         EXPECT_EQ(slot.move, 0x822u);  // the move is written either way
         const TTEntry expected = c.written ? TTEntry{0x822, 5, -77, 33, tt.currentGeneration(), c.bound,
                                                      static_cast<std::int8_t>(c.newDepth)}
@@ -244,9 +246,9 @@ TEST_F(TranspositionTableTest, StoredDepthSaturatesToTheSignedByte) {
     const Case cases[] = {{133, 127}, {127, 127}, {126, 126}, {0, 0}, {-6, -6}, {-128, -128}, {-200, -128}};
     const std::uint64_t key = keyWith(8);
     for (const Case& c : cases) {
-        auto [slot, found] = tt.probe(key);
+        auto [slot, entry, found] = tt.probe(key);
         tt.save(slot, key, valueToStored(kValueWin - 3, 3), BoundExact, c.requested, 0, kValueNone, SaveRule::Always);
-        EXPECT_EQ(slot.storedDepth, c.stored) << "requested " << c.requested;
+        EXPECT_EQ(slot.load().storedDepth, c.stored) << "requested " << c.requested;
     }
     EXPECT_EQ(tt.probe(key).entry.value, kValueWin);
 }
@@ -262,7 +264,7 @@ TEST_F(TranspositionTableTest, GenerationAdvancesByEightAndWraps) {
 TEST_F(TranspositionTableTest, ResizeKeepsEntriesOnlyWhenTheClusterCountStays) {
     const std::uint64_t key = keyWith(12);
     tt.newSearch();
-    tt.save(tt.probe(key).entry, key, 5, BoundExact, 10, 0x421, 0);
+    tt.save(tt.probe(key).slot, key, 5, BoundExact, 10, 0x421, 0);
 
     tt.resize(kSmallBudget - 1000);  // still 2^8 clusters
     ASSERT_EQ(tt.clusters(), 1u << 8);
@@ -274,7 +276,8 @@ TEST_F(TranspositionTableTest, ResizeKeepsEntriesOnlyWhenTheClusterCountStays) {
     EXPECT_EQ(tt.currentGeneration(), 8);  // ageing is not reset
     for (std::uint64_t i = 0; i < tt.clusters(); ++i) {
         const TTCluster& cluster = *tt.clusterFor(i);
-        ASSERT_EQ(cluster.first.keyCheck | cluster.second.keyCheck | cluster.first.move, 0u) << "cluster " << i;
+        ASSERT_EQ(cluster.first.load().keyCheck | cluster.second.load().keyCheck | cluster.first.load().move, 0u)
+            << "cluster " << i;
     }
 }
 
@@ -283,7 +286,7 @@ TEST_F(TranspositionTableTest, ClearEmptiesEverySlotAndKeepsTheGeneration) {
     for (std::uint32_t check = 1; check <= 3; ++check) {
         for (std::uint64_t index = 0; index < tt.clusters(); ++index) {
             const std::uint64_t key = keyWith(check, index);
-            tt.save(tt.probe(key).entry, key, 1, BoundExact, 10, 0x421, 0);
+            tt.save(tt.probe(key).slot, key, 1, BoundExact, 10, 0x421, 0);
         }
     }
     tt.clear();
@@ -293,6 +296,39 @@ TEST_F(TranspositionTableTest, ClearEmptiesEverySlotAndKeepsTheGeneration) {
         const TTCluster empty{};
         ASSERT_EQ(std::memcmp(&cluster, &empty, sizeof cluster), 0) << "cluster " << index;
     }
+}
+
+// Threads that save two positions into one slot while another probes them:
+// whatever a probe finds is whole, the value saved with that very key,
+// never one position's key with the other's value.
+TEST_F(TranspositionTableTest, AProbeNeverFindsHalfOfAnotherSave) {
+    const std::uint64_t keys[2] = {keyWith(21), keyWith(22)};
+    const Value values[2] = {1111, -2222};
+    std::atomic<bool> done{false};
+    auto writer = [&](int k) {
+        for (int i = 0; i < 200000; ++i) {
+            // Always the first slot: it is given up for the other key each time.
+            tt.save(tt.clusterFor(keys[k])->first, keys[k], values[k], BoundExact, 10 + (i & 7), 0x400 + k, values[k]);
+        }
+    };
+    std::thread a(writer, 0), b(writer, 1);
+    int mixed = 0;
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (int k = 0; k < 2; ++k) {
+                const TTProbe probe = tt.probe(keys[k]);
+                if (!probe.found) continue;
+                if (probe.entry.value != values[k] || probe.entry.staticEval != values[k] ||
+                    probe.entry.move != static_cast<Move>(0x400 + k))
+                    ++mixed;
+            }
+        }
+    });
+    a.join();
+    b.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 TEST(ProcessWideTable, StartUpSizeGivesFourMebibytes) {

@@ -198,7 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                   Ponder::PredictedReply},
         ClockCase{"PonderOther15Middle", 15, Phase::MiddleGame,
                   with({"INFO timeout_turn 1000", "INFO pondering 1"}, kLargeClock), {}, 1000, 3,
-                  Ponder::OtherReply}),
+                  Ponder::OtherReply},
+        ClockCase{"Countdown15MiddleOn4Threads", 15, Phase::MiddleGame,
+                  {"INFO thread_num 4", "INFO timeout_turn 5000", "INFO timeout_match 180000"}, kCountdown, 5000, 0},
+        ClockCase{"PonderPredicted20MiddleOn2Threads", 20, Phase::MiddleGame,
+                  with({"INFO thread_num 2", "INFO timeout_turn 1000", "INFO pondering 1"}, kLargeClock), {}, 1000, 3,
+                  Ponder::PredictedReply}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
 // The session the README shows, as a manager plays it: every move within

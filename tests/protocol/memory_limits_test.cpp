@@ -51,6 +51,7 @@ struct LimitCase {
     std::uint64_t limit;
     bool engineFits;  // the engine's own memory without a table is below the limit
     int rule = 1;     // INFO RULE sent after the limit: 0 builds the freestyle tables too
+    int threads = 0;  // INFO THREAD_NUM sent after the limit, when not 0
 };
 
 class MemoryLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -68,6 +69,7 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
     engine.send("START 20");
     ASSERT_EQ(engine.readLine(milliseconds(20000)), std::optional<std::string>("OK"));
     engine.send("INFO max_memory " + std::to_string(c.limit));
+    if (c.threads != 0) engine.send("INFO thread_num " + std::to_string(c.threads));
     engine.send("INFO rule " + std::to_string(c.rule));
     engine.send("INFO timeout_turn 1500");
     engine.send("INFO timeout_match 100000000");
@@ -96,9 +98,19 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
                          ::testing::Values(LimitCase{367001600, true}, LimitCase{100000000, true},
                                            LimitCase{50000000, false}, LimitCase{367001600, true, 0},
-                                           LimitCase{150000000, true, 0}),
+                                           LimitCase{150000000, true, 0},
+                                           // More threads than fit: the engine keeps as many as do.
+                                           LimitCase{100000000, true, 1, 16}, LimitCase{150000000, true, 0, 16},
+                                           LimitCase{367001600, true, 1, 4}),
                          [](const auto& info) {
-                             return std::to_string(info.param.limit) + (info.param.rule == 0 ? "_freestyle" : "");
+                             std::string name = std::to_string(info.param.limit);
+                             if (info.param.rule == 0) name += "_freestyle";
+                             if (const int threads = info.param.threads) {
+                                 name += '_';
+                                 name += std::to_string(threads);
+                                 name += "_threads";
+                             }
+                             return name;
                          });
 
 // On a machine that cannot give the sizes asked for (an address space of

@@ -111,6 +111,8 @@ TEST_F(Thinking, InformationLineBeforeTheMove) {
         {"one line", {}, 1, false},
         {"after a YX command the variation is in letter-number notation", {"YXSHOWFORBID"}, 1, true},
         {"YXNBEST 3 reports three lines", {}, 3, false},
+        {"YXNBEST 3 on four threads", {"INFO thread_num 4"}, 3, false},
+        {"one line from two threads", {"INFO thread_num 2"}, 1, false},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,12 +199,15 @@ TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
 
 TEST_F(Thinking, InformationCommands) {
     const EngineRun r = run({"START 15", "YXSHOWINFO", "YXSHOWFORBID", "EVAL", "PLAY 7,7", "YXSHOWFORBID", "END"});
-    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 26", "FORBID .",
+    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 64", "MESSAGE INFO MAX_HASH_SIZE 26", "FORBID .",
                               "FORBID ."}));
 }
 
 TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
-    const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 20000", "INFO time_left 10000000"},
+    for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 20000", "INFO time_left 10000000",
+                                     std::string("INFO thread_num ") + threads},
                                     kMiddleGameBoard,
                                     {"START 15", "turn 3,3", "INFO SHOW_DETAIL 1", "ABOUT", "YXSTOP", "END"}}));
     const Lines refused = {"MESSAGE : BAD COMMAND START 15 IN SEARCH MODE",
@@ -216,14 +221,20 @@ TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
     EXPECT_TRUE(isInfoLine(r.lines[5], false)) << r.lines[5];
     expectFreeSquare(r.lines[6]);
     EXPECT_EQ(r.lines.size(), 7u);
+    }
 }
 
 TEST_F(Thinking, EndDuringASearchPrintsTheMoveFirst) {
-    const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 500", "INFO time_left 100000"}, kMiddleGameBoard,
-                                    {"END"}}));
-    ASSERT_EQ(r.lines.size(), 3u);
-    EXPECT_TRUE(isInfoLine(r.lines[1], false)) << r.lines[1];
-    expectFreeSquare(r.lines[2]);
+    for (const char* threads : {"1", "2"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 500", "INFO time_left 100000",
+                                         std::string("INFO thread_num ") + threads},
+                                        kMiddleGameBoard,
+                                        {"END"}}));
+        ASSERT_EQ(r.lines.size(), 3u);
+        EXPECT_TRUE(isInfoLine(r.lines[1], false)) << r.lines[1];
+        expectFreeSquare(r.lines[2]);
+    }
 }
 
 TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
@@ -278,9 +289,11 @@ struct PonderStart {
     std::pair<int, int> predicted;
 };
 
-std::optional<PonderStart> startPondering(InteractiveEngine& engine, InteractiveEngine::Clock::time_point deadline) {
+std::optional<PonderStart> startPondering(InteractiveEngine& engine, InteractiveEngine::Clock::time_point deadline,
+                                         int threads) {
     for (const char* line : {"START 15", "INFO timeout_turn 300", "INFO time_left 1000000", "INFO pondering 1"})
         engine.send(line);
+    engine.send("INFO thread_num " + std::to_string(threads));
     if (engine.readLine(deadline) != std::optional<std::string>("OK")) return std::nullopt;
     for (const std::string& line : kMiddleGameBoard) engine.send(line);
     std::string lastInfo;
@@ -313,9 +326,10 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(engine.started());
-        ponder = startPondering(engine, deadline());
+        ponder = startPondering(engine, deadline(), threads());
         ASSERT_TRUE(ponder.has_value()) << "no move with an expected reply";
     }
+    virtual int threads() const { return 1; }
     void TearDown() override {
         engine.send("END");
         EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
@@ -325,10 +339,18 @@ protected:
     std::optional<PonderStart> ponder;
 };
 
-class Pondering : public PonderingEngine, public ::testing::WithParamInterface<bool> {};
+struct PonderCase {
+    bool hit;     // the manager's reply is the predicted one
+    int threads;  // search threads of the engine
+};
+
+class Pondering : public PonderingEngine, public ::testing::WithParamInterface<PonderCase> {
+protected:
+    int threads() const override { return GetParam().threads; }
+};
 
 TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
-    const bool hit = GetParam();
+    const bool hit = GetParam().hit;
     const std::pair<int, int> predicted = ponder->predicted;
 
     // While it ponders: settings are taken, and a resize of the table waits
@@ -359,8 +381,11 @@ TEST_P(Pondering, HitKeepsThePredictedStoneMissTakesItBack) {
     EXPECT_LE(std::chrono::duration_cast<milliseconds>(InteractiveEngine::Clock::now() - turnSent).count(), 300 + 250);
 
     // A refused stone on the engine's own last square shows the board: the
-    // predicted square holds the opponent's stone after a hit, nothing after a miss.
-    EXPECT_EQ(dumpedCell(engine, *answer, predicted, deadline()), std::optional<std::string>(hit ? " O" : " ."));
+    // predicted square holds the opponent's stone after a hit, nothing after a
+    // miss (unless the engine has just played there itself).
+    const bool answeredThere = *answer == std::to_string(predicted.first) + "," + std::to_string(predicted.second);
+    EXPECT_EQ(dumpedCell(engine, *answer, predicted, deadline()),
+              std::optional<std::string>(hit ? " O" : answeredThere ? " X" : " ."));
 }
 
 // A command other than the reply or INFO ends the ponder search, and the
@@ -383,8 +408,13 @@ TEST_P(PonderingInterrupted, PredictedStoneLeavesTheBoard) {
 INSTANTIATE_TEST_SUITE_P(ByCommand, PonderingInterrupted, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Takeback" : "BlockReset"; });
 
-INSTANTIATE_TEST_SUITE_P(HitOrMiss, Pondering, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Hit" : "Miss"; });
+INSTANTIATE_TEST_SUITE_P(HitOrMiss, Pondering,
+                         ::testing::Values(PonderCase{true, 1}, PonderCase{false, 1}, PonderCase{true, 2},
+                                           PonderCase{false, 4}),
+                         [](const auto& info) {
+                             return std::string(info.param.hit ? "Hit" : "Miss") + "On" +
+                                    std::to_string(info.param.threads) + "Threads";
+                         });
 
 }  // namespace
 }  // namespace morrow

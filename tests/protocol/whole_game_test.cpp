@@ -33,6 +33,7 @@ struct GameSetup {
     int size;
     bool pondering;
     bool underSanitizers;  // also played in the slow sanitizer build
+    int threads = 1;       // INFO THREAD_NUM of both engines
 };
 
 void PrintTo(const GameSetup& setup, std::ostream* os) { *os << setup.name; }
@@ -43,7 +44,9 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
     const GameSetup& setup = GetParam();
     const bool sanitized = sanitizedBuild();
     if (sanitized && !setup.underSanitizers) GTEST_SKIP() << "one game per board size under the sanitizers";
-    const int turnMs = sanitized ? 120 : 60;
+    // Several threads on this two-core machine share the cores with the
+    // other engine and the tests beside: their turns are longer.
+    const int turnMs = (sanitized ? 120 : 60) * (setup.threads > 1 ? 3 : 1);
     // Slack for the pipe, the scheduler and, under the sanitizers, a node
     // rate ten times lower between two clock readings.
     const milliseconds tolerance(sanitized ? 300 : 50);
@@ -58,6 +61,12 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         engine->send("INFO timeout_match 100000000");
         engine->send("INFO timeout_turn " + std::to_string(turnMs));
         if (setup.pondering) engine->send("INFO pondering 1");
+        if (setup.threads != 1) {
+            // The new threads are made before the game's clock starts.
+            engine->send("INFO thread_num " + std::to_string(setup.threads));
+            engine->send("ABOUT");
+            EXPECT_TRUE(engine->readLine(milliseconds(10000)).has_value());
+        }
     }
 
     RefereeBoard board(setup.size, setup.size);
@@ -110,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(SelfPlay, WholeGame,
                          ::testing::Values(GameSetup{"15x15 without pondering", 15, false, false},
                                            GameSetup{"15x15 with pondering", 15, true, true},
                                            GameSetup{"20x20 without pondering", 20, false, true},
-                                           GameSetup{"20x20 with pondering", 20, true, false}));
+                                           GameSetup{"20x20 with pondering", 20, true, false},
+                                           GameSetup{"15x15 on 2 threads", 15, false, true, 2},
+                                           GameSetup{"20x20 on 4 threads", 20, false, true, 4}));
 
 }  // namespace
 }  // namespace morrow

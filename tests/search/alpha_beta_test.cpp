@@ -161,7 +161,7 @@ TEST_F(AlphaBetaTest, PrincipalVariationIsAPlayableLine) {
 
 // The clock trips the stop flag after a few time checks; from then on every
 // node returns at once.
-std::uint64_t* stopNodeCounter = nullptr;
+const std::atomic<std::uint64_t>* stopNodeCounter = nullptr;
 std::uint64_t nodesAtStop = 0;
 int clockReadings = 0;
 
@@ -305,7 +305,7 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
         ss->killer = kNoMove;
         const Value beta = 0;
         const TTProbe slot = transpositionTable.probe(positionKey(pos));
-        transpositionTable.save(slot.entry, positionKey(pos), c.failHigh ? 50 : -50,
+        transpositionTable.save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50,
                                 c.failHigh ? BoundLower : BoundUpper, depth + kStoredDepthOffset, ttMove, 0);
 
         EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchThread(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50) << c.name;

@@ -100,7 +100,7 @@ TEST(PonderMove, TakesTheTableReplyOnlyWhenItIsACandidate) {
     for (const auto& [stored, extends] : {std::pair{reply, true}, std::pair{makeMoveWord(makeSquare(7, 7), Color::O), false},
                                           std::pair{Move{0}, false}}) {
         TTProbe probe = transpositionTable.probe(key);
-        transpositionTable.save(probe.entry, key, 10, BoundExact, 10, stored, 0, SaveRule::Always);
+        transpositionTable.save(probe.slot, key, 10, BoundExact, 10, stored, 0, SaveRule::Always);
         RootMove rootMove(move);
         EXPECT_EQ(extractPonderMove(rootMove, pos), extends) << stored;
         if (extends) {

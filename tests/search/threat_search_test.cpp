@@ -94,7 +94,7 @@ TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
         const Value eval = evaluate(pos);
         if (c.storedBefore) {
             const TTProbe slot = probe(pos);
-            transpositionTable.save(slot.entry, positionKey(pos), kValueNone, BoundNone, 0, 0, eval);
+            transpositionTable.save(slot.slot, positionKey(pos), kValueNone, BoundNone, 0, 0, eval);
         }
         EXPECT_EQ(standPat(searchThread(), entryAtPly(3), eval + c.betaOffset, 0), eval) << c.name;
         const TTProbe entry = probe(pos);
