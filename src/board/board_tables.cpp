@@ -27,17 +27,20 @@ T* mapTable() {
 
 }  // namespace
 
-const PatternTables& patternTablesFor(Rule rule) {
+const PatternTables& patternTablesFor(Rule rule, Color black) {
     static std::once_flag cellClassesBuilt;
     std::call_once(cellClassesBuilt, buildCellClassTable);
 
-    static std::once_flag built[kRuleCount];
-    static PatternTables tables[kRuleCount];
-    const int r = static_cast<int>(rule);
-    std::call_once(built[r], [rule, r] {
+    // One pair per rule, and renju's second pair for black played by O.
+    constexpr int kTablePairs = kRuleCount + 1;
+    static std::once_flag built[kTablePairs];
+    static PatternTables tables[kTablePairs];
+    const bool renjuBlackO = rule == Rule::Renju && black == Color::O;
+    const int r = renjuBlackO ? kRuleCount : static_cast<int>(rule);
+    std::call_once(built[r], [rule, black, r] {
         PatternEntry* patterns = mapTable<PatternEntry>();
         std::uint16_t* masks = mapTable<std::uint16_t>();
-        fillPatternTables(rule, patterns, masks);
+        fillPatternTables(lineRulesOf(rule, black), patterns, masks);
         tables[r] = {patterns, masks};
     });
     return tables[r];
