@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "board/evaluation.h"
 #include "board/forbidden_points.h"
 #include "board/position.h"
+#include "board/threat_generators.h"
 #include "support/board_positions.h"
 #include "support/renju_rule.h"
 
@@ -133,6 +135,39 @@ TEST(ForbiddenShapes, OtherRulesForbidNothing) {
     }
 }
 
+// White's four whose only completion is a double three of black: black has
+// no move that stops the five, and the quick test sees white's win. Without
+// one stone of the double three black blocks as usual.
+TEST(ForbiddenDefence, BlackCannotBlockOnAForbiddenPoint) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        bool forbidden;
+    } cases[] = {
+        {"the block is a double three", {"", "", "", "", "", ".....B.B", "......BB", "..BWWWW*"}, true},
+        {"the block is a single three", {"", "", "", "", "", ".......B", "......BB", "..BWWWW*"}, false},
+    };
+    for (const auto& c : cases) {
+        Diagram d = readDiagram(c.rows);
+        ASSERT_EQ(Judge(d.cells, 15, 15, kBlack).isForbidden(d.px, d.py), c.forbidden) << c.name;
+        for (Color black : {Color::X, Color::O}) {
+            auto pos = renjuPosition(d.cells, 15, black);
+            pos->xToMove = black == Color::X ? 1 : 0;
+            std::vector<ScoredMove> moves(kMaxForcingMoves);
+            const auto count = genForcing(*pos, moves.data()) - moves.data();
+            const Square block = makeSquare(d.px, d.py);
+            if (c.forbidden) {
+                EXPECT_EQ(count, 0) << c.name;
+                EXPECT_EQ(quickResult(*pos), -3) << c.name;
+            } else {
+                ASSERT_GT(count, 0) << c.name;
+                EXPECT_EQ(moveSquare(moves[0].move), block) << c.name;
+                EXPECT_NE(quickResult(*pos), -3) << c.name;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Random games: black's stones near the others and twice as many of them, so
 // that threes and fours, and forbidden points, are common.
@@ -195,6 +230,22 @@ private:
                 forbiddenSeen_ += forbidden;
                 ASSERT_NE(cellClassOf(*pos_, sq, oppositeColor(black_)), ClassForbidden);
             }
+        ASSERT_NO_FATAL_FAILURE(expectNoForbiddenMoveGenerated());
+    }
+
+    // Black to move: none of the generators offers a forbidden point.
+    void expectNoForbiddenMoveGenerated() {
+        const std::uint8_t xToMove = pos_->xToMove;
+        pos_->xToMove = black_ == Color::X ? 1 : 0;
+        std::vector<ScoredMove> moves(kMaxForcingMoves);
+        using Generator = ScoredMove* (*)(const Position&, ScoredMove*);
+        for (Generator generate : {Generator{genForcing}, Generator{genAttacks}, Generator{genQuiet}}) {
+            const ScoredMove* end = generate(*pos_, moves.data());
+            for (const ScoredMove* m = moves.data(); m != end; ++m)
+                ASSERT_FALSE(isForbiddenPoint(*pos_, moveSquare(m->move), black_))
+                    << squareX(moveSquare(m->move)) << "," << squareY(moveSquare(m->move));
+        }
+        pos_->xToMove = xToMove;
     }
 
     int size_;
