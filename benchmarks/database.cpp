@@ -18,7 +18,7 @@
 #include "database/candidate_results.h"
 #include "database/position_database.h"
 #include "database/search_records.h"
-#include "search/root_search.h"
+#include "search/root_moves.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Reports the nodes per second of the whole search.
 #include <benchmark/benchmark.h>
 
-
 #include "board/board_tables.h"
+#include "database/root_move_filter.h"
 #include "engine/search_limits.h"
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
@@ -43,7 +43,7 @@ void BM_ThinkFromMiddleGame(benchmark::State& state) {
         limits.moveTime = static_cast<std::int32_t>(state.range(0));
         limits.cellCount = 15 * 15;
         limits.startTime = steadyClockMs();
-        threadPool.beginSearch(*root, limits, nullptr, false);
+        threadPool.beginSearch(*root, limits, nullptr, rootMoveFilter(nullptr), false);
         threadPool.mainThread().waitUntilIdle();
         seconds = static_cast<double>(steadyClockMs() - limits.startTime) / 1000.0;
         nodes = threadPool.nodesSearched();

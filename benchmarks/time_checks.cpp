@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/search_limits.h"
+#include "protocol/limits_from_settings.h"
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 

@@ -86,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seedRandom(engineRandom(), 1);
     buildSearchTables(kDefaultCaution);
     threadPool.multiPV = 1;
-    threadPool.mainThread().scoreTrend = ScoreTrend{};
     transpositionTable.resize(kHashBytes);
     transpositionTable.clear();
 

@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "board/position.h"
+#include "database/root_move_filter.h"
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
-#include "search/root_search.h"
+#include "search/think.h"
 
 namespace morrow {
 
@@ -39,6 +40,8 @@ std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, cons
     std::uint64_t totalNodes = 0;
     // One board is reused for every diagram; each is set up from empty.
     const auto board = std::make_unique<Position>();
+    // Mirror images of a move count once, as in a game's searches.
+    const RootMoveFilter symmetries = rootMoveFilter(nullptr);
     for (std::size_t i = 0; i < diagrams.size(); ++i) {
         const int size = diagramBoardSize(diagrams[i]);
         resetPosition(*board, size);
@@ -47,7 +50,7 @@ std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, cons
 
         SearchLimits limits = benchSearchLimits(limit);
         limits.startTime = steadyClockMs();
-        threadPool.beginSearch(*board, limits, nullptr, false);
+        threadPool.beginSearch(*board, limits, nullptr, symmetries, false);
         threadPool.mainThread().waitUntilIdle();
         totalNodes += threadPool.nodesSearched();
     }

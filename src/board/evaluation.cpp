@@ -18,8 +18,6 @@ constexpr int kWeightedClasses = 8;
 constexpr std::int16_t kMoverWeight[kWeightedClasses] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
 constexpr std::int16_t kOtherWeight[kWeightedClasses] = {250, 170, 200, 280, 330, 360, 384, 576};
 
-std::int32_t evaluationBias(const Position& pos) { return pos.evaluationBias ? *pos.evaluationBias : 0; }
-
 // The opponent's result after our forced reply, seen from our side: its win in
 // n plies is our loss in n + 1, its loss in n plies our win in n + 1.
 int oneReplyLonger(int r) { return r > 0 ? -r - 1 : r < 0 ? -r + 1 : 0; }
@@ -95,7 +93,7 @@ Value evaluate(const Position& pos) {
         theirs += kOtherWeight[c] * static_cast<std::int16_t>(cntN[c]);
     }
     const std::int32_t raw = mine - theirs;
-    const std::int32_t forX = (pos.xToMove ? raw : -raw) + state.evalSum - evaluationBias(pos);
+    const std::int32_t forX = (pos.xToMove ? raw : -raw) + state.evalSum - pos.evaluationBias;
     const Value v = 4 * forX / 32;
     return pos.xToMove ? v : -v;
 }

@@ -314,8 +314,7 @@ void rebuildPatternState(Position& pos) {
     pos.stoneCount = 0;
     pos.xToMove = 1;
     pos.nodeCount = 0;
-    pos.searchThread = nullptr;
-    pos.evaluationBias = nullptr;
+    pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
     pos.current = 0;
@@ -410,19 +409,16 @@ void resetPosition(Position& pos, int width, int height) {
     }
     pos.width = static_cast<std::uint32_t>(width);
     pos.height = static_cast<std::uint32_t>(height);
-    pos.chosenMove = kNoMove;
     pos.xToMove = 1;
-    pos.extendedProtocol = 0;
     pos.blackColor = kColorBitsWall;
     pos.stoneCount = 0;
-    pos.savedStoneCount = 0;
     std::memset(pos.lines, 0, sizeof pos.lines);
     std::memset(pos.antiDiagonalRefs, 0, sizeof pos.antiDiagonalRefs);
     std::memset(pos.diagonalRefs, 0, sizeof pos.diagonalRefs);
     rebuildPatternState(pos);
 }
 
-void rebuildFromSavedBoard(Position& pos, bool exchangeColours) {
+void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColours) {
     const std::uint8_t xToMove = pos.xToMove;
     const std::uint32_t black = exchangeColours ? pos.blackColor ^ (kColorBitsX | kColorBitsO) : pos.blackColor;
     rebuildPatternState(pos);
@@ -430,7 +426,7 @@ void rebuildFromSavedBoard(Position& pos, bool exchangeColours) {
     for (std::uint32_t x = 0; x < pos.width; ++x)
         for (std::uint32_t y = 0; y < pos.height; ++y) {
             const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
-            const std::uint32_t cell = pos.savedBoard[sq];
+            const std::uint32_t cell = cells[sq];
             if (cell == 0) continue;
             const bool asX = (cell == kColorBitsX) != exchangeColours;
             makeMove(pos, static_cast<Move>(sq) | (asX ? kColorBitsX : kColorBitsO));
@@ -495,17 +491,13 @@ void setBlackColor(Position& pos, std::uint32_t colorBits) {
     pos.patternTables = &patternTablesFor(pos.rule, moveColor(colorBits));
 }
 
-void copyPosition(Position& target, const Position& source, SearchThread* searchThread,
-                  const std::int32_t* evaluationBias) {
+void copyPosition(Position& target, const Position& source) {
     target.rule = source.rule;
     resetPosition(target, static_cast<int>(source.width), static_cast<int>(source.height));
     setBlackColor(target, source.blackColor);
     std::memcpy(currentState(target).nearMask, currentState(source).nearMask, sizeof(PlyState::nearMask));
     for (std::uint64_t i = 0; i < source.stoneCount; ++i) makeMove(target, source.moveHistory[i]);
-    target.extendedProtocol = source.extendedProtocol;
     target.xToMove = source.xToMove;
-    target.searchThread = searchThread;
-    target.evaluationBias = evaluationBias;
     PlyState& root = currentState(target);
     if (target.xToMove == 0) root.key ^= SideKey;
     root.evalSum = 0;

@@ -20,8 +20,6 @@
 
 namespace morrow {
 
-class SearchThread;
-
 // Square-indexed tables hold 22 columns of 32 squares (704 entries), or 20
 // columns (640) where only on-board squares are ever stored.
 inline constexpr int kSquareTableSize = 704;
@@ -174,17 +172,13 @@ struct Position {
     PlyState states[kStateCapacity];
     std::uint32_t current;  // index of the top state
     std::uint64_t stoneCount;
-    std::uint64_t savedStoneCount;  // stones of the last board the protocol set up
-    Move chosenMove;                // written by the root search
     std::uint32_t width;
     std::uint32_t height;
-    std::uint64_t nodeCount;
-    SearchThread* searchThread;            // the search thread that owns this copy; null outside a search
-    const std::int32_t* evaluationBias;    // the bias evaluate() subtracts; null (no bias) outside a search
+    std::uint64_t nodeCount;               // moves made on this position, stones set up included
+    std::int32_t evaluationBias;           // what evaluate() subtracts; 0 until a search centres it
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
     std::uint8_t xToMove;
-    std::uint32_t extendedProtocol;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];
     PatternEntry patternSlots[kSquareTableSize][kDirectionCount];
@@ -204,8 +198,10 @@ struct Position {
     std::uint32_t classIndex[kBoardTableSize];
     std::uint32_t moveHistory[kBoardTableSize];
     std::int32_t squareBonus[kSquareTableSize];
-    std::uint32_t savedBoard[kSquareTableSize];
 };
+
+// Cell values of every square (boardCells' layout), for replaying a board.
+using BoardCells = std::uint32_t[kSquareTableSize];
 
 // --- Accessors ---
 
@@ -241,9 +237,9 @@ inline void resetPosition(Position& pos, int size) { resetPosition(pos, size, si
 // Empties the board of the current size and rebuilds every derived table.
 void rebuildPatternState(Position& pos);
 
-// Replays savedBoard (x-major) onto an emptied board, exchanging the colours
-// when asked; inverts the side to move.
-void rebuildFromSavedBoard(Position& pos, bool exchangeColours);
+// Replays the stones of cells (x-major) onto an emptied board, exchanging
+// the colours when asked; inverts the side to move.
+void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColours);
 
 // Plays the stones of a diagram of width x width cells (two characters per
 // cell, rows y = 0.. of cells x = 0..; 'X' and 'O' are stones) on a board
@@ -262,9 +258,8 @@ void setBlackColor(Position& pos, std::uint32_t colorBits);
 
 // Makes target an equal position (same rule) by replaying source's moves;
 // prepares it as a search root (SideKey in the key when O is to move, evalSum
-// 0) owned by searchThread, whose evaluation bias is *evaluationBias.
-void copyPosition(Position& target, const Position& source, SearchThread* searchThread,
-                  const std::int32_t* evaluationBias);
+// 0, no evaluation bias).
+void copyPosition(Position& target, const Position& source);
 
 // --- Moves ---
 

@@ -1,14 +1,13 @@
 // What bounds one search: the clock settings turned into milliseconds with
-// their safety margins, and the depth, node, move-time and win limits.
+// their safety margins, and the depth, node, move-time and win limits. Plain
+// data: whoever starts a search fills it.
 #pragma once
 
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "board/types.h"
-#include "protocol/settings.h"
 
 namespace morrow {
 
@@ -27,7 +26,12 @@ struct SearchLimits {
     std::int32_t winInMoves = 0;          // stop once a win in this many moves is proven, 0 = none
     std::int32_t infinite = 0;            // search until a command stops it; never changed mid-search
     std::int64_t startTime = 0;           // clock reading when the search was requested
+    std::int32_t setupStoneCount = 0;     // stones on the board when the game's position was last set up
 };
+
+// Answers must reach the manager before its clock runs out: every clock the
+// search keeps to is this much shorter than the manager's.
+inline constexpr std::int32_t kClockMarginMs = 10;
 
 // Without a move-time, depth, win, node or infinite limit the search is
 // bounded by the clock alone.
@@ -44,15 +48,6 @@ constexpr std::int32_t movesToGoFor(std::int32_t cellCount, std::int32_t stoneCo
 
 // The time limit of a clock the manager has not set.
 inline constexpr std::int32_t kUnboundedClock = std::numeric_limits<std::int32_t>::max();
-
-// Limits of a normal or ponder search started from the manager's settings:
-// 10 ms margins on both clocks, the match length as a per-move reserve of
-// 1/1024. When the manager has sent any clock, the search runs under time
-// management and a clock it did not send is unbounded; only when it has
-// sent none does the depth limit govern. Squares in the block list are kept
-// out of the root search.
-SearchLimits limitsFromSettings(const Settings& settings, int boardWidth, int boardHeight,
-                                std::span<const Move> blockList, std::int64_t startTime);
 
 extern SearchLimits searchLimits;
 

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "engine/memory_budget.h"
-#include "search/root_search.h"
 
 namespace morrow {
 
 ThreadPool threadPool;
+SearchLimits searchLimits;
 
 namespace {
 
@@ -87,22 +87,23 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
     setMemoryUse(MemoryUse::SearchThreads, threadCount * (sizeof(MainSearchThread) + sizeof(Position)));
 }
 
-void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, GameController* controller,
-                             bool ponderSearch) {
+void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, SearchListener* listener,
+                             const RootMoveFilter& filter, bool ponderSearch) {
     MainSearchThread& main = mainThread();
     main.waitUntilIdle();
     main.callsUntilCheck = kNodesPerTimeCheck;
-    main.gameController = controller;
-    main.ponder.exchange(ponderSearch);
-    main.stopAfterPonder.exchange(false);
+    main.listener = listener;
+    main.chosenMove = kNoMove;
+    ponder.active.exchange(ponderSearch);
+    ponder.stopAfterPonder.exchange(false);
     stop.exchange(false);
     searchLimits = limits;
 
     // A Position holds the largest board whatever its size, and the copy
     // starts by resetting it to the root's size: no thread ever needs a new
     // one, which would cost the turn the time to allocate and clear it.
-    for (const auto& thread : threads) copyPosition(*thread->position, root, thread.get(), &thread->evaluationBias);
-    const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, controller);
+    for (const auto& thread : threads) copyPosition(*thread->position, root);
+    const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, filter);
     for (const auto& thread : threads) {
         thread->deepestPly = 0;
         thread->iterationDepth = 0;

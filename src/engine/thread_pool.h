@@ -17,12 +17,12 @@
 #include "board/threat_generators.h"
 #include "board/types.h"
 #include "engine/search_limits.h"
-#include "protocol/search_report.h"
 #include "search/root_move.h"
+#include "search/root_moves.h"
 
 namespace morrow {
 
-class GameController;
+class SearchListener;
 
 // The pool never keeps more than this many search threads.
 inline constexpr unsigned kMaxSearchThreads = 1;
@@ -68,7 +68,6 @@ public:
     std::vector<RootMove> rootMoves;
     int iterationDepth = 0;
     int finishedDepth = 0;  // depth of the last iteration the thread completed
-    std::int32_t evaluationBias = 0;
 
     // Move-ordering statistics, cleared at the start of every search.
     std::int16_t history[kOrderingTableSize];
@@ -93,14 +92,13 @@ public:
     MainSearchThread() : SearchThread(0) {}
 
     // Thinks about one move: budgets the time, runs the iterative deepening,
-    // waits out a ponder or infinite search, picks the result and, for a
-    // controller's search, reports it and plays it.
+    // waits out a ponder or infinite search, picks the result and hands it
+    // to the listener.
     void search() override;
 
     int callsUntilCheck = kNodesPerTimeCheck;
-    std::atomic<bool> ponder{false};           // the running search is a ponder search
-    std::atomic<bool> stopAfterPonder{false};  // time ran out while pondering
-    GameController* gameController = nullptr;  // receives the output; null for the benchmark
+    SearchListener* listener = nullptr;  // told what the search finds; null for searches nobody watches
+    Move chosenMove = kNoMove;           // the move the last search chose, when it is a square of the board
 
     // Root-search state carried through the iterations of one search.
     bool rootFailLow = false;
@@ -108,12 +106,21 @@ public:
     Value previousScore = 0;
     double previousTimeShrink = 1.0;
     int bestMoveSinceDepth = 0;  // depth at which the current best root move became best
+};
 
-    ScoreTrend scoreTrend;  // carried from move to move for the mood lines
+// A ponder search thinks on the opponent's time about the reply the engine
+// expects. The command loop starts it, confirms it when the expected reply
+// comes (it then goes on as the search of that turn) or ends it; the search
+// reads the flags at its time checks.
+struct PonderState {
+    std::atomic<bool> active{false};           // the running search is a ponder search, not yet confirmed
+    std::atomic<bool> stopAfterPonder{false};  // its time ran out: it stops once confirmed
+    Move predictedReply = kNoMove;             // the opponent stone it thinks about; command loop only
 };
 
 struct ThreadPool {
     std::atomic<bool> stop{false};
+    PonderState ponder;
     unsigned multiPV = 1;
     unsigned threadCount = 0;
     std::vector<std::unique_ptr<SearchThread>> threads;
@@ -125,9 +132,11 @@ struct ThreadPool {
     MainSearchThread& mainThread() { return static_cast<MainSearchThread&>(*threads.front()); }
 
     // Waits for the previous search, gives every thread its own copy of the
-    // root position and the root moves, and wakes the main thread; returns
-    // at once. controller is null for searches that report nothing.
-    void beginSearch(const Position& root, const SearchLimits& limits, GameController* controller, bool ponder);
+    // root position and the root moves (the candidates the filter leaves),
+    // and wakes the main thread; returns at once. listener is null for
+    // searches that tell nobody.
+    void beginSearch(const Position& root, const SearchLimits& limits, SearchListener* listener,
+                     const RootMoveFilter& filter, bool ponderSearch);
 
     // Nodes of every thread's position, the stones replayed into them included.
     std::uint64_t nodesSearched() const;

@@ -80,11 +80,11 @@ void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& 
         limits.nodeLimit != 0
             ? static_cast<int>(std::clamp<std::int64_t>(limits.nodeLimit / 1024, 0, kNodesPerTimeCheck))
             : kNodesPerTimeCheck;
-    if (main.ponder.load()) return;
+    if (pool.ponder.active.load()) return;
 
     const std::int32_t elapsed = time.elapsed();
     if (underTimeManagement(limits)) {
-        if (elapsed > time.maximumTime - 10 || main.stopAfterPonder.load()) requestStop(pool.stop);
+        if (elapsed > time.maximumTime - kClockMarginMs || pool.ponder.stopAfterPonder.load()) requestStop(pool.stop);
         return;
     }
     if (limits.moveTime != 0 && elapsed >= limits.moveTime)
@@ -96,7 +96,7 @@ void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& 
 void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time, Value bestValue,
                         std::size_t rootMoveCount, double& timeShrink) {
     MainSearchThread& main = pool.mainThread();
-    if (pool.stop.load() || main.stopAfterPonder.load()) return;
+    if (pool.stop.load() || pool.ponder.stopAfterPonder.load()) return;
     if (!underTimeManagement(limits) && rootMoveCount != 1) return;
 
     // A falling score or a fail low asks for more time, a rising one for less.
@@ -116,7 +116,7 @@ void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const Time
     if (!endSearch) return;
     // A ponder search must go on until the opponent has moved; the stop is
     // recorded and honoured by the first time check after the ponder ends.
-    requestStop(main.ponder.load() ? main.stopAfterPonder : pool.stop);
+    requestStop(pool.ponder.active.load() ? pool.ponder.stopAfterPonder : pool.stop);
 }
 
 }  // namespace morrow

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/thread_pool.h"
 #include "protocol/board_commands.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
@@ -52,18 +53,16 @@ std::optional<Coordinates> GameController::coordinatesOrError(std::string_view a
 void GameController::resizeBoard(int width, int height) {
     boardWidth = width;
     boardHeight = height;
-    const std::uint32_t extended = position->extendedProtocol;
     resetPosition(*position, width, height);
-    position->extendedProtocol = extended;
+    setupStoneCount = 0;
     sendLine("OK");
 }
 
 void GameController::start(std::string_view argument) {
-    const bool extended = position->extendedProtocol != 0;
-    const std::vector<std::int64_t> sizes = parseNumberList(argument, extended ? " ," : ",");
+    const std::vector<std::int64_t> sizes = parseNumberList(argument, extendedProtocol ? " ," : ",");
     if (sizes.size() == 1 && isBoardSize(sizes[0])) {
         resizeBoard(static_cast<int>(sizes[0]), static_cast<int>(sizes[0]));
-    } else if (extended && sizes.size() == 2 && isBoardSize(sizes[0]) && isBoardSize(sizes[1])) {
+    } else if (extendedProtocol && sizes.size() == 2 && isBoardSize(sizes[0]) && isBoardSize(sizes[1])) {
         // "START height width": the second number is the width.
         resizeBoard(static_cast<int>(sizes[1]), static_cast<int>(sizes[0]));
     } else {
@@ -120,14 +119,15 @@ void GameController::yxBoard() {
 }
 
 void GameController::ponder(std::string_view argument) {
-    const std::optional<Coordinates> reply = coordinatesOrError(argument);
-    if (!reply) return;
-    const Square sq = makeSquare(reply->x, reply->y);
-    if (cellAt(*position, sq) != 0) return;
-    ponderMove = makeMoveWord(sq, Color::O);
-    putOpponentStone(reply->x, reply->y);
+    if (const std::optional<Coordinates> reply = coordinatesOrError(argument))
+        startPonderSearch(makeSquare(reply->x, reply->y));
+}
+
+void GameController::startPonderSearch(Square expectedReply) {
+    if (cellAt(*position, expectedReply) != 0) return;
+    threadPool.ponder.predictedReply = makeMoveWord(expectedReply, Color::O);
+    putOpponentStone(squareX(expectedReply), squareY(expectedReply));
     startSearch(true);
-    pondering.store(true);
 }
 
 void GameController::putOwnStone(std::int64_t x, std::int64_t y) { putStone(x, y, kColorBitsX); }
@@ -178,27 +178,20 @@ void GameController::takeBack(int x, int y, Move colorBits) {
 
 void GameController::readStoneList() {
     bool anyStone = false;
-    while (const std::optional<std::string> line = readCommand()) {
-        if (endsList(*line)) {
-            if (!anyStone) {
-                position->blackColor = kColorBitsX;
-                position->savedStoneCount = position->stoneCount;
-            }
-            return;
-        }
-        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
-        if (numbers.size() != 3) {
-            sendLine("ERROR x,y,who or DONE expected after BOARD");
-            position->savedStoneCount = position->stoneCount;
-            return;
-        }
-        const std::int64_t who = numbers[2];
-        if (who != 1 && who != 2) return;  // the rest stays queued as commands
+    const ListEnd end = readNumberLines(3, "BOARD", [&](std::span<const std::int64_t> stone) {
+        const std::int64_t who = stone[2];
+        if (who != 1 && who != 2) return false;  // the rest stays queued as commands
         const Move colorBits = who == 1 ? kColorBitsX : kColorBitsO;
         if (!anyStone) position->blackColor = colorBits;
         anyStone = true;
-        putStone(numbers[0], numbers[1], colorBits);
+        putStone(stone[0], stone[1], colorBits);
+        return true;
+    });
+    if (end == ListEnd::Done && !anyStone) {
+        position->blackColor = kColorBitsX;
+        setupStoneCount = position->stoneCount;
     }
+    if (end == ListEnd::BadLine) setupStoneCount = position->stoneCount;
 }
 
 void widenNearMaskToStones(Position& pos) {
@@ -218,25 +211,20 @@ void widenNearMaskToStones(Position& pos) {
 }
 
 void GameController::readBlockList(bool remove) {
-    while (const std::optional<std::string> line = readCommand()) {
-        if (endsList(*line)) return;
-        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
-        if (numbers.size() != 2) {
-            sendLine("ERROR x,y or DONE expected after YXBLOCK");
-            return;
-        }
+    readNumberLines(2, "YXBLOCK", [&](std::span<const std::int64_t> pair) {
         // A pair outside the 32 x 32 grid names no square; its x * 32 + y
         // would alias another square, so it is left out.
-        const std::int64_t x = numbers[0];
-        const std::int64_t y = numbers[1];
-        if (x < 0 || x >= kGridStride || y < 0 || y >= kGridStride) continue;
+        const std::int64_t x = pair[0];
+        const std::int64_t y = pair[1];
+        if (x < 0 || x >= kGridStride || y < 0 || y >= kGridStride) return true;
         const Move square = static_cast<Move>(makeSquare(static_cast<int>(x), static_cast<int>(y)));
         if (remove) {
             std::erase_if(blockList, [square](Move entry) { return (entry & kPlainMoveMask) == square; });
         } else {
             blockList.push_back(square);
         }
-    }
+        return true;
+    });
 }
 
 }  // namespace morrow

@@ -1,13 +1,23 @@
 #include "protocol/command_queue.h"
 
+#include <algorithm>
+
 namespace morrow {
 
 void CommandQueue::push(std::string line) {
     {
         std::lock_guard lock(mutex);
-        lines.push_back(std::move(line));
+        entries.push_back({std::move(line), std::nullopt});
     }
-    condition.notify_one();
+    condition.notify_all();
+}
+
+void CommandQueue::pushPonderRequest(Square expectedReply) {
+    {
+        std::lock_guard lock(mutex);
+        entries.push_back({{}, expectedReply});
+    }
+    condition.notify_all();
 }
 
 void CommandQueue::close() {
@@ -18,13 +28,26 @@ void CommandQueue::close() {
     condition.notify_all();
 }
 
+std::optional<QueuedCommand> CommandQueue::popCommand() {
+    std::unique_lock lock(mutex);
+    condition.wait(lock, [this] { return !entries.empty() || closed; });
+    if (entries.empty()) return std::nullopt;
+    QueuedCommand entry = std::move(entries.front());
+    entries.pop_front();
+    return entry;
+}
+
 std::optional<std::string> CommandQueue::pop() {
     std::unique_lock lock(mutex);
-    condition.wait(lock, [this] { return !lines.empty() || closed; });
-    if (lines.empty()) return std::nullopt;
-    std::string line = std::move(lines.front());
-    lines.pop_front();
-    return line;
+    const auto firstLine = [this] {
+        return std::ranges::find_if(entries, [](const QueuedCommand& e) { return !e.ponderOn; });
+    };
+    condition.wait(lock, [&] { return firstLine() != entries.end() || closed; });
+    const auto line = firstLine();
+    if (line == entries.end()) return std::nullopt;
+    std::string text = std::move(line->line);
+    entries.erase(line);
+    return text;
 }
 
 }  // namespace morrow

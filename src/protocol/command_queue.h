@@ -1,5 +1,7 @@
 // Lines waiting to be executed: filled by the input reader (and by the
-// engine itself through injectCommands), emptied by the command loop.
+// engine itself through injectCommands), emptied by the command loop. The
+// engine's own request to ponder after a move waits in the same queue,
+// behind the lines that came before it.
 #pragma once
 
 #include <condition_variable>
@@ -8,25 +10,42 @@
 #include <optional>
 #include <string>
 
+#include "board/types.h"
+
 namespace morrow {
+
+// What the command loop takes next: a line, or a request to ponder on the
+// opponent's expected reply.
+struct QueuedCommand {
+    std::string line;
+    std::optional<Square> ponderOn;
+};
 
 class CommandQueue {
 public:
-    // Appends a line and wakes one waiting reader.
+    // Appends a line and wakes a waiting reader.
     void push(std::string line);
 
-    // Marks the end of the input: once the queue has run dry, pop answers
-    // with nothing instead of waiting for a line that will never come.
+    // Appends the request to ponder on the square.
+    void pushPonderRequest(Square expectedReply);
+
+    // Marks the end of the input: once the queue has run dry, the pops
+    // answer with nothing instead of waiting for a line that will never come.
     void close();
 
-    // Waits for the oldest line and takes it; nothing once the queue is
+    // Waits for the oldest entry and takes it; nothing once the queue is
     // closed and empty.
+    std::optional<QueuedCommand> popCommand();
+
+    // Waits for the oldest line and takes it, leaving ponder requests where
+    // they are (the lines of a multi-line command); nothing once the queue
+    // is closed and holds no line.
     std::optional<std::string> pop();
 
 private:
     std::mutex mutex;
     std::condition_variable condition;
-    std::deque<std::string> lines;
+    std::deque<QueuedCommand> entries;
     bool closed = false;
 };
 

@@ -7,7 +7,7 @@
 #include "database/candidate_results.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
-#include "search/root_search.h"
+#include "search/root_moves.h"
 
 namespace morrow {
 
@@ -22,20 +22,14 @@ void GameController::setDatabase() {
 void GameController::queryDatabaseAll() {
     // The stones of the query, in playing order.
     std::vector<Move> queryMoves;
-    for (;;) {
-        const std::optional<std::string> line = readCommand();
-        if (!line) return;
-        if (endsList(*line)) break;
-        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
-        if (numbers.size() != 2) {
-            sendLine("ERROR x,y or DONE expected after YXQUERYDATABASEALL");
-            return;
-        }
+    const ListEnd end = readNumberLines(2, "YXQUERYDATABASEALL", [&](std::span<const std::int64_t> pair) {
         // x * 32 + y as the square, taken as it is: the key keeps its two
         // five-bit fields. Unsigned arithmetic, so no pair can overflow.
-        const auto square = static_cast<std::uint64_t>(numbers[0]) * kGridStride + static_cast<std::uint64_t>(numbers[1]);
+        const auto square = static_cast<std::uint64_t>(pair[0]) * kGridStride + static_cast<std::uint64_t>(pair[1]);
         queryMoves.push_back(static_cast<Move>(square & 0x3FF));
-    }
+        return true;
+    });
+    if (end != ListEnd::Done) return;
 
     // The candidates come from the game board, the stones of the keys from
     // the query list.

@@ -1,6 +1,7 @@
 #include "protocol/game_controller.h"
 
 #include "engine/memory_budget.h"
+#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/command_table.h"
@@ -25,8 +26,17 @@ GameController::~GameController() = default;
 
 void GameController::commandLoop() {
     for (;;) {
+        std::optional<QueuedCommand> next = commands->popCommand();
+        if (next && next->ponderOn) {
+            // Asked for by the search that just ended, which may still be
+            // finishing; the ponder search's clock starts now.
+            commandTime = steadyClockMs();
+            waitForSearch();
+            startPonderSearch(*next->ponderOn);
+            continue;
+        }
         // Input that ends without END ends the engine as END would.
-        std::string line = readCommand().value_or("END");
+        std::string line = next ? std::string(trimWhitespace(next->line)) : "END";
         if (!dispatchCommand(std::move(line))) return;
     }
 }
@@ -35,6 +45,20 @@ std::optional<std::string> GameController::readCommand() {
     std::optional<std::string> line = commands->pop();
     if (line) *line = std::string(trimWhitespace(*line));
     return line;
+}
+
+ListEnd GameController::readNumberLines(std::size_t count, std::string_view command,
+                                        const std::function<bool(std::span<const std::int64_t>)>& take) {
+    while (const std::optional<std::string> line = readCommand()) {
+        if (endsList(*line)) return ListEnd::Done;
+        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
+        if (numbers.size() != count) {
+            sendLine("ERROR ", count == 3 ? "x,y,who" : "x,y", " or DONE expected after ", command);
+            return ListEnd::BadLine;
+        }
+        if (!take(numbers)) return ListEnd::Stopped;
+    }
+    return ListEnd::InputEnded;
 }
 
 void GameController::injectCommands(std::string_view text) {
@@ -69,24 +93,20 @@ bool GameController::dispatchCommand(std::string line) {
     upperCaseAscii(line);
     const CommandLine input = lookupCommand(line);
 
-    if (searching.load() && !pondering.load() && !allowedWhileThinking(input.command)) {
+    const bool pondering = ponderSearchRuns();
+    if (searching.load() && !pondering && !allowedWhileThinking(input.command)) {
         sendLine("MESSAGE : BAD COMMAND ", line, " IN SEARCH MODE");
         return true;
     }
 
-    if (pondering.load() && ponderMove != kNoMove) {
+    if (pondering) {
         if (input.command == Command::Turn) {
             // The reply the ponder search was started for: let it go on as
             // the search of this turn. A bad argument is reported once, by
             // the TURN handler below.
             const std::optional<Coordinates> reply = parseCoordinates(input.argument, boardWidth, boardHeight);
-            const Square predicted = moveSquare(ponderMove);
-            if (reply && makeSquare(reply->x, reply->y) == predicted) {
-                // The controller stops pondering before the search may end,
-                // so that the search reports its move as a normal one.
-                ponderMove = kNoMove;
-                pondering.store(false);
-                clearSearchPonderFlag();
+            if (reply && makeSquare(reply->x, reply->y) == moveSquare(threadPool.ponder.predictedReply)) {
+                confirmPonderSearch();
                 return true;
             }
             endPonderSearch();
@@ -98,7 +118,7 @@ bool GameController::dispatchCommand(std::string line) {
         }
     }
 
-    if (input.word.starts_with("YX")) position->extendedProtocol = 1;
+    if (input.word.starts_with("YX")) extendedProtocol = true;
 
     switch (input.command) {
         case Command::About: sendLine(aboutLine()); break;
@@ -110,7 +130,6 @@ bool GameController::dispatchCommand(std::string line) {
             // printed now.
             if (searching.load() && !searchUnderClock) stopSearch();
             waitForSearch();
-            clearSearchPonderFlag();
             return false;
         case Command::Turn: turn(input.argument); break;
         case Command::Takeback: takeBackCommand(input.argument); break;

@@ -9,15 +9,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/position.h"
 #include "database/attached_database.h"
+#include "engine/search_listener.h"
 #include "protocol/command_queue.h"
 #include "protocol/input_reader.h"
 #include "protocol/parsing.h"
+#include "protocol/search_report.h"
 #include "protocol/settings.h"
 
 namespace morrow {
@@ -27,7 +30,17 @@ namespace morrow {
 // drives the engine in-process, such as a fuzzer).
 enum class CommandSource { StandardInput, InjectedOnly };
 
-class GameController {
+// How the list of a multi-line command ended.
+enum class ListEnd {
+    Done,        // the line holding DONE
+    BadLine,     // a line that is not the expected numbers; reported
+    Stopped,     // the command stopped reading before DONE
+    InputEnded,  // no line will come
+};
+
+// Listens to the searches it starts: it prints what they find and plays
+// their moves.
+class GameController final : public SearchListener {
 public:
     // A size x size board and the tuning parameters read from params; starts
     // the input reader when the lines come from standard input.
@@ -43,7 +56,8 @@ public:
     bool dispatchCommand(std::string line);
 
     // The next line, trimmed; nothing once the input has ended and every
-    // queued line was taken.
+    // queued line was taken. A request to ponder stays queued for the
+    // command loop.
     std::optional<std::string> readCommand();
 
     // Upper-cases the text and queues each of its newline-separated pieces,
@@ -54,24 +68,23 @@ public:
     // at the end of standard input.
     void endInput();
 
-    // Seen by the main search thread while and after it searches a move of
-    // this controller.
-    std::atomic<bool> searching{false};  // a search started here runs
-    std::atomic<bool> pondering{false};  // the running search is a ponder search
+    // A search started here runs; cleared by the search thread when it has
+    // told its result.
+    std::atomic<bool> searching{false};
     const Settings& currentSettings() const { return settings; }
     const Position& gamePosition() const { return *position; }
-    // The position database: looked up when a search prepares its root moves
-    // and filled at the end of every search started here.
-    AttachedDatabase& database() { return positionDatabase; }
     // Replaces the attached database by the file at path (written back first).
     void attachDatabase(const std::string& path);
     // Places a stone when the square is on the board and empty; otherwise
     // prints the diagnostics, the board dump and the refusal.
     void putOwnStone(std::int64_t x, std::int64_t y);
-    // The search thread's way to place its move at the end of a search: the
-    // one change to the game position that can meet a YXQUERYDATABASEALL
-    // (let through while the engine thinks) reading it.
-    void putSearchMove(Square square);
+
+    // What the searches started here find, on the main search thread: the
+    // realtime lines after each iteration, and at the end the move with its
+    // information lines, the stone on the game board, the request to ponder
+    // on the expected reply and the records of the position database.
+    void iterationFinished(const MainSearchThread& main, Value alpha, Value beta) override;
+    void searchFinished(MainSearchThread& main, SearchThread& chosen) override;
 
 private:
     // Board commands.
@@ -85,7 +98,18 @@ private:
     void board();
     void yxBoard();
     void ponder(std::string_view argument);
+    // Plays the opponent's expected reply and thinks about the answer on
+    // the opponent's time, when the square is free.
+    void startPonderSearch(Square expectedReply);
     void readBlockList(bool remove);
+
+    // Reads the lines of a multi-line command up to the one holding DONE.
+    // Each must hold `count` numbers ("x,y", or "x,y,who" for three); the
+    // first that does not ends the list with "ERROR x,y or DONE expected
+    // after <command>". Each list line goes to take, which returns false to
+    // stop reading there.
+    ListEnd readNumberLines(std::size_t count, std::string_view command,
+                            const std::function<bool(std::span<const std::int64_t>)>& take);
 
     // Coordinates of a command argument on the current board; prints
     // "ERROR bad coordinates" when the argument is not a coordinate pair.
@@ -123,8 +147,17 @@ private:
     void startSearch(bool ponder);
     void stopSearch();
     void waitForSearch();
-    void clearSearchPonderFlag();
-    void resetScoreTrend();
+    // The running search is a ponder search the manager's reply has not yet
+    // confirmed.
+    bool ponderSearchRuns() const;
+    // Lets a ponder search go on as a normal search under the time limits.
+    void confirmPonderSearch();
+    // Forgets the scores that the mood lines compare between moves.
+    void resetScoreTrend() { scoreTrend = ScoreTrend{}; }
+    // The search thread's way to place its move at the end of a search: the
+    // one change to the game position that can meet a YXQUERYDATABASEALL
+    // (let through while the engine thinks) reading it.
+    void putSearchMove(Square square);
     // A limit for the whole process: the hash table gets what the engine's
     // own memory leaves of it, and keeps within it from then on.
     void limitMemory(std::uint64_t limitBytes);
@@ -154,7 +187,17 @@ private:
     Settings settings;
     int boardWidth;
     int boardHeight;
-    Move ponderMove = kNoMove;
+    // A command word beginning with YX was seen: the board manager speaks the
+    // extended protocol (information lines name moves its way, START takes
+    // two sizes, realtime lines may be shown).
+    bool extendedProtocol = false;
+    // extendedProtocol as the running search began: its reports keep to it.
+    bool searchReportsExtended = false;
+    // Stones on the board when the manager last set it up (BOARD, SWAP2BOARD);
+    // the time budget favours the first moves after a set-up.
+    std::uint64_t setupStoneCount = 0;
+    // How the chosen score moved from move to move, for the mood lines.
+    ScoreTrend scoreTrend;
     std::vector<Move> blockList;
     int swap2Stage = 0;  // left by the last SWAP2BOARD; 0 before the first
     std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search

@@ -2,12 +2,12 @@
 // table and the search tables.
 #include <algorithm>
 
+#include "database/root_move_filter.h"
 #include "engine/memory_budget.h"
-#include "engine/search_limits.h"
 #include "engine/thread_pool.h"
-#include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
+#include "protocol/limits_from_settings.h"
 #include "protocol/output.h"
 #include "search/search_tables.h"
 
@@ -21,15 +21,17 @@ void GameController::startSearch(bool ponder) {
     const std::int64_t requested = commandTime;
     waitForSearch();
     applyDeferredChanges();
-    const SearchLimits limits =
+    SearchLimits limits =
         limitsFromSettings(settings, static_cast<int>(position->width), static_cast<int>(position->height), blockList,
                            requested);
+    limits.setupStoneCount = static_cast<std::int32_t>(setupStoneCount);
     searchUnderClock = underTimeManagement(limits);
+    searchReportsExtended = extendedProtocol;
     // Raised here, before the search thread runs, so that the next command
     // already meets the search-mode gate.
     searching.exchange(true);
-    if (ponder) pondering.exchange(true);
-    threadPool.beginSearch(*position, limits, this, ponder);
+    // The database in use decides root moves by what it has proven before.
+    threadPool.beginSearch(*position, limits, this, rootMoveFilter(&positionDatabase), ponder);
 }
 
 // Raises the pool's stop flag; the search ends and prints its move.
@@ -38,11 +40,14 @@ void GameController::stopSearch() { threadPool.stop.exchange(true); }
 // Returns once the main search thread is idle.
 void GameController::waitForSearch() { threadPool.mainThread().waitUntilIdle(); }
 
-// Lets a ponder search go on as a normal search under the time limits.
-void GameController::clearSearchPonderFlag() { threadPool.mainThread().ponder.exchange(false); }
+bool GameController::ponderSearchRuns() const { return threadPool.ponder.active.load(); }
 
-// Forgets the scores that the mood lines compare between moves.
-void GameController::resetScoreTrend() { threadPool.mainThread().scoreTrend = ScoreTrend{}; }
+// The search stops pondering before it may end, so that it reports its move
+// as a normal one.
+void GameController::confirmPonderSearch() {
+    threadPool.ponder.predictedReply = kNoMove;
+    threadPool.ponder.active.exchange(false);
+}
 
 // The changes below replace structures that a running search reads.
 // A ponder search lets INFO through; such a change then waits until the
@@ -61,7 +66,7 @@ void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
         memoryLimit != 0 ? std::min(budgetBytes, tableRoomUnderLimit(memoryLimit)) : budgetBytes;
     // During a ponder search the resize waits for its end, but the manager
     // gets its answer now: the size asked for.
-    if (pondering.load()) {
+    if (ponderSearchRuns()) {
         whenSearchIdle([budget] { transpositionTable.resize(budget); });
         sendLine("MESSAGE INFO HASH_SIZE ", budgetBytes);
         return;
@@ -78,9 +83,13 @@ void GameController::rebuildSearchTables(int caution) {
     whenSearchIdle([caution] { buildSearchTables(caution); });
 }
 
-// The pool keeps one search thread whatever count is asked for.
+// The pool keeps one search thread whatever count is asked for; new threads
+// start a new score trend.
 void GameController::rebuildSearchThreads() {
-    whenSearchIdle([] { threadPool.setThreads(1, threadPool.multiPV); });
+    whenSearchIdle([this] {
+        threadPool.setThreads(1, threadPool.multiPV);
+        resetScoreTrend();
+    });
 }
 
 // The game goes on under the new rule at once: its stones are replayed on
@@ -100,7 +109,7 @@ void GameController::playRule(Rule rule) {
 }
 
 void GameController::whenSearchIdle(std::function<void()> change) {
-    if (pondering.load()) {
+    if (ponderSearchRuns()) {
         deferredChanges.push_back(std::move(change));
         return;
     }
@@ -114,8 +123,8 @@ void GameController::whenSearchIdle(std::function<void()> change) {
 // left there, it would be the last stone a TAKEBACK finds and a phantom in
 // every position a later command keeps (PLAY, YXBOARD, YXNBEST and others).
 void GameController::endPonderSearch() {
-    const Square predicted = moveSquare(ponderMove);
-    ponderMove = kNoMove;
+    const Square predicted = moveSquare(threadPool.ponder.predictedReply);
+    threadPool.ponder.predictedReply = kNoMove;
     stopSearch();
     waitForSearch();
     takeBack(squareX(predicted), squareY(predicted), kColorBitsO);

@@ -6,8 +6,6 @@
 
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
-#include "protocol/game_controller.h"
-#include "protocol/output.h"
 
 namespace morrow {
 
@@ -25,12 +23,12 @@ std::string formatValue(Value v) {
     return std::to_string(v / 4);
 }
 
-std::string formatPvMove(const Position& pos, Move move) {
+std::string formatPvMove(const Position& pos, Move move, bool extendedProtocol) {
     const int x = squareX(moveSquare(move));
     const int y = squareY(moveSquare(move));
     if (x == 31 || y == 31) return {};
     std::string text;
-    if (pos.extendedProtocol == 1) {
+    if (extendedProtocol) {
         text += static_cast<char>('a' + y);
         appendNumber(text, static_cast<std::int64_t>(pos.width) - x);
         return text;
@@ -92,7 +90,7 @@ std::string formatSearchInfo(const Position& pos, const SearchInfoContext& conte
             else if ((move & kPlainMoveMask) == kPassMove)
                 text += "(0000)";
             else
-                text += formatPvMove(pos, move);
+                text += formatPvMove(pos, move, context.extendedProtocol);
         }
     }
     return text;
@@ -121,7 +119,7 @@ std::string moodLine(ScoreTrend& trend, Value chosen) {
     return line;
 }
 
-std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta) {
+std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta, bool extendedProtocol) {
     const std::size_t count = std::min<std::size_t>(threadPool.multiPV, thread.rootMoves.size());
     std::vector<ReportedLine> lines;
     lines.reserve(count);
@@ -135,7 +133,8 @@ std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, V
                                     thread.lineIndex,
                                     thread.deepestPly,
                                     threadPool.nodesSearched(),
-                                    timeManager.now() - timeManager.startTime + 1};
+                                    timeManager.now() - timeManager.startTime + 1,
+                                    extendedProtocol};
     return formatSearchInfo(*thread.position, context, lines);
 }
 
@@ -156,35 +155,6 @@ Square replySquare(const Position& game, Move chosen) {
         }
     }
     return best;
-}
-
-void finishMove(GameController& controller, MainSearchThread& main, SearchThread& chosenThread) {
-    if (controller.pondering.load()) {
-        controller.pondering.exchange(false);
-        controller.searching.exchange(false);
-        return;
-    }
-    RootMove& chosen = chosenThread.rootMoves.front();
-    if (chosenThread.iterationDepth > 2) {
-        const std::string mood = moodLine(main.scoreTrend, main.previousScore);
-        if (!mood.empty()) sendLine(mood);
-    }
-    sendLine("MESSAGE ", searchInfoText(main, main.iterationDepth, -kValueInfinite, kValueInfinite));
-
-    const Square reply = replySquare(controller.gamePosition(), chosen.pv.front());
-    controller.putSearchMove(reply);
-    // The request to ponder is queued before the move goes out, so that it
-    // comes before the opponent's answer. A one-move variation was already
-    // given the table's reply when there was one.
-    if (controller.currentSettings().ponderingEnabled && moveSquare(chosen.pv.front()) == reply &&
-        chosen.pv.size() >= 2) {
-        const Square expected = moveSquare(chosen.pv[1]);
-        controller.injectCommands(formatLine("ponder ", squareX(expected), ",", squareY(expected)));
-    }
-    // No longer searching before the move is out: the manager's next command
-    // may follow the move at once and must not be refused.
-    controller.searching.exchange(false);
-    sendLine(squareX(reply), ",", squareY(reply));
 }
 
 }  // namespace morrow

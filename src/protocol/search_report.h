@@ -12,8 +12,6 @@
 
 namespace morrow {
 
-class GameController;
-class MainSearchThread;
 class SearchThread;
 
 // A proven score as "+M" or "-M" and the plies to the end of the game;
@@ -24,7 +22,7 @@ std::string formatValue(Value v);
 // from the right edge) under the extended protocol, else the colour
 // character, the column letter and the row number ("Xh7"). A move on
 // column or row 31 (none, or the pass) is the empty text.
-std::string formatPvMove(const Position& pos, Move move);
+std::string formatPvMove(const Position& pos, Move move, bool extendedProtocol);
 
 // A node count as the information line shows it: exact up to 10000, then in
 // thousands (k), millions (M) or billions (G), truncated.
@@ -46,6 +44,7 @@ struct SearchInfoContext {
     int selectiveDepth;  // deepest ply of the search
     std::uint64_t nodes;
     std::int64_t elapsedMs;  // since the search was requested, plus 1
+    bool extendedProtocol;   // moves are named the extended protocol's way
 };
 
 // The text after "MESSAGE " of the information line: one entry per reported
@@ -56,7 +55,7 @@ std::string formatSearchInfo(const Position& pos, const SearchInfoContext& conte
 // The information line of a search thread as it stands: its first lines up
 // to the pool's MultiPV count, the pool's nodes and the time since the
 // search was requested.
-std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta);
+std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta, bool extendedProtocol);
 
 // How the engine's chosen score moved since its earlier moves; kept across
 // moves and reset when a new game or board begins.
@@ -69,12 +68,6 @@ struct ScoreTrend {
 // Folds the chosen score of this move into the trend and returns the mood
 // line it calls for, or the empty text.
 std::string moodLine(ScoreTrend& trend, Value chosen);
-
-// The end of a controller's search. A ponder search ends silently. Otherwise:
-// the mood line, the information line, the engine's stone on the game
-// board, the request to ponder on the expected reply, and last the move
-// itself, once the controller no longer counts as searching.
-void finishMove(GameController& controller, MainSearchThread& main, SearchThread& chosenThread);
 
 // The square the engine answers with: the chosen move when it is an empty
 // square of the game board, else the empty square nearest the centre (the

@@ -6,13 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "database/root_move_filter.h"
 #include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "protocol/board_commands.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "protocol/random_generator.h"
-#include "search/root_search.h"
+#include "search/think.h"
 
 namespace morrow {
 
@@ -25,9 +26,6 @@ constexpr Value kSwapBelowOnFive = 61;
 // The lines are judged four moves on after three stones, six after five.
 constexpr int kPliesOnThree = 4;
 constexpr int kPliesOnFive = 6;
-
-// Both clocks keep this margin against the manager's own measurement.
-constexpr std::int32_t kClockMarginMs = 10;
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,17 +58,19 @@ SearchLimits decisionLimits(const Settings& settings, int plies) {
 LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies) {
     MainSearchThread& main = threadPool.mainThread();
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
-    copyPosition(*line, game, &main, &main.evaluationBias);
+    copyPosition(*line, game);
     widenNearMaskToStones(*line);
+    // Mirror images of a move count once, as in the game's own searches.
+    const RootMoveFilter symmetries = rootMoveFilter(nullptr);
 
     LineVerdict verdict{0, kNoMove};
     for (int ply = 0;; ++ply) {
         SearchLimits searchLimits = limits;
         searchLimits.startTime = steadyClockMs();
         clearSearch(threadPool);
-        threadPool.beginSearch(*line, searchLimits, nullptr, false);
+        threadPool.beginSearch(*line, searchLimits, nullptr, symmetries, false);
         main.waitUntilIdle();
-        const Move chosen = main.position->chosenMove;
+        const Move chosen = main.chosenMove;
         if (ply == 0) verdict.move = chosen;
         // Every other position of the line has the opponent to move.
         verdict.score = ply % 2 == 0 ? main.previousScore : -main.previousScore;
@@ -79,8 +79,9 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int p
         // The side that just moved becomes the opponent: its stones turn O
         // and the side to move is X again.
         makeMove(*line, chosen);
-        std::memcpy(line->savedBoard, line->boardCells, sizeof line->savedBoard);
-        rebuildFromSavedBoard(*line, true);
+        BoardCells cells;
+        std::memcpy(cells, line->boardCells, sizeof cells);
+        rebuildFromBoard(*line, cells, true);
     }
 }
 
@@ -97,33 +98,27 @@ void GameController::swap2Board() {
 
 int GameController::readSwap2Board(int previousStage) {
     int stonesRead = 0;
-    while (const std::optional<std::string> line = readCommand()) {
-        if (endsList(*line)) {
-            if (stonesRead == 0) {
-                position->blackColor = kColorBitsX;
-                position->savedStoneCount = position->stoneCount;
-                return previousStage == 0 ? 1 : 4;
-            }
-            if (stonesRead == 3) return previousStage == 0 ? 2 : 4;
-            if (stonesRead == 5) return previousStage == 2 ? 3 : 4;
-            return 4;
-        }
-        const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
-        if (numbers.size() != 2) {
-            sendLine("ERROR x,y or DONE expected after SWAP2BOARD");
-            position->savedStoneCount = position->stoneCount;
-            return 4;
-        }
+    const ListEnd end = readNumberLines(2, "SWAP2BOARD", [&](std::span<const std::int64_t> stone) {
         // The opening player's stones come first, third and fifth.
         if (stonesRead == 0) position->blackColor = kColorBitsO;
         ++stonesRead;
         if (position->stoneCount % 2 == 1) {
-            putOwnStone(numbers[0], numbers[1]);
+            putOwnStone(stone[0], stone[1]);
         } else {
-            putOpponentStone(numbers[0], numbers[1]);
+            putOpponentStone(stone[0], stone[1]);
         }
+        return true;
+    });
+    if (end == ListEnd::BadLine) setupStoneCount = position->stoneCount;
+    // A bad line, or the input ending before DONE: nothing is asked of the engine.
+    if (end != ListEnd::Done) return 4;
+    if (stonesRead == 0) {
+        position->blackColor = kColorBitsX;
+        setupStoneCount = position->stoneCount;
+        return previousStage == 0 ? 1 : 4;
     }
-    // The input ended before DONE: nothing is asked of the engine.
+    if (stonesRead == 3) return previousStage == 0 ? 2 : 4;
+    if (stonesRead == 5) return previousStage == 2 ? 3 : 4;
     return 4;
 }
 

@@ -23,7 +23,7 @@ inline constexpr std::array<std::string_view, 3> kProposedOpenings = {"h1h15i1",
 std::vector<Coordinates> openingStones(std::string_view text, int width, int height);
 
 // Limits of each of the plies + 1 searches of one decision: an equal share of
-// the turn time and the match clock's time left, both less 10 ms; nothing
+// the turn time and the match clock's time left, both less kClockMarginMs; nothing
 // else. Without a match clock (no match time and no time left) the share of
 // the turn time stands for the time left too, so that the turn time alone
 // bounds the decision.
@@ -35,7 +35,7 @@ struct LineVerdict {
 };
 
 // Plays the line of best moves from a private copy of the game, searching
-// each position with no controller attached and exchanging the colours after
+// each position with no listener attached and exchanging the colours after
 // every move, so that the side to move is always the same colour; judges the
 // position reached after the given number of moves. A line that ends
 // early because the side to move has no move is judged where it ends.

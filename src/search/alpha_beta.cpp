@@ -62,10 +62,10 @@ bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
 }  // namespace
 
 template <NodeKind Kind>
-Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
+Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
     constexpr bool Pv = Kind == NodeKind::Pv;
     constexpr int kind = static_cast<int>(Kind);
-    SearchThread& thread = *pos.searchThread;
+    Position& pos = *thread.position;
     const int ply = ss->ply;
     const bool root = (ss - 1)->ply == 0;
 
@@ -106,7 +106,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
         if (ttMove) {
             const bool previousIsReal = isRealMove((ss - 1)->currentMove);
             if (ttValue >= beta) {
-                updateOrderingStats(pos, ss, ttMove, nullptr, 0, depthBonus(depth));
+                updateOrderingStats(thread, ss, ttMove, nullptr, 0, depthBonus(depth));
                 if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
             } else if (previousIsReal) {
                 punishPrevious(ss, depth);
@@ -158,15 +158,15 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
             const int reduction = (67 * depth + 823) / 256 + std::min((eval - beta) / 188, 3);
             const int nullDepth = depth - reduction;
             Value nullValue = nullDepth < 1
-                                  ? -standPat(pos, ss + 1, 1 - beta, 0)
-                                  : -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -beta, 1 - beta, nullDepth, true);
+                                  ? -standPat(thread, ss + 1, 1 - beta, 0)
+                                  : -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -beta, 1 - beta, nullDepth, true);
             undoNullMove(pos);
             if (nullValue >= beta) {
                 if (nullValue >= kValueProven) nullValue = beta;
                 if (depth <= 11 && std::abs(beta) < kStaticCutoffLimit) return nullValue;
                 const Value verified = nullDepth < 1
-                                           ? standPat(pos, ss, beta, 0)
-                                           : alphaBeta<NodeKind::NonPv>(pos, ss, beta - 1, beta, nullDepth, true);
+                                           ? standPat(thread, ss, beta, 0)
+                                           : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
                 if (verified >= beta) return nullValue;
             }
             improving = isImproving(ss);
@@ -174,7 +174,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
 
         // Internal deepening: find a move to search first.
         if (Pv && depth >= 6 && (ttMove & kPlainMoveMask) == 0) {
-            alphaBeta<NodeKind::Pv>(pos, ss, alpha, beta, 3 * depth / 4 - 2, verifying);
+            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, 3 * depth / 4 - 2, verifying);
             const TTProbe again = transpositionTable.probe(key);
             entry = &again.entry;
             found = again.found;
@@ -184,7 +184,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
     }
 
     // Move loop.
-    MovePicker picker(pos, ttMove, ss, inDanger);
+    MovePicker picker(thread, ttMove, ss, inDanger);
     Value bestValue = -kValueInfinite;
     Value value = -kValueInfinite;
     Move bestMove = 0;
@@ -220,7 +220,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
         } else if (!root && depth > 7 && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
                    boundContains(entry->bound, BoundLower) && entry->storedDepth - kStoredDepthOffset >= depth - 3) {
             ss->excludedMove = m;
-            const Value v = alphaBeta<NodeKind::NonPv>(pos, ss, singularBeta - 1, singularBeta, singularDepth, true);
+            const Value v = alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth, true);
             ss->excludedMove = 0;
             if (v < singularBeta) ++newDepth;
         }
@@ -267,25 +267,25 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
             r -= hs / 9950;
             r = std::max(r, 0);
             const int d = std::max(newDepth - r, 1);
-            value = -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -(alpha + 1), -alpha, d, false);
+            value = -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, d, false);
             fullDepthNullWindow = value > alpha && d != newDepth;
         } else {
             fullDepthNullWindow = !Pv || moveCount > 1;
         }
 
         if (fullDepthNullWindow) {
-            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(pos, ss + 1, -(alpha + 1), -alpha, newDepth, false)
-                    : cls <= ClassThree ? -standPat(pos, ss + 1, -alpha, 0)
-                                        : -forcedReply(pos, ss + 1, -(alpha + 1), -alpha, 0);
+            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, newDepth, false)
+                    : cls <= ClassThree ? -standPat(thread, ss + 1, -alpha, 0)
+                                        : -forcedReply(thread, ss + 1, -(alpha + 1), -alpha, 0);
         }
 
         // Full window for the first move and for every move that beat alpha.
         if (Pv && (moveCount == 1 || (value > alpha && (root || value < beta)))) {
             childPv[0] = 0;
             (ss + 1)->pv = childPv;
-            value = newDepth > 0        ? -alphaBeta<NodeKind::Pv>(pos, ss + 1, -beta, -alpha, newDepth, false)
-                    : cls <= ClassThree ? -standPatPv(pos, ss + 1, -alpha, 0)
-                                        : -forcedReplyPv(pos, ss + 1, -beta, -alpha, 0);
+            value = newDepth > 0        ? -alphaBeta<NodeKind::Pv>(thread, ss + 1, -beta, -alpha, newDepth, false)
+                    : cls <= ClassThree ? -standPatPv(thread, ss + 1, -alpha, 0)
+                                        : -forcedReplyPv(thread, ss + 1, -beta, -alpha, 0);
         }
 
         undoMove(pos, moveSquare(m));
@@ -327,7 +327,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
 
     const bool previousIsReal = isRealMove((ss - 1)->currentMove);
     if (bestMove) {
-        updateOrderingStats(pos, ss, bestMove, tried, triedCount, depthBonus(depth));
+        updateOrderingStats(thread, ss, bestMove, tried, triedCount, depthBonus(depth));
         if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
     } else if (moveCount > 0 && depth >= 4 && previousIsReal) {
         updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
@@ -341,7 +341,7 @@ Value alphaBeta(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, in
     return bestValue;
 }
 
-template Value alphaBeta<NodeKind::NonPv>(Position&, SearchStackEntry*, Value, Value, int, bool);
-template Value alphaBeta<NodeKind::Pv>(Position&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::NonPv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::Pv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);
 
 }  // namespace morrow

@@ -35,9 +35,8 @@ void updatePairRows(SearchStackEntry* ss, Move move, int bonus) {
         if (std::int16_t* row = (ss - 6)->pairRow) gravityUpdate(row[i], half, 936);
 }
 
-void updateOrderingStats(const Position& pos, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
+void updateOrderingStats(SearchThread& tables, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
                          int bonus) {
-    SearchThread& tables = *pos.searchThread;
     ss->killer = move;
     if (std::abs(bonus) <= kMaxOrderingBonus) gravityUpdate(tables.history[orderingIndex(move)], bonus, 324);
     if (move >= 1024) updatePairRows(ss, move, bonus);

@@ -29,10 +29,10 @@ void clearOrderingTables(SearchThread& thread);
 // moves made 1, 2 and 4 plies before ss, and with half the bonus 6 plies before.
 void updatePairRows(SearchStackEntry* ss, Move move, int bonus);
 
-// After move cut off or raised alpha at ss: killer, history, pair rows and
-// the reply to the previous move learn it; the moves tried before it are
-// punished by the same amount.
-void updateOrderingStats(const Position& pos, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
+// After move cut off or raised alpha at ss: killer, the thread's history,
+// pair rows and the reply to the previous move learn it; the moves tried
+// before it are punished by the same amount.
+void updateOrderingStats(SearchThread& thread, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
                          int bonus);
 
 }  // namespace morrow

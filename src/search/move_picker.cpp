@@ -42,16 +42,21 @@ bool threatCutoff(const Position& pos) {
     return false;
 }
 
-MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss, bool defenceMode)
-    : pos(pos),
+MovePicker::MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss, bool defenceMode)
+    : thread(thread),
+      pos(*thread.position),
       ss(ss),
-      replyMove(pos.searchThread->replyMoves[orderingIndex((ss - 1)->currentMove)]),
+      replyMove(thread.replyMoves[orderingIndex((ss - 1)->currentMove)]),
       ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
       killer(ss->killer),
       stage(startStage(this->ttMove != 0, defenceMode)) {}
 
-MovePicker::MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss)
-    : pos(pos), ss(ss), ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0), stage(startStage(this->ttMove != 0, true)) {}
+MovePicker::MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss)
+    : thread(thread),
+      pos(*thread.position),
+      ss(ss),
+      ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
+      stage(startStage(this->ttMove != 0, true)) {}
 
 bool MovePicker::markSeen(Move m) {
     const Square sq = moveSquare(m);
@@ -85,7 +90,7 @@ int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove
 }
 
 void MovePicker::scoreList() {
-    const SearchThread& tables = *pos.searchThread;
+    const SearchThread& tables = thread;
     const std::int16_t* r1 = pairRowOr(ss[-1]);
     const std::int16_t* r2 = pairRowOr(ss[-2]);
     const std::int16_t* r4 = pairRowOr(ss[-4]);
@@ -135,7 +140,7 @@ Move MovePicker::next(bool skipQuietMoves) {
                 current = 0;
                 end = static_cast<int>(genAttacks(pos, list) - list);
             } else {
-                ScoredMove* items = pos.searchThread->generatorScratch;
+                ScoredMove* items = thread.generatorScratch;
                 current = 0;
                 end = copyGeneratedList(items, genAttacks(pos, items), list);
             }
@@ -181,7 +186,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             clearSeen();
             const PlyState& state = currentState(pos);
             if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
-                ScoredMove* items = pos.searchThread->generatorScratch;
+                ScoredMove* items = thread.generatorScratch;
                 end = copyGeneratedList(items, genForcing(pos, items), list);
             } else {
                 end = 0;

@@ -13,6 +13,8 @@
 
 namespace morrow {
 
+class SearchThread;
+
 enum PickerStage : int {
     HashMove = 0,
     GenerateThreats = 1,
@@ -47,16 +49,18 @@ bool isPlayableMove(const Position& pos, Move m);
 bool threatCutoff(const Position& pos);
 
 struct MovePicker {
-    // Main kind, for the alpha-beta search: the reply to the previous move and
-    // the killer of the node take part; defenceMode runs the defence stages.
-    MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss, bool defenceMode);
+    // Main kind, for the alpha-beta search on the thread's position: the
+    // reply to the previous move and the killer of the node take part;
+    // defenceMode runs the defence stages.
+    MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss, bool defenceMode);
     // Defence kind, for the threat search: table move and forcing defences only.
-    MovePicker(Position& pos, Move ttMove, SearchStackEntry* ss);
+    MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss);
 
     // The next move as stored (generated moves keep their upper bits), or 0
     // when the node has none left. skipQuietMoves ends the quiet stages.
     Move next(bool skipQuietMoves);
 
+    SearchThread& thread;  // its ordering tables score the moves; its scratch list takes long lists
     Position& pos;
     SearchStackEntry* ss;
     Move replyMove = 0;

@@ -27,11 +27,12 @@ void saveProven(TTEntry& entry, std::uint64_t key, Value value, int ply, int dep
 void recordSelectiveDepth(SearchThread& thread, int ply) { thread.deepestPly = std::max(thread.deepestPly, ply); }
 
 template <bool Pv>
-Value standPatOf(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
+Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth) {
+    Position& pos = *thread.position;
     const int ply = ss->ply;
     if constexpr (Pv) {
         ss->pv[0] = 0;
-        recordSelectiveDepth(*pos.searchThread, ply);
+        recordSelectiveDepth(thread, ply);
     }
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
@@ -81,14 +82,15 @@ Value standPatOf(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
 }
 
 template <bool Pv>
-Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    Position& pos = *thread.position;
     const int ply = ss->ply;
     Move childPv[Pv ? kPvCapacity : 1];
     if constexpr (Pv) {
         childPv[0] = 0;
         (ss + 1)->pv = childPv;
         ss->pv[0] = 0;
-        recordSelectiveDepth(*pos.searchThread, ply);
+        recordSelectiveDepth(thread, ply);
     }
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
@@ -113,9 +115,8 @@ Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta
     }
 
     ss->staticEval = kValueNone;
-    SearchThread& thread = *pos.searchThread;
     const Color mover = pos.xToMove ? Color::X : Color::O;
-    MovePicker picker(pos, ttMove, ss);
+    MovePicker picker(thread, ttMove, ss);
     Value best = -kValueInfinite;
     Move bestMove = 0;
     bool anyMove = false;
@@ -125,8 +126,8 @@ Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta
         ss->currentMove = m;
         ss->pairRow = thread.pairHistory[orderingIndex(m)];
         makeMoveKeyOnly(pos, m);
-        const Value r = cls < ClassFour ? -standPatOf<Pv>(pos, ss + 1, -alpha, depth - 1)
-                                        : -forcedReplyOf<Pv>(pos, ss + 1, -beta, -alpha, depth - 1);
+        const Value r = cls < ClassFour ? -standPatOf<Pv>(thread, ss + 1, -alpha, depth - 1)
+                                        : -forcedReplyOf<Pv>(thread, ss + 1, -beta, -alpha, depth - 1);
         undoMove(pos, moveSquare(m));
 
         if (r <= best) continue;
@@ -155,20 +156,20 @@ Value forcedReplyOf(Position& pos, SearchStackEntry* ss, Value alpha, Value beta
 
 }  // namespace
 
-Value standPat(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
-    return standPatOf<false>(pos, ss, beta, depth);
+Value standPat(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth) {
+    return standPatOf<false>(thread, ss, beta, depth);
 }
 
-Value standPatPv(Position& pos, SearchStackEntry* ss, Value beta, int depth) {
-    return standPatOf<true>(pos, ss, beta, depth);
+Value standPatPv(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth) {
+    return standPatOf<true>(thread, ss, beta, depth);
 }
 
-Value forcedReply(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
-    return forcedReplyOf<false>(pos, ss, alpha, beta, depth);
+Value forcedReply(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    return forcedReplyOf<false>(thread, ss, alpha, beta, depth);
 }
 
-Value forcedReplyPv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
-    return forcedReplyOf<true>(pos, ss, alpha, beta, depth);
+Value forcedReplyPv(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    return forcedReplyOf<true>(thread, ss, alpha, beta, depth);
 }
 
 }  // namespace morrow

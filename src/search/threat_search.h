@@ -9,17 +9,21 @@
 
 namespace morrow {
 
+class SearchThread;
+
+// Each search runs on the thread's own position.
+
 // Leaf value against beta: the table, the quick win test, else the static
 // evaluation (depth only selects table entries). The position may hold a
 // pending key-only move; it is completed after the table probe.
-Value standPat(Position& pos, SearchStackEntry* ss, Value beta, int depth);
+Value standPat(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth);
 // As standPat inside the principal variation: writes an empty PV, takes no
 // table cut-off and records the selective depth.
-Value standPatPv(Position& pos, SearchStackEntry* ss, Value beta, int depth);
+Value standPatPv(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth);
 
 // The side to move answers a threat: only its defences are tried.
-Value forcedReply(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth);
+Value forcedReply(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth);
 // As forcedReply inside the principal variation, writing the PV.
-Value forcedReplyPv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth);
+Value forcedReplyPv(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth);
 
 }  // namespace morrow

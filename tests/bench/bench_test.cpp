@@ -10,7 +10,7 @@
 
 #include "board/cell_class.h"
 #include "engine/transposition_table.h"
-#include "search/root_search.h"
+#include "search/root_moves.h"
 #include "support/board_positions.h"
 #include "support/search_driver.h"
 

@@ -46,8 +46,7 @@ TEST_P(Evaluation, ScalesByFourEighthsTruncatingTowardZero) {
 
 TEST_P(Evaluation, SubtractsTheEvaluationBiasFromXsSide) {
     auto pos = board({}, {});
-    const std::int32_t bias = 42;
-    pos->evaluationBias = &bias;
+    pos->evaluationBias = 42;
     // (4 x -42) / 32 = -5.25, truncated to -5 for X.
     EXPECT_EQ(evaluate(*pos), me() == Color::X ? -5 : 5);
 }

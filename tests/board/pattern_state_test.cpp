@@ -213,7 +213,7 @@ TEST(KeyOnlyMove, CompletedStateEqualsMadeState) {
     EXPECT_EQ(completed->xToMove, 0) << "toggled";
 }
 
-TEST(SetUp, RebuildFromSavedBoardExchangesColours) {
+TEST(SetUp, RebuildFromBoardExchangesColours) {
     const Square a = makeSquare(3, 4);
     const Square b = makeSquare(9, 2);
     const Square c = makeSquare(1, 10);
@@ -225,12 +225,13 @@ TEST(SetUp, RebuildFromSavedBoardExchangesColours) {
         auto pos = newPosition(12, 12);
         makeMove(*pos, makeMoveWord(b, Color::O));
         makeMove(*pos, makeMoveWord(a, Color::X));
-        std::memcpy(pos->savedBoard, pos->boardCells, sizeof pos->savedBoard);
+        BoardCells saved;
+        std::memcpy(saved, pos->boardCells, sizeof saved);
         pos->blackColor = kColorBitsO;
         makeMove(*pos, makeMoveWord(c, Color::X));  // not in the saved board
         const std::uint8_t xToMove = pos->xToMove;
 
-        rebuildFromSavedBoard(*pos, k.exchange);
+        rebuildFromBoard(*pos, saved, k.exchange);
         EXPECT_EQ(cellAt(*pos, a), k.onA);
         EXPECT_EQ(cellAt(*pos, b), k.onB);
         EXPECT_TRUE(isEmptySquare(*pos, c));
@@ -296,7 +297,7 @@ TEST(CopyPosition, CopiesPatternStateAndZeroesEvaluation) {
     auto source = newPosition(15, 15);
     for (Move m : {moveX(7, 7), moveO(8, 8), moveX(7, 8), moveO(6, 6), moveX(7, 6)}) makeMove(*source, m);
     auto target = newPosition(9, 9);
-    copyPosition(*target, *source, nullptr, nullptr);
+    copyPosition(*target, *source);
     const PlyState& s = currentState(*source);
     const PlyState& t = currentState(*target);
     EXPECT_EQ(0, std::memcmp(source->cellClass, target->cellClass, sizeof source->cellClass));

@@ -228,17 +228,17 @@ TEST(Neighbourhood, CornerStoneNeedsNoClipping) {
 TEST(CopyPosition, ReplaysMovesAndPreparesRootKey) {
     auto source = newPosition(17, 12);
     source->blackColor = kColorBitsO;
-    source->extendedProtocol = 1;
+    source->evaluationBias = 30;
     for (Move m : {moveO(8, 6), moveX(8, 7), moveO(9, 7)}) makeMove(*source, m);
     currentState(*source).nearMask[kNearMaskOffset] |= 1u << kNearMaskOffset;  // widened by the protocol
     auto target = newPosition(15, 15);
     makeMove(*target, moveX(1, 1));
 
-    copyPosition(*target, *source, nullptr, nullptr);
+    copyPosition(*target, *source);
     EXPECT_EQ(target->width, 17u);
     EXPECT_EQ(target->height, 12u);
     EXPECT_EQ(target->blackColor, kColorBitsO);
-    EXPECT_EQ(target->extendedProtocol, 1u);
+    EXPECT_EQ(target->evaluationBias, 0) << "a new root has no bias yet";
     EXPECT_EQ(target->stoneCount, 3u);
     EXPECT_TRUE(isEmptySquare(*target, makeSquare(1, 1)));
     EXPECT_EQ(target->xToMove, 1);
@@ -247,7 +247,7 @@ TEST(CopyPosition, ReplaysMovesAndPreparesRootKey) {
     EXPECT_EQ(currentState(*target).evalSum, 0);
 
     makeMove(*source, moveX(10, 7));
-    copyPosition(*target, *source, nullptr, nullptr);
+    copyPosition(*target, *source);
     EXPECT_EQ(target->xToMove, 0);
     EXPECT_EQ(positionKey(*target), positionKey(*source) ^ SideKey);
 }
@@ -261,8 +261,6 @@ TEST(ChangeRule, ReplaysTheStonesUnderTheNewRule) {
     auto pos = newPosition(15, 15);
     for (Move m : moves) makeMove(*pos, m);
     pos->blackColor = kColorBitsO;
-    pos->extendedProtocol = 1;
-    pos->savedStoneCount = 4;
     currentState(*pos).nearMask[kNearMaskOffset] |= 1u << kNearMaskOffset;  // widened by the protocol
     const Square six = makeSquare(7, 7);
     EXPECT_EQ(cellClassOf(*pos, six, Color::X), ClassNone);
@@ -277,8 +275,6 @@ TEST(ChangeRule, ReplaysTheStonesUnderTheNewRule) {
         EXPECT_EQ(positionKey(*pos), key);
         EXPECT_EQ(pos->xToMove, 0);
         EXPECT_EQ(pos->blackColor, kColorBitsO);
-        EXPECT_EQ(pos->extendedProtocol, 1u);
-        EXPECT_EQ(pos->savedStoneCount, 4u);
         EXPECT_TRUE(isNear(currentState(*pos), makeSquare(0, 0)));
         EXPECT_TRUE(std::equal(std::begin(pos->cellClass), std::end(pos->cellClass), std::begin(fresh->cellClass)));
         EXPECT_EQ(currentState(*pos).evalSum, currentState(*fresh).evalSum);

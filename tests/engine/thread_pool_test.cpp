@@ -15,7 +15,7 @@ TEST(ThreadPool, AnyRequestKeepsOneFreshMainThread) {
         pool.setThreads(1, 1);
         pool.mainThread().previousScore = 77;
         pool.mainThread().callsUntilCheck = 3;
-        pool.mainThread().scoreTrend = ScoreTrend{true, 500, 400};
+        pool.mainThread().chosenMove = 0x423;
 
         pool.setThreads(requested, 2);
         ASSERT_EQ(pool.threads.size(), 1u) << requested;
@@ -25,11 +25,8 @@ TEST(ThreadPool, AnyRequestKeepsOneFreshMainThread) {
         EXPECT_EQ(main.index, 0u);
         EXPECT_EQ(main.previousScore, 0);
         EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
-        EXPECT_FALSE(main.ponder);
-        EXPECT_FALSE(main.stopAfterPonder);
-        EXPECT_FALSE(main.scoreTrend.winAnnounced);
-        EXPECT_EQ(main.scoreTrend.highestValue, -kValueInfinite);
-        EXPECT_EQ(main.scoreTrend.previousMoveValue, -kValueInfinite);
+        EXPECT_EQ(main.chosenMove, kNoMove);
+        EXPECT_EQ(main.listener, nullptr);
     }
 }
 

@@ -243,7 +243,7 @@ TEST_F(TimeCheckTest, OtherLimitsDisableTheTimeBudget) {
         if (which == 1) limits.winInMoves = 3;
         if (which == 2) limits.infinite = 1;
         at(std::int64_t{1} << 35);
-        main().stopAfterPonder = true;
+        pool.ponder.stopAfterPonder = true;
         visitUntilCheck();
         EXPECT_FALSE(pool.stop) << which;
     }
@@ -260,28 +260,28 @@ TEST_F(TimeCheckTest, MoveTimeEndsTheSearchWhenReached) {
 }
 
 TEST_F(TimeCheckTest, PonderIgnoresTimeUntilItEnds) {
-    main().ponder = true;
+    pool.ponder.active = true;
     at(std::int64_t{1} << 35);
     for (int i = 0; i < 5 * kNodesPerTimeCheck; ++i) checkTime(pool, limits, time);
     EXPECT_FALSE(pool.stop);
     EXPECT_EQ(clockReads, 0);
 
     // The opponent played the predicted move: the next reading stops.
-    main().ponder = false;
+    pool.ponder.active = false;
     visitUntilCheck();
     EXPECT_TRUE(pool.stop);
 }
 
 TEST_F(TimeCheckTest, StopAfterPonderTakesEffectOnceThePonderEnds) {
-    main().ponder = true;
+    pool.ponder.active = true;
     at(10);  // well within the budget
     iterationEnds(0, 1);
-    EXPECT_TRUE(main().stopAfterPonder);
+    EXPECT_TRUE(pool.ponder.stopAfterPonder);
     EXPECT_FALSE(pool.stop);
     visitUntilCheck();
     EXPECT_FALSE(pool.stop);
 
-    main().ponder = false;
+    pool.ponder.active = false;
     visitUntilCheck();
     EXPECT_TRUE(pool.stop);
 }
@@ -371,19 +371,19 @@ TEST_F(IterationCheckTest, SkippedWithoutTimeManagementOrOnceStopped) {
     EXPECT_EQ(timeShrink, 7.0);
 
     limits = SearchLimits{};
-    main().stopAfterPonder = true;
+    pool.ponder.stopAfterPonder = true;
     EXPECT_FALSE(endsAfter(1'000'000, 0));
     EXPECT_EQ(timeShrink, 7.0);
 
-    main().stopAfterPonder = false;
+    pool.ponder.stopAfterPonder = false;
     EXPECT_TRUE(endsAfter(1'000'000, 0));
     EXPECT_DOUBLE_EQ(timeShrink, 1.3 * 1.3 * 1.3);
 }
 
 TEST_F(IterationCheckTest, PonderRecordsTheStopInstead) {
-    main().ponder = true;
+    pool.ponder.active = true;
     EXPECT_FALSE(endsAfter(1'000'000, 0));
-    EXPECT_TRUE(main().stopAfterPonder);
+    EXPECT_TRUE(pool.ponder.stopAfterPonder);
 }
 
 // Every time 0 and no other limit: the search ends at the first clock reading

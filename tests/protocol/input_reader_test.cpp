@@ -90,5 +90,29 @@ TEST(CommandQueue, KeepsQueuedLinesAfterClosing) {
     EXPECT_FALSE(queue.pop());
 }
 
+// A request to ponder waits behind the lines that came before it, and the
+// lines of a multi-line command read past it without taking it.
+TEST(CommandQueue, PonderRequestKeepsItsPlaceAndIsNoListLine) {
+    CommandQueue queue;
+    queue.push("YXQUERYDATABASEALL");
+    queue.push("7,7");
+    queue.pushPonderRequest(makeSquare(8, 8));
+    queue.push("DONE");
+    queue.push("TURN 8,8");
+    queue.close();
+
+    EXPECT_EQ(queue.popCommand()->line, "YXQUERYDATABASEALL");
+    EXPECT_EQ(queue.pop(), "7,7");
+    EXPECT_EQ(queue.pop(), "DONE");
+    const std::optional<QueuedCommand> request = queue.popCommand();
+    ASSERT_TRUE(request && request->ponderOn);
+    EXPECT_EQ(*request->ponderOn, makeSquare(8, 8));
+    const std::optional<QueuedCommand> turn = queue.popCommand();
+    ASSERT_TRUE(turn);
+    EXPECT_FALSE(turn->ponderOn);
+    EXPECT_EQ(turn->line, "TURN 8,8");
+    EXPECT_FALSE(queue.popCommand());
+}
+
 }  // namespace
 }  // namespace morrow

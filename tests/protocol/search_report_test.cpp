@@ -30,7 +30,7 @@ TEST(SearchReport, FormatValue) {
 TEST(SearchReport, FormatPvMoveInBothNotations) {
     auto pos = newPosition(15, 15);
     struct Case {
-        std::uint32_t extended;
+        bool extended;
         Move move;
         const char* text;
     };
@@ -46,8 +46,7 @@ TEST(SearchReport, FormatPvMoveInBothNotations) {
              Case{1, moveAt(0, 0, Color::X), "a15"},
              Case{1, makeSquare(3, 31), ""},
          }) {
-        pos->extendedProtocol = c.extended;
-        EXPECT_EQ(formatPvMove(*pos, c.move), c.text) << std::hex << c.move;
+        EXPECT_EQ(formatPvMove(*pos, c.move, c.extended), c.text) << std::hex << c.move;
     }
 }
 
@@ -65,7 +64,6 @@ TEST(SearchReport, NodeCountSuffixes) {
 
 struct InfoCase {
     const char* name;
-    std::uint32_t extended;
     SearchInfoContext context;
     std::vector<ReportedLine> lines;
     std::string expected;
@@ -77,27 +75,26 @@ TEST(SearchReport, InformationLine) {
     const std::vector<Move> pvB = {moveAt(3, 4, Color::X)};
     const std::vector<Move> pvC = {moveAt(5, 5, Color::X), kPassMove, kNoMove};
     const std::vector<InfoCase> cases = {
-        {"single line, the documented example", 0, {12, -32001, 32001, 1, 17, 2456000, 1626},
+        {"single line, the documented example", {12, -32001, 32001, 1, 17, 2456000, 1626, false},
          {{160, 0, pvA}}, "depth 12-17 ev 40 n 2456k n/ms 1510 tm 1626 pv Xh8 Og9 Xi7"},
-        {"extended notation", 1, {3, -32001, 32001, 1, 5, 20, 1}, {{-8, 0, pvA}},
+        {"extended notation", {3, -32001, 32001, 1, 5, 20, 1, true}, {{-8, 0, pvA}},
          "depth 3-5 ev -2 n 20 n/ms 20 tm 1 pv i8 j9 h7"},
-        {"lines beyond the one searched show the previous iteration", 0, {7, 100, 200, 1, 9, 50000, 10},
+        {"lines beyond the one searched show the previous iteration", {7, 100, 200, 1, 9, 50000, 10, false},
          {{400, 0, pvA}, {200, 80, pvB}, {-32001, 44, pvC}},
          "depth 7-9 multipv 1 ev 100 n 50k n/ms 5000 tm 10 pv Xh8 Og9 Xi7\n"
          "MESSAGE depth 7-9 multipv 2 ev 50 lowerbound n 50k n/ms 5000 tm 10 pv Xd4\n"
          "MESSAGE depth 6-9 multipv 3 ev 11 n 50k n/ms 5000 tm 10 pv Xf5 (0000) (none)"},
-        {"upper bound on the searched line", 0, {5, 100, 200, 0, 6, 9, 3}, {{100, 0, pvB}},
+        {"upper bound on the searched line", {5, 100, 200, 0, 6, 9, 3, false}, {{100, 0, pvB}},
          "depth 5-6 ev 25 upperbound n 9 n/ms 3 tm 3 pv Xd4"},
-        {"the first iteration leaves out the lines it has not reached", 0, {1, -32001, 32001, 0, 1, 3, 2},
+        {"the first iteration leaves out the lines it has not reached", {1, -32001, 32001, 0, 1, 3, 2, false},
          {{12, 0, pvA}, {8, 0, pvB}}, "depth 1-1 multipv 1 ev 3 n 3 n/ms 1 tm 2 pv Xh8 Og9 Xi7"},
-        {"a pass and no move", 0, {2, -32001, 32001, 5, 2, 0, 1}, {{0, 0, pvC}},
+        {"a pass and no move", {2, -32001, 32001, 5, 2, 0, 1, false}, {{0, 0, pvC}},
          "depth 2-2 ev 0 n 0 n/ms 0 tm 1 pv Xf5 (0000) (none)"},
-        {"mate scores", 0, {9, -32001, 32001, 1, 11, 12345, 5}, {{31991, 0, pvB}, {-31990, 0, pvA}},
+        {"mate scores", {9, -32001, 32001, 1, 11, 12345, 5, false}, {{31991, 0, pvB}, {-31990, 0, pvA}},
          "depth 9-11 multipv 1 ev +M9 n 12k n/ms 2469 tm 5 pv Xd4\n"
          "MESSAGE depth 9-11 multipv 2 ev -M10 n 12k n/ms 2469 tm 5 pv Xh8 Og9 Xi7"},
     };
     for (const InfoCase& c : cases) {
-        pos->extendedProtocol = c.extended;
         EXPECT_EQ(formatSearchInfo(*pos, c.context, c.lines), c.expected) << c.name;
     }
 }

@@ -99,7 +99,7 @@ TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
     using test::setUpPosition;
     Position& game = setUpPosition(15, 15, {{7, 9}, {9, 10}}, {{7, 7}, {8, 7}, {9, 7}}, Color::X);
     const auto owned = std::make_unique<Position>();
-    copyPosition(*owned, game, nullptr, nullptr);
+    copyPosition(*owned, game);
     Settings settings;
     settings.turnTime = 700;
     const LineVerdict verdict = evaluateLine(*owned, decisionLimits(settings, 6), 6);

@@ -80,7 +80,7 @@ TEST_F(MovePickerTest, TableMoveIsUsedOnlyWhenPlayable) {
     };
     for (const StartCase& c : cases) {
         Position& pos = setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
-        MovePicker picker(pos, c.ttMove, ss, c.defenceMode);
+        MovePicker picker(searchThread(), c.ttMove, ss, c.defenceMode);
         EXPECT_EQ(picker.stage, c.expectedStage) << c.name;
         const std::vector<Move> moves = drain(picker);
         if (c.expectedStage == HashMove || c.expectedStage == DefenceHashMove) {
@@ -92,10 +92,10 @@ TEST_F(MovePickerTest, TableMoveIsUsedOnlyWhenPlayable) {
 }
 
 TEST_F(MovePickerTest, EverySquareIsHandedOutOnce) {
-    Position& pos = setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
+    setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
     const Move ttMove = stoneMove({8, 7}, Color::X);  // also one of the threat squares
     ss->killer = stoneMove({4, 7}, Color::X);         // and so is the killer
-    MovePicker picker(pos, ttMove, ss, false);
+    MovePicker picker(searchThread(), ttMove, ss, false);
     const std::vector<Move> moves = drain(picker);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.front(), ttMove);
@@ -142,7 +142,7 @@ TEST_F(MovePickerTest, ThreatCutoffSkipsKillerReplyAndQuietMoves) {
         (ss - 1)->currentMove = previous;
         searchThread().replyMoves[orderingIndex(previous)] = reply;
 
-        MovePicker picker(pos, kNoMove, ss, false);
+        MovePicker picker(searchThread(), kNoMove, ss, false);
         const std::vector<Move> moves = drain(picker);
         const std::vector<Square> threats =
             generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); });
@@ -172,8 +172,8 @@ TEST_F(MovePickerTest, EmptyBoardGivesTheCentre) {
         {12, 9, Color::O, {6, 4}},  {5, 5, Color::X, {2, 2}},
     };
     for (const CentreCase& c : cases) {
-        Position& pos = setUpPosition(c.width, c.height, {}, {}, c.mover);
-        MovePicker picker(pos, kNoMove, ss, false);
+        setUpPosition(c.width, c.height, {}, {}, c.mover);
+        MovePicker picker(searchThread(), kNoMove, ss, false);
         EXPECT_EQ(drain(picker), std::vector<Move>{stoneMove(c.centre, c.mover)}) << c.width << "x" << c.height;
     }
 }
@@ -187,7 +187,7 @@ TEST_F(MovePickerTest, SkippingQuietMovesLeavesThreatsKillerAndReply) {
     (ss - 1)->currentMove = previous;
     searchThread().replyMoves[orderingIndex(previous)] = reply;
 
-    MovePicker picker(pos, kNoMove, ss, false);
+    MovePicker picker(searchThread(), kNoMove, ss, false);
     const std::vector<Move> loud = drain(picker, true);
     const std::size_t threatCount =
         generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); }).size();
@@ -206,20 +206,19 @@ TEST_F(MovePickerTest, SkippingQuietMovesLeavesThreatsKillerAndReply) {
 TEST_F(MovePickerTest, DefenceWithAFiveOnTheBoardOffersOnlyTheTableMove) {
     const Move ttMove = stoneMove({12, 12}, Color::X);
     for (const bool withTableMove : {false, true}) {
-        Position& pos =
-            setUpPosition(15, 15, {{2, 2}, {5, 9}, {9, 9}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}}, Color::X);
+        setUpPosition(15, 15, {{2, 2}, {5, 9}, {9, 9}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}}, Color::X);
         const std::vector<Move> expected = withTableMove ? std::vector<Move>{ttMove} : std::vector<Move>{};
-        MovePicker mainKind(pos, withTableMove ? ttMove : kNoMove, ss, true);
+        MovePicker mainKind(searchThread(), withTableMove ? ttMove : kNoMove, ss, true);
         EXPECT_EQ(drain(mainKind), expected);
-        MovePicker defenceKind(pos, withTableMove ? ttMove : kNoMove, ss);
+        MovePicker defenceKind(searchThread(), withTableMove ? ttMove : kNoMove, ss);
         EXPECT_EQ(drain(defenceKind), expected);
     }
 }
 
 TEST_F(MovePickerTest, DefencesAreTheForcingMoves) {
     // O has a four; X must block its five square.
-    Position& pos = setUpPosition(15, 15, {{3, 2}, {8, 8}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, Color::X);
-    MovePicker picker(pos, kNoMove, ss);
+    setUpPosition(15, 15, {{3, 2}, {8, 8}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, Color::X);
+    MovePicker picker(searchThread(), kNoMove, ss);
     EXPECT_EQ(squaresOf(drain(picker)), std::vector<Square>{makeSquare(3, 7)});
 }
 
@@ -227,8 +226,8 @@ TEST_F(MovePickerTest, DefencesAreTheForcingMoves) {
 // orthogonal neighbours of a lone centre stone tie for the best score and
 // come out in the order the quiet scan stored them (x-major).
 TEST_F(MovePickerTest, EqualScoresComeOutInStoredOrder) {
-    Position& pos = setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
-    MovePicker picker(pos, kNoMove, ss, false);
+    setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
+    MovePicker picker(searchThread(), kNoMove, ss, false);
     std::vector<Move> moves = drain(picker);
     ASSERT_GE(moves.size(), 4u);
     moves.resize(4);
@@ -254,9 +253,9 @@ TEST_F(MovePickerTest, BestFirstHandOut) {
          {{3, 3}, {1, 1}, {2, 2}}},
         {"negative scores", {{{1, 1}, -9}, {{2, 2}, -3}}, {{2, 2}, {1, 1}}},
     };
-    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
+    setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
     for (const HandOutCase& c : cases) {
-        MovePicker picker(pos, kNoMove, ss, false);
+        MovePicker picker(searchThread(), kNoMove, ss, false);
         picker.stage = PickQuiets;
         std::fill(std::begin(picker.seenRows), std::end(picker.seenRows), 0u);
         picker.current = 0;
@@ -295,9 +294,9 @@ TEST(GeneratedListCopy, LongListsKeepTheFirstItemOfEverySquare) {
 // A killer remembered from a line of the other colour (after a pass) is not
 // handed out, and does not hide the square from the generated moves.
 TEST_F(MovePickerTest, KillerOfTheOtherColourIsPassedOver) {
-    Position& pos = setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
+    setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
     ss->killer = stoneMove({6, 7}, Color::X);
-    MovePicker picker(pos, kNoMove, ss, false);
+    MovePicker picker(searchThread(), kNoMove, ss, false);
     const std::vector<Move> moves = drain(picker);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), ss->killer), 0);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), stoneMove({6, 7}, Color::O)), 1);
@@ -326,7 +325,7 @@ protected:
 
 TEST_F(OrderingStatsTest, ZeroBonusRecordsKillerAndReplyOnly) {
     thread().history[orderingIndex(move)] = 700;
-    updateOrderingStats(*pos, ss, move, nullptr, 0, 0);
+    updateOrderingStats(thread(), ss, move, nullptr, 0, 0);
     EXPECT_EQ(ss->killer, move);
     EXPECT_EQ(thread().replyMoves[orderingIndex(previous)], move);
     EXPECT_EQ(history(move), 700);
@@ -354,7 +353,7 @@ TEST_F(OrderingStatsTest, BonusArithmeticTruncatesTowardZero) {
     for (const GravityCase& c : cases) {
         thread().history[orderingIndex(move)] = static_cast<std::int16_t>(c.before);
         for (int back : {1, 2, 4, 6}) (ss - back)->pairRow[orderingIndex(move)] = static_cast<std::int16_t>(c.before);
-        updateOrderingStats(*pos, ss, move, nullptr, 0, c.bonus);
+        updateOrderingStats(thread(), ss, move, nullptr, 0, c.bonus);
         EXPECT_EQ(history(move), c.history) << c.before << " " << c.bonus;
         for (int back : {1, 2, 4}) EXPECT_EQ(pair(back, move), c.pairNear) << c.before << " " << c.bonus;
         EXPECT_EQ(pair(6, move), c.pairFar) << c.before << " " << c.bonus;
@@ -363,7 +362,7 @@ TEST_F(OrderingStatsTest, BonusArithmeticTruncatesTowardZero) {
 
 TEST_F(OrderingStatsTest, TriedMovesArePunished) {
     const Move tried[] = {stoneMove({5, 5}, Color::X), stoneMove({9, 9}, Color::X)};
-    updateOrderingStats(*pos, ss, move, tried, 2, 16);
+    updateOrderingStats(thread(), ss, move, tried, 2, 16);
     EXPECT_EQ(history(move), 512);
     for (Move t : tried) {
         EXPECT_EQ(history(t), -512);
@@ -375,7 +374,7 @@ TEST_F(OrderingStatsTest, TriedMovesArePunished) {
 TEST_F(OrderingStatsTest, MissingRowsAndPassesAreLeftAlone) {
     (ss - 2)->pairRow = nullptr;
     (ss - 1)->currentMove = kPassMove;
-    updateOrderingStats(*pos, ss, move, nullptr, 0, 4);
+    updateOrderingStats(thread(), ss, move, nullptr, 0, 4);
     EXPECT_EQ(thread().replyMoves[orderingIndex(kPassMove)], kNoMove);
     EXPECT_EQ(pair(1, move), 128);
     EXPECT_EQ(pair(4, move), 128);

@@ -25,6 +25,9 @@
 
 namespace morrow::test {
 
+// The evaluation bias every search starts with.
+inline constexpr std::int32_t kSearchStartBias = 42;
+
 // Board tables, search tables, the transposition table and a pool with its
 // main thread, set up once per process.
 inline MainSearchThread& searchThread() {
@@ -49,12 +52,14 @@ inline void useDepthLimits() {
 }
 
 // The thread's position becomes a width x height board with the given
-// stones and side to move, played under the given rule, prepared as a search root.
+// stones and side to move, played under the given rule, prepared as a search
+// root with the evaluation bias a search starts from.
 inline Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
                                const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive) {
     MainSearchThread& thread = searchThread();
     const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
-    copyPosition(*thread.position, *board, &thread, &thread.evaluationBias);
+    copyPosition(*thread.position, *board);
+    thread.position->evaluationBias = kSearchStartBias;
     return *thread.position;
 }
 
@@ -67,7 +72,7 @@ inline std::vector<RootMove> rootMovesOf(Position& pos) {
     if (state.classCount[0][ClassHasFive] != 0 || state.classCount[1][ClassHasFive] != 0) return moves;
     SearchStack stack;
     initSearchStack(stack);
-    MovePicker picker(pos, 0, stack.root(), mustDefend(pos));
+    MovePicker picker(searchThread(), 0, stack.root(), mustDefend(pos));
     while (const Move m = picker.next(false)) moves.emplace_back(m);
     return moves;
 }
@@ -95,13 +100,13 @@ inline SearchResult searchToDepth(Position& pos, int maxDepth) {
     if (thread.rootMoves.empty()) thread.rootMoves.emplace_back(kNoMove);
     thread.lineIndex = 0;
     thread.deepestPly = 0;
-    thread.evaluationBias = 42;
+    pos.evaluationBias = kSearchStartBias;
     SearchStack stack;
     initSearchStack(stack);
     const std::uint64_t startNodes = pos.nodeCount;
     for (int depth = 1; depth <= maxDepth; ++depth) {
         for (RootMove& rm : thread.rootMoves) rm.previousScore = rm.score;
-        const Value value = alphaBeta<NodeKind::Pv>(pos, stack.root(), -kValueInfinite, kValueInfinite, depth, false);
+        const Value value = alphaBeta<NodeKind::Pv>(thread, stack.root(), -kValueInfinite, kValueInfinite, depth, false);
         std::stable_sort(thread.rootMoves.begin(), thread.rootMoves.end(), [](const RootMove& a, const RootMove& b) {
             return a.score != b.score ? a.score > b.score : a.previousScore > b.previousScore;
         });

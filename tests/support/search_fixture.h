@@ -1,6 +1,5 @@
 // Fixture for tests that call the search at a chosen node: depth limits
-// only, a cleared table and ordering tables, the usual evaluation bias and a
-// fresh search stack.
+// only, a cleared table and ordering tables and a fresh search stack.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@ protected:
     void SetUp() override {
         useDepthLimits();
         clearSearchState();
-        searchThread().evaluationBias = 42;
         initSearchStack(stack);
     }
     void TearDown() override { useDepthLimits(); }

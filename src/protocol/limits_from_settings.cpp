@@ -1,17 +1,14 @@
-#include "engine/search_limits.h"
+#include "protocol/limits_from_settings.h"
 
 #include <algorithm>
 
 namespace morrow {
 
-SearchLimits searchLimits;
-
 namespace {
 
-// Answers must reach the manager before its clock runs out, so 10 ms are
-// kept back. Taken in 64 bits: a setting near INT32_MIN must not wrap.
+// Taken in 64 bits: a setting near INT32_MIN must not wrap.
 std::int32_t lessMargin(std::int32_t ms) {
-    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{ms} - 10, 0));
+    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{ms} - kClockMarginMs, 0));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The root of a search: the candidate list, the known-result filter and the
-// reply taken from the transposition table.
-#include "search/root_search.h"
+// The root of a search: the candidate list, the limits and the filter that
+// narrow it, and the reply taken from the transposition table.
+#include "search/root_moves.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <set>
 #include <vector>
 
-#include "database/database_record.h"
 #include "support/search_driver.h"
 
 namespace morrow {
@@ -62,37 +61,26 @@ TEST(RootMoves, ExcludedSquaresAndSearchMoves) {
     EXPECT_EQ(squaresOf(buildRootMoves(pos, limits, nullptr)), std::vector<Square>{moveSquare(all[3])});
 }
 
-// Around one stone in the centre every move has mirror images: the filter
-// keeps one move per position up to symmetry, the first in list order.
-TEST(RootMoves, MirrorImagesOfAnUndecidedPositionAreDropped) {
-    Position& pos = setUpPosition(15, 15, {}, {{7, 7}}, Color::X);
-    const std::vector<Move> candidates = rootCandidates(pos);
-    const std::vector<RootMove> kept = buildRootMoves(pos, SearchLimits{}, nullptr);
-    ASSERT_LT(kept.size(), candidates.size());
-    auto keyAfter = [&pos](Move m) {
-        makeMove(pos, m);
-        DatabaseRecord key = buildKey(std::span<const Move>(pos.moveHistory, pos.stoneCount), 15, 15);
-        undoMove(pos, moveSquare(m));
-        return key;
+// The filter sees the undecided positions only, after the limits, and what
+// it leaves is the root.
+TEST(RootMoves, FilterNarrowsUndecidedPositionsOnly) {
+    int calls = 0;
+    const RootMoveFilter keepFirst = [&calls](Position&, std::vector<RootMove>& moves) {
+        ++calls;
+        moves.erase(moves.begin() + 1, moves.end());
     };
-    std::vector<DatabaseRecord> keptKeys;
-    auto isKeptKey = [&keptKeys](const DatabaseRecord& key) {
-        return std::ranges::any_of(keptKeys, [&key](const DatabaseRecord& k) { return sameKey(k, key); });
-    };
-    for (const RootMove& m : kept) {
-        EXPECT_FALSE(m.duplicate);
-        const DatabaseRecord key = keyAfter(m.pv.front());
-        EXPECT_FALSE(isKeptKey(key)) << "two kept moves reach one position";
-        keptKeys.push_back(key);
-    }
-    // Every candidate is represented, by itself or by an earlier mirror image.
-    std::size_t next = 0;
-    for (Move m : candidates) {
-        const bool isKept = next < kept.size() && sameMove(kept[next].pv.front(), m);
-        if (isKept) ++next;
-        EXPECT_TRUE(isKept || isKeptKey(keyAfter(m))) << "lost " << moveSquare(m);
-    }
-    EXPECT_EQ(next, kept.size()) << "kept moves keep the list order";
+    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
+    SearchLimits limits;
+    limits.excludedSquares = {moveSquare(rootCandidates(pos)[0])};
+    const std::vector<RootMove> kept = buildRootMoves(pos, limits, keepFirst);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(sameMove(kept[0].pv.front(), rootCandidates(pos)[1]));
+    EXPECT_EQ(calls, 1);
+
+    // X makes five next move: the quick result decides, the filter is not asked.
+    Position& won = setUpPosition(15, 15, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}, {{3, 5}, {4, 5}, {9, 9}}, Color::X);
+    EXPECT_FALSE(buildRootMoves(won, SearchLimits{}, keepFirst).empty());
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(PonderMove, TakesTheTableReplyOnlyWhenItIsACandidate) {

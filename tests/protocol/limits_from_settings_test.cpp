@@ -1,4 +1,4 @@
-#include "engine/search_limits.h"
+#include "protocol/limits_from_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,144 @@
+// The iterative deepening every search thread runs over its root moves:
+// aspiration windows around the previous iteration's scores, one line after
+// another when several are reported, and on the main thread the checks that
+// end the search after an iteration.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/search_listener.h"
+#include "engine/thread_pool.h"
+#include "engine/time_manager.h"
+#include "engine/transposition_table.h"
+#include "search/alpha_beta.h"
+#include "search/search_stack.h"
+
+namespace morrow {
+
+namespace {
+
+constexpr int kMaxIterationDepth = 127;
+constexpr Value kAspirationDelta = 17;
+constexpr std::int32_t kBaseEvaluationBias = 42;
+
+// Helper threads skip some depths so that the pool spreads over more of
+// them: thread i skips when (depth + phase) / size is odd.
+constexpr int kSkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// The evaluation leans towards the score the previous iteration found, so
+// that the aspiration window sees a steadier evaluation.
+std::int32_t centredBias(Value previous) { return kBaseEvaluationBias + 88 * previous / (std::abs(previous) + 200); }
+
+bool byScoreThenPrevious(const RootMove& a, const RootMove& b) {
+    return a.score != b.score ? a.score > b.score : a.previousScore > b.previousScore;
+}
+
+void raise(std::atomic<bool>& flag) { flag.exchange(true); }
+
+}  // namespace
+
+void SearchThread::search() {
+    SearchStack stack;
+    initSearchStack(stack);
+    SearchStackEntry* const root = stack.root();
+
+    ThreadPool& pool = threadPool;
+    const SearchLimits& limits = searchLimits;
+    MainSearchThread* const main = index == 0 ? static_cast<MainSearchThread*>(this) : nullptr;
+    Position& pos = *position;
+
+    finishedDepth = 0;
+    pos.evaluationBias = kBaseEvaluationBias;
+    if (main) {
+        transpositionTable.newSearch();
+        main->rootFailLow = false;
+        main->bestMoveShifts = 0.0;
+        main->bestMoveSinceDepth = 0;
+    }
+    const int lines = static_cast<int>(std::min<std::size_t>(pool.multiPV, rootMoves.size()));
+    const int maxDepth = std::max<int>(1, static_cast<int>(pos.width * pos.height) - 1 - static_cast<int>(pos.stoneCount));
+
+    Move previousBestMove = kNoMove;
+    double timeShrink = 1.0;
+    int depth = 0;
+    for (++iterationDepth; iterationDepth <= kMaxIterationDepth; ++iterationDepth) {
+        if (pool.stop.load() || iterationDepth > maxDepth) break;
+        if (main) {
+            if (limits.depthLimit != 0 && limits.depthLimit < iterationDepth) {
+                main->previousTimeShrink = timeShrink;
+                return;
+            }
+        } else {
+            const int i = static_cast<int>((index - 1) % 20);
+            if (((iterationDepth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0) continue;
+        }
+        if (main) {
+            main->bestMoveShifts *= 0.505;
+            main->rootFailLow = false;
+        }
+        for (RootMove& rootMove : rootMoves) rootMove.previousScore = rootMove.score;
+
+        Value alpha = -kValueInfinite;
+        Value beta = kValueInfinite;
+        Value bestValue = -kValueInfinite;
+        for (lineIndex = 0; lineIndex < lines && !pool.stop.load(); ++lineIndex) {
+            Value delta = kAspirationDelta;
+            alpha = -kValueInfinite;
+            beta = kValueInfinite;
+            if (iterationDepth >= 5) {
+                const Value previous = rootMoves[lineIndex].previousScore;
+                alpha = std::max(previous - delta, -kValueInfinite);
+                beta = std::min(previous + delta, kValueInfinite);
+                pos.evaluationBias = centredBias(previous);
+            }
+            int failedHigh = 0;
+            for (;;) {
+                depth = std::max(1, iterationDepth + (failedHigh > 0 ? 1 : 0));
+                bestValue = alphaBeta<NodeKind::Pv>(*this, root, alpha, beta, depth, false);
+                std::stable_sort(rootMoves.begin() + lineIndex, rootMoves.end(), byScoreThenPrevious);
+                if (pool.stop.load()) break;
+                if (bestValue <= alpha) {
+                    beta = (alpha + beta) / 2;
+                    alpha = std::max(bestValue - delta, -kValueInfinite);
+                    failedHigh = 0;
+                    if (main) {
+                        main->rootFailLow = true;
+                        pool.ponder.stopAfterPonder.exchange(false);
+                    }
+                } else if (bestValue >= beta) {
+                    alpha = (alpha + beta) / 2;
+                    beta = std::min(bestValue + delta, kValueInfinite);
+                    ++failedHigh;
+                } else {
+                    break;
+                }
+                delta += delta / 4 + 5;
+            }
+            std::stable_sort(rootMoves.begin(), rootMoves.begin() + lineIndex + 1, byScoreThenPrevious);
+        }
+        if (!pool.stop.load()) finishedDepth = depth;
+
+        if (main) {
+            const Move best = rootMoves.front().pv.front();
+            if (!sameMove(best, previousBestMove)) main->bestMoveSinceDepth = depth;
+
+            // A proven result needs no deeper search once the search stops
+            // reaching beyond it; a win short enough for the limits ends it too.
+            const bool shallow = deepestPly + 2 < iterationDepth && !pool.ponder.active.load();
+            if (limits.winInMoves != 0 && bestValue > kValueProven - 1) {
+                if (2 * limits.winInMoves >= kValueWin - bestValue) raise(pool.stop);
+                if (shallow) raise(pool.stop);
+            } else if (shallow && std::abs(bestValue) > kValueProven - 1) {
+                raise(pool.stop);
+            }
+
+            iterationTimeCheck(pool, limits, timeManager, bestValue, rootMoves.size(), timeShrink);
+
+            if (main->listener) main->listener->iterationFinished(*main, alpha, beta);
+            previousBestMove = best;
+        }
+    }
+    if (main) main->previousTimeShrink = timeShrink;
+}
+
+}  // namespace morrow

@@ -1,0 +1,76 @@
+#include "search/root_moves.h"
+
+#include <algorithm>
+#include <bitset>
+
+#include "board/evaluation.h"
+#include "board/threat_generators.h"
+#include "engine/transposition_table.h"
+#include "search/move_picker.h"
+
+namespace morrow {
+
+namespace {
+
+// Whole-board candidate list, big enough for the largest forcing answer.
+std::vector<ScoredMove> generatedMoves(const Position& pos) {
+    std::vector<ScoredMove> buffer(kMaxForcingMoves);
+    const PlyState& state = currentState(pos);
+    ScoredMove* end = buffer.data();
+    if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
+        if (mustDefend(pos)) {
+            end = genForcing(pos, end);
+        } else {
+            end = genAttacks(pos, end);
+            if (!threatCutoff(pos)) end = genQuiet(pos, end);
+        }
+    }
+    buffer.resize(static_cast<std::size_t>(end - buffer.data()));
+    return buffer;
+}
+
+}  // namespace
+
+std::vector<Move> rootCandidates(const Position& pos) {
+    std::vector<Move> candidates;
+    std::bitset<kGridStride * kGridStride> seen;
+    for (const ScoredMove& item : generatedMoves(pos)) {
+        const Square sq = moveSquare(item.move);
+        if (seen.test(static_cast<std::size_t>(sq))) continue;
+        seen.set(static_cast<std::size_t>(sq));
+        candidates.push_back(item.move);
+    }
+    return candidates;
+}
+
+std::vector<RootMove> buildRootMoves(Position& pos, const SearchLimits& limits, const RootMoveFilter& filter) {
+    std::vector<RootMove> rootMoves;
+    for (const Move move : rootCandidates(pos)) {
+        const Square sq = moveSquare(move);
+        if (std::ranges::find(limits.excludedSquares, sq) != limits.excludedSquares.end()) continue;
+        if (!limits.searchMoves.empty() &&
+            std::ranges::none_of(limits.searchMoves, [move](Move m) { return sameMove(m, move); }))
+            continue;
+        rootMoves.emplace_back(move);
+    }
+    if (filter && !rootMoves.empty() && quickResult(pos) == 0) filter(pos, rootMoves);
+    return rootMoves;
+}
+
+bool extractPonderMove(RootMove& rootMove, Position& pos) {
+    const Move move = rootMove.pv.front();
+    if ((move & kPlainMoveMask) == 0) return false;
+    makeMove(pos, move);
+    const TTProbe probe = transpositionTable.probe(positionKey(pos));
+    if (probe.found) {
+        const Move reply = probe.entry.move;
+        const std::vector<Move> candidates = rootCandidates(pos);
+        if ((reply & kPlainMoveMask) != 0 &&
+            std::ranges::any_of(candidates, [reply](Move m) { return sameMove(m, reply); }))
+            rootMove.pv.push_back(reply);
+    }
+    undoMove(pos, moveSquare(move));
+    return rootMove.pv.size() > 1;
+}
+
+}  // namespace morrow
