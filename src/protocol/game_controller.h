@@ -166,6 +166,15 @@ private:
     void rebuildSearchTables(int caution);
     void rebuildSearchThreads();
     void playRule(Rule rule);
+    // Names the side that moved first (its colour bits). Under renju the
+    // tables depend on it: the first game with the other colour as black
+    // builds its tables, and a memory limit then takes their room from the
+    // hash table.
+    void setBlack(std::uint32_t colorBits);
+    // After the engine's own memory grew from engineBytesBefore: the hash
+    // table shrinks to keep the process within the memory limit. Only while
+    // no search runs.
+    void keepWithinMemoryLimit(std::uint64_t engineBytesBefore);
     // Runs a change of a structure the search reads at once when no search
     // can be running, after waiting for the end of one that is; keeps it for
     // later while a ponder search goes on.

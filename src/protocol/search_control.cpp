@@ -98,14 +98,23 @@ void GameController::rebuildSearchThreads() {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
-        // The first freestyle game builds that rule's tables; under a memory
-        // limit the hash table then gives up their room.
+        // The first game of a rule builds its tables.
         const std::uint64_t engineBytes = engineMemoryBytes();
         changeRule(*position, rule);
-        if (memoryLimit != 0 && engineMemoryBytes() != engineBytes)
-            transpositionTable.resize(tableRoomUnderLimit(memoryLimit));
+        keepWithinMemoryLimit(engineBytes);
         transpositionTable.clear();
     });
+}
+
+void GameController::setBlack(std::uint32_t colorBits) {
+    const std::uint64_t engineBytes = engineMemoryBytes();
+    setBlackColor(*position, colorBits);
+    keepWithinMemoryLimit(engineBytes);
+}
+
+void GameController::keepWithinMemoryLimit(std::uint64_t engineBytesBefore) {
+    if (memoryLimit != 0 && engineMemoryBytes() != engineBytesBefore)
+        transpositionTable.resize(tableRoomUnderLimit(memoryLimit));
 }
 
 void GameController::whenSearchIdle(std::function<void()> change) {
