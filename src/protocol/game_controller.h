@@ -167,9 +167,7 @@ private:
     void rebuildSearchThreads();
     void playRule(Rule rule);
     // Names the side that moved first (its colour bits). Under renju the
-    // tables depend on it: the first game with the other colour as black
-    // builds its tables, and a memory limit then takes their room from the
-    // hash table.
+    // tables depend on it (both colours' are built with the rule).
     void setBlack(std::uint32_t colorBits);
     // After the engine's own memory grew from engineBytesBefore: the hash
     // table shrinks to keep the process within the memory limit. Only while

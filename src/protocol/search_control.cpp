@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/root_move_filter.h"
+#include "board/board_tables.h"
 #include "engine/memory_budget.h"
 #include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
@@ -98,9 +99,13 @@ void GameController::rebuildSearchThreads() {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
-        // The first game of a rule builds its tables.
+        // The first game of a rule builds its tables. Renju's depend on which
+        // colour has black, known only with the first stone of a game, when
+        // the clock runs: both are built now.
         const std::uint64_t engineBytes = engineMemoryBytes();
         changeRule(*position, rule);
+        if (rule == Rule::Renju)
+            for (const Color black : {Color::X, Color::O}) patternTablesFor(Rule::Renju, black);
         keepWithinMemoryLimit(engineBytes);
         transpositionTable.clear();
     });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "support/about_line.h"
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
 #include "support/referee_board.h"
@@ -21,6 +22,7 @@ namespace {
 using test::InteractiveEngine;
 using test::isMoveLine;
 using test::RefereeBoard;
+using test::RefereeRule;
 using test::sanitizedBuild;
 using test::TempDirectory;
 using std::chrono::milliseconds;
@@ -33,6 +35,7 @@ struct GameSetup {
     int size;
     bool pondering;
     bool underSanitizers;  // also played in the slow sanitizer build
+    RefereeRule rule = RefereeRule::ExactFive;
 };
 
 void PrintTo(const GameSetup& setup, std::ostream* os) { *os << setup.name; }
@@ -58,9 +61,17 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         engine->send("INFO timeout_match 100000000");
         engine->send("INFO timeout_turn " + std::to_string(turnMs));
         if (setup.pondering) engine->send("INFO pondering 1");
+        engine->send("INFO rule " + std::to_string(static_cast<int>(setup.rule)));
+        // A rule's first game builds its tables: the clock of the first move
+        // starts once the engine has caught up.
+        engine->send("ABOUT");
+        for (std::optional<std::string> line; !line || !test::isAboutLine(*line);) {
+            line = engine->readLine(milliseconds(10000));
+            ASSERT_TRUE(line.has_value()) << "no answer to ABOUT";
+        }
     }
 
-    RefereeBoard board(setup.size, setup.size);
+    RefereeBoard board(setup.size, setup.size, setup.rule);
     std::string command = "BEGIN";
     int mover = 0;
     int plies = 0;
@@ -89,6 +100,7 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         gameOverrun = std::max(gameOverrun, answeredMs - turnMs);
         EXPECT_LE(answeredMs, turnMs + tolerance.count()) << "late at ply " << plies;
         ASSERT_TRUE(board.isFree(x, y)) << "illegal move " << x << "," << y << " at ply " << plies;
+        ASSERT_FALSE(board.isForbidden(x, y, mover + 1)) << "forbidden move " << x << "," << y << " at ply " << plies;
 
         board.place(x, y, mover + 1);
         ++plies;
@@ -110,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(SelfPlay, WholeGame,
                          ::testing::Values(GameSetup{"15x15 without pondering", 15, false, false},
                                            GameSetup{"15x15 with pondering", 15, true, true},
                                            GameSetup{"20x20 without pondering", 20, false, true},
-                                           GameSetup{"20x20 with pondering", 20, true, false}));
+                                           GameSetup{"20x20 with pondering", 20, true, false},
+                                           GameSetup{"15x15 renju without pondering", 15, false, true, RefereeRule::Renju},
+                                           GameSetup{"15x15 renju with pondering", 15, true, false, RefereeRule::Renju}));
 
 }  // namespace
 }  // namespace morrow
