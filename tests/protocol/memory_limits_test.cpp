@@ -50,7 +50,7 @@ std::vector<std::string> playMoves(InteractiveEngine& engine, int moves) {
 struct LimitCase {
     std::uint64_t limit;
     bool engineFits;  // the engine's own memory without a table is below the limit
-    int rule = 1;     // INFO RULE sent after the limit: 0 builds the freestyle tables too
+    int rule = 1;     // INFO RULE sent after the limit: 0 builds the freestyle tables too, 4 renju's
 };
 
 class MemoryLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -96,9 +96,12 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
                          ::testing::Values(LimitCase{367001600, true}, LimitCase{100000000, true},
                                            LimitCase{50000000, false}, LimitCase{367001600, true, 0},
-                                           LimitCase{150000000, true, 0}),
+                                           LimitCase{150000000, true, 0}, LimitCase{367001600, true, 4},
+                                           LimitCase{200000000, true, 4}),
                          [](const auto& info) {
-                             return std::to_string(info.param.limit) + (info.param.rule == 0 ? "_freestyle" : "");
+                             const int rule = info.param.rule;
+                             return std::to_string(info.param.limit) +
+                                    (rule == 0 ? "_freestyle" : rule == 4 ? "_renju" : "");
                          });
 
 // On a machine that cannot give the sizes asked for (an address space of
