@@ -25,18 +25,24 @@ void BM_FirstBuildOfFreestyleTables(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstBuildOfFreestyleTables)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_FirstBuildOfRenjuTables(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(&morrow::patternTablesFor(morrow::Rule::Renju));
+}
+BENCHMARK(BM_FirstBuildOfRenjuTables)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_FillPatternTables(benchmark::State& state) {
     const auto rule = static_cast<morrow::Rule>(state.range(0));
     std::vector<morrow::PatternEntry> patterns(morrow::kWindowCount);
     std::vector<std::uint16_t> masks(morrow::kWindowCount);
     for (auto _ : state) {
-        morrow::fillPatternTables(rule, patterns.data(), masks.data());
+        morrow::fillPatternTables(morrow::lineRulesOf(rule, morrow::Color::X), patterns.data(), masks.data());
         benchmark::DoNotOptimize(patterns.data());
     }
 }
 BENCHMARK(BM_FillPatternTables)
     ->Arg(static_cast<int>(morrow::Rule::ExactFive))
     ->Arg(static_cast<int>(morrow::Rule::Freestyle))
+    ->Arg(static_cast<int>(morrow::Rule::Renju))
     ->Unit(benchmark::kMillisecond);
 
 void BM_BuildCellClassTable(benchmark::State& state) {

@@ -4,10 +4,11 @@
 // RESTART sprinkled in. Every move must be legal and on time, every other
 // answer the one expected, and neither process may crash or hang.
 //
-//   morrow-referee [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1|0|1]
+//   morrow-referee [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]
 //
-// Prints one line per game and a summary; exits with status 1 at the first
-// fault, after printing the game's recent lines.
+// Under renju (rule 4) a forbidden move of black, judged by the literal rule,
+// is a fault like an illegal one. Prints one line per game and a summary;
+// exits with status 1 at the first fault, after printing the game's recent lines.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -34,6 +35,7 @@ namespace {
 using morrow::test::InteractiveEngine;
 using morrow::test::isMoveLine;
 using morrow::test::RefereeBoard;
+using morrow::test::RefereeRule;
 using morrow::test::TempDirectory;
 using Clock = InteractiveEngine::Clock;
 using std::chrono::milliseconds;
@@ -42,7 +44,7 @@ struct Options {
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
-    std::vector<int> rules{0, 1};  // INFO RULE values to draw from: 1 exactly five, 0 five or more
+    std::vector<int> rules{0, 1, 4};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju
 };
 
 struct Totals {
@@ -95,7 +97,7 @@ public:
         }
         totals.ponderGames += pondering;
 
-        RefereeBoard board(width, height, rule == 1);
+        RefereeBoard board(width, height, static_cast<RefereeRule>(rule));
         std::vector<std::array<int, 2>> moves;
         std::array<bool, 2> needsBoard{false, false};
         int mover = 0;
@@ -144,6 +146,8 @@ public:
             if (answeredMs > turnMs_ + options_.toleranceMs)
                 fail(transcript_, "move after " + std::to_string(answeredMs) + " ms, limit " + std::to_string(turnMs_));
             if (!board.isFree(x, y)) fail(transcript_, "illegal move " + std::to_string(x) + "," + std::to_string(y));
+            if (board.isForbidden(x, y, mover + 1))
+                fail(transcript_, "forbidden move " + std::to_string(x) + "," + std::to_string(y));
             timeLeftMs_[mover] -= static_cast<int>(answeredMs);
 
             if (chance(4)) {
@@ -249,13 +253,13 @@ Options readOptions(int argc, char** argv) {
         } else if (word == "--rules") {
             options.rules.clear();
             for (const char* c = value; *c != '\0'; ++c)
-                if (*c == '0' || *c == '1') options.rules.push_back(*c - '0');
+                if (*c == '0' || *c == '1' || *c == '4') options.rules.push_back(*c - '0');
         } else {
-            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1|0|1]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n", argv[0]);
             std::exit(2);
         }
     }
-    if (options.rules.empty()) options.rules = {0, 1};
+    if (options.rules.empty()) options.rules = {0, 1, 4};
     return options;
 }
 

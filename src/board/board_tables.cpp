@@ -25,31 +25,44 @@ T* mapTable() {
     return static_cast<T*>(block.base);
 }
 
-// Whether a rule's tables exist; set once they are filled.
-std::atomic<bool> rulesBuilt[kRuleCount];
+// One pair of tables per rule, and renju's second pair for black played by O.
+constexpr int kTablePairs = kRuleCount + 1;
+
+int tablePair(Rule rule, Color black) {
+    return rule == Rule::Renju && black == Color::O ? kRuleCount : static_cast<int>(rule);
+}
+
+// Whether a pair of tables exists; set once it is filled.
+std::atomic<bool> pairsBuilt[kTablePairs];
+
+constexpr std::uint64_t kPairBytes = (sizeof(PatternEntry) + sizeof(std::uint16_t)) * std::uint64_t{kWindowCount};
 
 }  // namespace
 
-const PatternTables& patternTablesFor(Rule rule) {
+const PatternTables& patternTablesFor(Rule rule, Color black) {
     static std::once_flag cellClassesBuilt;
     std::call_once(cellClassesBuilt, buildCellClassTable);
 
-    static std::once_flag built[kRuleCount];
-    static PatternTables tables[kRuleCount];
-    const int r = static_cast<int>(rule);
-    std::call_once(built[r], [rule, r] {
+    static std::once_flag built[kTablePairs];
+    static PatternTables tables[kTablePairs];
+    const int r = tablePair(rule, black);
+    std::call_once(built[r], [rule, black, r] {
         PatternEntry* patterns = mapTable<PatternEntry>();
         std::uint16_t* masks = mapTable<std::uint16_t>();
-        fillPatternTables(rule, patterns, masks);
+        fillPatternTables(lineRulesOf(rule, black), patterns, masks);
         tables[r] = {patterns, masks};
-        rulesBuilt[r].store(true);
+        pairsBuilt[r].store(true);
     });
     return tables[r];
 }
 
 std::uint64_t unbuiltTableBytes(Rule rule) {
-    if (rulesBuilt[static_cast<int>(rule)].load()) return 0;
-    return (sizeof(PatternEntry) + sizeof(std::uint16_t)) * std::uint64_t{kWindowCount};
+    std::uint64_t bytes = 0;
+    for (const Color black : {Color::X, Color::O}) {
+        const int r = tablePair(rule, black);
+        if (!pairsBuilt[r].load() && (black == Color::X || r != tablePair(rule, Color::X))) bytes += kPairBytes;
+    }
+    return bytes;
 }
 
 std::uint64_t boardTableBytes() { return mappedTableBytes.load(); }

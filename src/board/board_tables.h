@@ -8,16 +8,17 @@
 
 namespace morrow {
 
-// The pattern and update-mask tables of a rule, built on the first call for
-// that rule together with the shared cell-class table; safe to call from any
-// thread and any number of times.
-const PatternTables& patternTablesFor(Rule rule);
+// The pattern and update-mask tables of a rule (under renju, of the colour
+// that has black), built on the first call for them together with the shared
+// cell-class table; safe to call from any thread and any number of times.
+const PatternTables& patternTablesFor(Rule rule, Color black = Color::X);
 
 // Memory held by the pattern and update-mask tables built so far (the
-// second rule's tables count from their first use on).
+// tables of the other rules count from their first use on).
 std::uint64_t boardTableBytes();
 
-// Memory the rule's tables will take when they are built; 0 once they are.
+// Memory the rule's tables (renju's for either colour of black) will take
+// when they are built; 0 once they are.
 std::uint64_t unbuiltTableBytes(Rule rule);
 
 // Builds the tables of the default rule (exactly five) and the cell-class

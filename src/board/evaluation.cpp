@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/cell_class.h"
+#include "board/forbidden_points.h"
 #include "board/pattern_table.h"
 #include "board/threat_generators.h"
 
@@ -47,7 +48,10 @@ int quickResultFor(Position& pos) {
     if (cntN[ClassFive] == 1) {
         for (std::uint64_t i = 0; i < listN.count; ++i) {
             const Move e = entryWithClass(pos, listN.entries[i], n);
-            if (entryClass(e) == ClassFive && entryGroup(e) == GroupFive) return oneReplyLonger(replyOn(moveSquare(e)));
+            if (entryClass(e) != ClassFive || entryGroup(e) != GroupFive) continue;
+            // Renju's black cannot block on a forbidden point.
+            if (isForbiddenPoint(pos, moveSquare(e), M)) return -3;
+            return oneReplyLonger(replyOn(moveSquare(e)));
         }
     }
     if (cntM[ClassWinningFour] > 0) return 4;
@@ -55,7 +59,7 @@ int quickResultFor(Position& pos) {
         int result = -5;
         for (std::uint64_t i = 0; i < listN.count; ++i) {
             const Move e = entryWithClass(pos, listN.entries[i], n);
-            if (entryClass(e) != ClassWinningFour) continue;
+            if (entryClass(e) != ClassWinningFour || isForbiddenPoint(pos, moveSquare(e), M)) continue;
             const int r = replyOn(moveSquare(e));
             if (r <= 0) return 0;
             result = std::min(result, -r - 1);

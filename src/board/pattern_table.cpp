@@ -104,17 +104,20 @@ constexpr int kOverlinePatternCount = 12;
 // The list as one rule tries it. Where five or more wins, a run of five or
 // more through the centre is a five, which the five patterns already find,
 // and an own stone beside a pattern can only lengthen a run that still wins,
-// so the overline patterns and the flank condition both go.
+// so the overline patterns and the flank condition both go. Renju's black
+// reads its lines by the exact-five list.
 struct RulePatterns {
     std::array<CompiledPattern, kPatternCount> patterns;
     int count;
 };
 
-constexpr RulePatterns compilePatterns(Rule rule) {
+constexpr bool fiveOrMoreWins(LineRule rule) { return rule == LineRule::FiveOrMore; }
+
+constexpr RulePatterns compilePatterns(LineRule rule) {
     RulePatterns out{};
     int n = 0;
     for (const PatternSource& source : kPatternSources) {
-        if (rule == Rule::Freestyle && source.code == Overline) continue;
+        if (fiveOrMoreWins(rule) && source.code == Overline) continue;
         for (std::string_view rest = source.shapes; !rest.empty();) {
             const std::size_t space = rest.find(' ');
             const std::string_view shape = rest.substr(0, space);
@@ -131,7 +134,7 @@ constexpr RulePatterns compilePatterns(Rule rule) {
                 if (shape[j] == '+') keys |= static_cast<std::uint16_t>(bit);
             }
             // Only xxxxx* is exempt; its run already ends at the centre.
-            if (rule == Rule::ExactFive && star <= 4) {
+            if (!fiveOrMoreWins(rule) && star <= 4) {
                 p.forbidOwn |= 1u << (first - 1);  // first >= 1 whenever star <= 4
                 if (last + 1 < kWindowCells) p.forbidOwn |= 1u << (last + 1);
             }
@@ -140,40 +143,73 @@ constexpr RulePatterns compilePatterns(Rule rule) {
             out.patterns[n++] = p;
         }
     }
-    const int expected = rule == Rule::ExactFive ? kPatternCount : kPatternCount - kOverlinePatternCount;
+    const int expected = fiveOrMoreWins(rule) ? kPatternCount - kOverlinePatternCount : kPatternCount;
     if (n != expected) throw "fewer patterns than expected";
     out.count = n;
     return out;
 }
 
 // Compiled at build time; a miscounted list fails to compile.
-constexpr RulePatterns kPatterns[kRuleCount] = {compilePatterns(Rule::ExactFive), compilePatterns(Rule::Freestyle)};
+constexpr RulePatterns kExactFivePatterns = compilePatterns(LineRule::ExactFive);
+constexpr RulePatterns kFiveOrMorePatterns = compilePatterns(LineRule::FiveOrMore);
 
 constexpr std::uint16_t kQuietInfo = makePatternInfo(GroupQuiet, 0);
 
 // Classification of a reduced window for P: code in bits 0..7, info in 16..31.
 std::uint32_t packPattern(PatternCode code, std::uint16_t info) { return code | (std::uint32_t{info} << 16); }
 
-std::uint32_t classifyReduced(std::uint32_t reduced, Rule rule) {
+// Cells (bit k = window cell k) of the run of own stones through cell k.
+std::uint32_t runThrough(std::uint32_t own, int k) {
+    int from = k, to = k;
+    while (from > 0 && (own >> (from - 1) & 1)) --from;
+    while (to < kWindowCells - 1 && (own >> (to + 1) & 1)) ++to;
+    return ((1u << (to - from + 1)) - 1) << from;
+}
+
+// Renju's black with a stone at the centre: the number of distinct fours
+// through it in this line. A four is four stones that one more completes to
+// exactly five; an open four (two completion points) is one four.
+int renjuFoursThroughCentre(std::uint32_t own, std::uint32_t empty) {
+    std::uint32_t fours[2] = {0, 0};
+    int count = 0;
+    for (int q = 0; q < kWindowCells; ++q) {
+        if (!(empty >> q & 1)) continue;
+        const std::uint32_t five = runThrough(own | 1u << q, q);
+        if (std::popcount(five) != 5 || !(five >> kWindowCentre & 1)) continue;
+        const std::uint32_t four = five & ~(1u << q);
+        if (count > 0 && fours[0] == four) continue;
+        if (count < 2) fours[count] = four;
+        ++count;
+    }
+    return count;
+}
+
+std::uint32_t classifyReduced(std::uint32_t reduced, LineRule rule) {
     const Planes planes = planesOf(reduced);
     constexpr std::uint32_t centre = 1u << kWindowCentre;
+    const int run = std::popcount(runThrough(planes.own | centre, kWindowCentre));
     if (planes.own & centre) {
         // The run of P through the centre wins at exactly five, or at five
         // or more where overlines win too.
-        int from = kWindowCentre, to = kWindowCentre;
-        while (from > 0 && (planes.own >> (from - 1) & 1)) --from;
-        while (to < kWindowCells - 1 && (planes.own >> (to + 1) & 1)) ++to;
-        const int run = to - from + 1;
-        const bool wins = rule == Rule::ExactFive ? run == 5 : run >= 5;
+        const bool wins = fiveOrMoreWins(rule) ? run >= 5 : run == 5;
         return wins ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0)) : packPattern(Occupied, kQuietInfo);
     }
     if (!(planes.empty & centre)) return packPattern(Occupied, kQuietInfo);
-    const RulePatterns& list = kPatterns[static_cast<int>(rule)];
+    // Renju's black: any run of six or more is forbidden (the overline
+    // patterns of the list stop at nine cells and need non-own flanks).
+    if (rule == LineRule::RenjuBlack && run >= 6) return packPattern(ForbiddenOverline, makePatternInfo(GroupNone, 0));
+    const RulePatterns& list = fiveOrMoreWins(rule) ? kFiveOrMorePatterns : kExactFivePatterns;
     for (int i = 0; i < list.count; ++i) {
         const CompiledPattern& p = list.patterns[i];
         if ((planes.own & p.needOwn) == p.needOwn && (planes.empty & p.needEmpty) == p.needEmpty &&
-            (planes.own & p.forbidOwn) == 0)
+            (planes.own & p.forbidOwn) == 0) {
+            // The list's open fours include two fours in one line, which renju
+            // forbids black.
+            if (rule == LineRule::RenjuBlack && p.code == OpenFour &&
+                renjuFoursThroughCentre(planes.own | centre, planes.empty & ~centre) >= 2)
+                return packPattern(ForbiddenDoubleFour, makePatternInfo(GroupNone, 0));
             return packPattern(p.code, p.info);
+        }
     }
     return packPattern(Nothing, kQuietInfo);
 }
@@ -195,7 +231,7 @@ struct SideSummary {
     bool onlyCountOne;               // counts 1 occur and 2..5 do not
 };
 
-SideSummary summariseSide(std::uint32_t sideReduced, Rule rule) {
+SideSummary summariseSide(std::uint32_t sideReduced, LineRule rule) {
     const Planes planes = planesOf(sideReduced);  // centre digit 0: centre empty
     const auto own = [&](int k) { return (planes.own >> k & 1) != 0; };
     int histogram[6] = {};
@@ -205,9 +241,10 @@ SideSummary summariseSide(std::uint32_t sideReduced, Rule rule) {
         const bool eligible = (cells & ~(planes.own | planes.empty)) == 0;
         if (!eligible) continue;
         // An own stone beside a segment would make an overline of its five;
-        // where overlines win that changes nothing.
-        const bool flanked = rule == Rule::ExactFive && ((k >= 1 && k <= 4 && own(k) && own(k + 5)) ||
-                                                         (k >= 2 && k <= 5 && own(k - 1) && own(k + 4)));
+        // where overlines win that changes nothing, and where they are
+        // forbidden the overline itself is a shape to keep up to date.
+        const bool flanked = rule == LineRule::ExactFive && ((k >= 1 && k <= 4 && own(k) && own(k + 5)) ||
+                                                             (k >= 2 && k <= 5 && own(k - 1) && own(k + 4)));
         const int count = flanked ? 0 : std::popcount(planes.own & cells);
         ++histogram[count];
         const auto marks = static_cast<std::uint16_t>(cells & planes.empty & ~(1u << kWindowCentre));
@@ -251,13 +288,23 @@ void fillHalfDigits(HalfDigits& h) {
 
 }  // namespace
 
-void fillPatternTables(Rule rule, PatternEntry* patterns, std::uint16_t* masks) {
-    // Pattern of every reduced window (the same table serves both colours).
-    std::vector<std::uint32_t> reducedPattern(kReducedWindows);
-    for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPattern[r] = classifyReduced(r, rule);
+void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* masks) {
+    // Pattern of every reduced window, per colour (one table when both
+    // colours read their lines alike).
+    std::vector<std::uint32_t> reducedPatternX(kReducedWindows);
+    for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPatternX[r] = classifyReduced(r, rules.x);
+    std::vector<std::uint32_t> reducedPatternO;
+    if (rules.o != rules.x) {
+        reducedPatternO.resize(kReducedWindows);
+        for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPatternO[r] = classifyReduced(r, rules.o);
+    }
+    const std::vector<std::uint32_t>& patternO = rules.o != rules.x ? reducedPatternO : reducedPatternX;
 
-    std::vector<SideSummary> summary(kSideWindows);
-    for (std::uint32_t r = 0; r < kSideWindows; ++r) summary[r] = summariseSide(r, rule);
+    std::vector<SideSummary> summaryX(kSideWindows), summaryO(kSideWindows);
+    for (std::uint32_t r = 0; r < kSideWindows; ++r) {
+        summaryX[r] = summariseSide(r, rules.x);
+        summaryO[r] = summariseSide(r, rules.o);
+    }
 
     // Segment weights per segment start and seven-cell span, X in the low
     // half, O in the high half; a stone of the weighed colour at the centre
@@ -291,8 +338,8 @@ void fillPatternTables(Rule rule, PatternEntry* patterns, std::uint16_t* masks) 
             for (std::uint32_t low = 0; low < 1024; ++low, ++w) {
                 const std::uint32_t sides = halves.low[low] + halves.high[high];
                 const std::uint32_t sideX = sides & 0xFFFF, sideO = sides >> 16;
-                const std::uint32_t px = reducedPattern[centreX + sideX];
-                const std::uint32_t po = reducedPattern[centreO + sideO];
+                const std::uint32_t px = reducedPatternX[centreX + sideX];
+                const std::uint32_t po = patternO[centreO + sideO];
 
                 std::uint32_t weights = 0;
                 for (int k = 0; k <= kLastWeightSegment - kFirstWeightSegment; ++k)
@@ -310,7 +357,7 @@ void fillPatternTables(Rule rule, PatternEntry* patterns, std::uint16_t* masks) 
                     {static_cast<std::uint16_t>(px >> 16), static_cast<std::uint16_t>(po >> 16)}};
                 masks[w] =
                     centreColor == Color::X || centreColor == Color::O
-                        ? combineMask(summary[sideX], summary[sideO], centreColor)
+                        ? combineMask(summaryX[sideX], summaryO[sideO], centreColor)
                         : 0;
             }
         }

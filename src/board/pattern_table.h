@@ -1,6 +1,6 @@
 // Line patterns: the classification of an 11-cell line window for both
 // colours, looked up in two precomputed tables indexed by the window itself,
-// one pair of tables per winning rule.
+// one pair of tables per winning rule (under renju, per colour of black).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,8 @@ enum PatternCode : std::uint8_t {
     ClosedThree = 2,        // three in a five-cell span that can still become a four
     DoubleClosedThree = 3,  // two such threes in this line
     Overline = 4,           // six or more in a row where that does not win
-    ForbiddenOverline = 5,  // reserved for rule variants; never produced here
-    ForbiddenDoubleFour = 6,  // reserved for rule variants; never produced here
+    ForbiddenOverline = 5,    // renju black: six or more in a row, a forbidden shape
+    ForbiddenDoubleFour = 6,  // renju black: two fours in this line, a forbidden shape
     SplitOpenThree = 7,     // open three with a gap
     OpenThree = 8,          // solid open three
     Four = 9,               // four with one completion square
@@ -31,7 +31,7 @@ inline constexpr int kPatternCodeCount = 14;
 
 // Pattern groups, stored in bits 11..13 of the pattern info.
 enum PatternGroup : std::uint8_t {
-    GroupNone = 0,   // Overline, ExistingFive
+    GroupNone = 0,   // Overline, the forbidden shapes, ExistingFive
     GroupFive = 1,   // Five
     GroupFour = 2,   // Four, FourWithThree, OpenFour
     GroupThree = 3,  // every three
@@ -101,7 +101,31 @@ inline std::uint16_t lookupUpdateMask(const PatternTables& tables, Window w) {
     return tables.updateMasks[w & kWindowMask];
 }
 
-// Fills both tables of one rule (kWindowCount entries each).
-void fillPatternTables(Rule rule, PatternEntry* patterns, std::uint16_t* updateMasks);
+// How the tables read the lines of one colour.
+enum class LineRule : std::uint8_t {
+    ExactFive,   // exactly five wins; six or more in a row is nothing
+    FiveOrMore,  // five or more wins
+    RenjuBlack,  // exactly five wins; six or more in a row and two fours in one line are forbidden
+};
+
+// The line rules of X and of O under a winning rule; under renju black is
+// the colour given.
+struct LineRules {
+    LineRule x;
+    LineRule o;
+};
+constexpr LineRules lineRulesOf(Rule rule, Color black) {
+    switch (rule) {
+        case Rule::Freestyle: return {LineRule::FiveOrMore, LineRule::FiveOrMore};
+        case Rule::Renju:
+            return black == Color::O ? LineRules{LineRule::FiveOrMore, LineRule::RenjuBlack}
+                                     : LineRules{LineRule::RenjuBlack, LineRule::FiveOrMore};
+        default: return {LineRule::ExactFive, LineRule::ExactFive};
+    }
+}
+
+// Fills both tables (kWindowCount entries each) for X read by one line rule
+// and O by another.
+void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* updateMasks);
 
 }  // namespace morrow

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board_tables.h"
+#include "board/forbidden_points.h"
 
 namespace morrow {
 
@@ -213,6 +214,8 @@ inline void applyMove(Position& pos, Move move) {
 
     for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;
     state.pendingMove = 0;
+
+    if (pos.rule == Rule::Renju) refreshForbiddenPoints(pos, state, pos.states[pos.current - 1]);
 }
 
 // --- Line layout for a width x height board ---
@@ -313,6 +316,7 @@ void rebuildPatternState(Position& pos) {
     pos.nodeCount.store(0, std::memory_order_relaxed);
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
+    pos.patternTables = &patternTablesFor(pos.rule, Color::X);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
     std::memset(pos.cellClass, 0, sizeof pos.cellClass);
@@ -399,7 +403,6 @@ void rebuildPatternState(Position& pos) {
 }
 
 void resetPosition(Position& pos, int width, int height) {
-    pos.patternTables = &patternTablesFor(pos.rule);
     for (PlyState& state : pos.states) {
         state.threats[sideIndex(Color::X)].count = 0;
         state.threats[sideIndex(Color::O)].count = 0;
@@ -417,7 +420,9 @@ void resetPosition(Position& pos, int width, int height) {
 
 void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColours) {
     const std::uint8_t xToMove = pos.xToMove;
+    const std::uint32_t black = exchangeColours ? pos.blackColor ^ (kColorBitsX | kColorBitsO) : pos.blackColor;
     rebuildPatternState(pos);
+    setBlackColor(pos, black);
     for (std::uint32_t x = 0; x < pos.width; ++x)
         for (std::uint32_t y = 0; y < pos.height; ++y) {
             const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
@@ -430,7 +435,7 @@ void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColou
 }
 
 std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::uint32_t blackColorValue) {
-    pos.blackColor = blackColorValue;
+    setBlackColor(pos, blackColorValue);
     std::vector<Move> marked;
     const int n = static_cast<int>(pos.width);
     for (int x = 0; x < n; ++x)
@@ -449,30 +454,47 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
     return marked;
 }
 
-void changeRule(Position& pos, Rule rule) {
-    if (pos.rule == rule) return;
+namespace {
+
+// Replays the stones on the tables of the given rule and colour of black,
+// keeping the side to move and the neighbourhood, which may have been
+// widened beyond the stones' own marks (a board set up by the manager).
+void replayUnder(Position& pos, Rule rule, std::uint32_t blackColor) {
     const std::uint8_t xToMove = pos.xToMove;
-    const std::uint32_t blackColor = pos.blackColor;
     const std::uint64_t stones = pos.stoneCount;
     std::uint32_t moves[kBoardTableSize];
     std::memcpy(moves, pos.moveHistory, sizeof moves);
-    // The neighbourhood may have been widened beyond the stones' own marks
-    // (a board set up by the manager); the replay keeps that.
     std::uint32_t nearMask[kNearMaskRows];
     std::memcpy(nearMask, currentState(pos).nearMask, sizeof nearMask);
     pos.rule = rule;
-    pos.patternTables = &patternTablesFor(rule);
     rebuildPatternState(pos);
+    pos.blackColor = blackColor;
+    pos.patternTables = &patternTablesFor(rule, moveColor(blackColor));
     for (std::uint64_t i = 0; i < stones; ++i) makeMove(pos, moves[i]);
     for (int r = 0; r < kNearMaskRows; ++r) currentState(pos).nearMask[r] |= nearMask[r];
-    pos.blackColor = blackColor;
     pos.xToMove = xToMove;
+}
+
+}  // namespace
+
+void changeRule(Position& pos, Rule rule) {
+    if (pos.rule != rule) replayUnder(pos, rule, pos.blackColor);
+}
+
+void setBlackColor(Position& pos, std::uint32_t colorBits) {
+    // Both colours' tables classify an empty board alike.
+    if (pos.rule == Rule::Renju && colorBits != pos.blackColor && pos.stoneCount != 0) {
+        replayUnder(pos, pos.rule, colorBits);
+        return;
+    }
+    pos.blackColor = colorBits;
+    pos.patternTables = &patternTablesFor(pos.rule, moveColor(colorBits));
 }
 
 void copyPosition(Position& target, const Position& source) {
     target.rule = source.rule;
     resetPosition(target, static_cast<int>(source.width), static_cast<int>(source.height));
-    target.blackColor = source.blackColor;
+    setBlackColor(target, source.blackColor);
     std::memcpy(currentState(target).nearMask, currentState(source).nearMask, sizeof(PlyState::nearMask));
     for (std::uint64_t i = 0; i < source.stoneCount; ++i) makeMove(target, source.moveHistory[i]);
     target.xToMove = source.xToMove;
@@ -499,6 +521,7 @@ void undoMove(Position& pos, Square sq) {
         return;
     }
     sq = moveSquare(static_cast<Move>(sq));
+    if (pos.rule == Rule::Renju) undoForbiddenChanges(pos, state);
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);
 
@@ -526,6 +549,7 @@ void makeNullMove(Position& pos) {
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
     copyListsAndBlock(state, previous);
+    if (pos.rule == Rule::Renju) carryForbiddenCandidates(state, previous);
     state.key = previous.key ^ SideKey;
     state.pendingMove = 0;
     pos.xToMove ^= 1;

@@ -110,6 +110,13 @@ struct ChangedSlot {
     std::uint16_t slot;
 };
 
+// A square's class word as it was before the forbidden-point check of a
+// move changed it.
+struct ClassChange {
+    std::uint16_t square;
+    std::uint16_t classes;
+};
+
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
     // --- Block copied forward as a unit (up to `key`). ---
@@ -129,6 +136,13 @@ struct PlyState {
     PatternEntry savedOwnSlots[kDirectionCount];
     std::uint32_t savedOwnClassIndex;
     std::uint16_t savedOwnClasses;
+    // Renju only (see forbidden_points.h). Bit y of word x: black's codes on
+    // square (x, y) make two fours or two threes, so that whether the square
+    // is forbidden needs the check. Then the squares whose classes the check
+    // changed, in order, for undo: at most one change per empty square.
+    std::uint32_t forbiddenCandidates[kMaxBoardSize];
+    std::uint32_t forbiddenChangeCount;
+    ClassChange forbiddenChanges[kMaxStones];
 };
 
 // One cell of a line: the move words that a threat-list entry of this cell
@@ -166,7 +180,7 @@ struct Position {
     std::atomic<std::uint64_t> nodeCount;
     std::int32_t evaluationBias;           // what evaluate() subtracts; 0 until a search centres it
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
-    const PatternTables* patternTables;    // the rule's tables, set by resetPosition
+    const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
     std::uint8_t xToMove;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];
@@ -246,6 +260,10 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
 // the tables of the new rule are built if need be and the stones are
 // replayed on them, the side to move and the game's settings kept.
 void changeRule(Position& pos, Rule rule);
+
+// Names the colour (colour bits) of the side that moved first. Under renju,
+// where the tables depend on it, a change replays the stones as changeRule does.
+void setBlackColor(Position& pos, std::uint32_t colorBits);
 
 // Makes target an equal position (same rule) by replaying source's moves;
 // prepares it as a search root (SideKey in the key when O is to move, evalSum

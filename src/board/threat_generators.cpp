@@ -1,8 +1,10 @@
 #include "board/threat_generators.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "board/cell_class.h"
+#include "board/forbidden_points.h"
 #include "board/pattern_table.h"
 
 namespace morrow {
@@ -227,6 +229,18 @@ struct Generators {
     }
 };
 
+// Renju's black may not play on its forbidden points: they leave every list
+// generated for it. Where the mover has none (every other rule) the list
+// stays as it is.
+template <Color M>
+ScoredMove* withoutForbidden(const Position& pos, ScoredMove* begin, ScoredMove* end) {
+    if (currentState(pos).classCount[sideIndex(M)][ClassForbidden] == 0) return end;
+    return std::remove_if(begin, end, [&pos](const ScoredMove& item) {
+        const Square sq = moveSquare(item.move);
+        return onBoard(pos, sq) && isForbiddenPoint(pos, sq, M);
+    });
+}
+
 }  // namespace
 
 bool hasFiveOrFourOn(const ThreatList& list, Square sq) {
@@ -249,15 +263,15 @@ ScoredMove* expandKeySquares(Move item, ScoredMove* out) {
 
 template <Color Mover>
 ScoredMove* genForcing(const Position& pos, ScoredMove* out) {
-    return Generators<Mover>::forcing(pos, out);
+    return withoutForbidden<Mover>(pos, out, Generators<Mover>::forcing(pos, out));
 }
 template <Color Mover>
 ScoredMove* genAttacks(const Position& pos, ScoredMove* out) {
-    return Generators<Mover>::attacks(pos, out);
+    return withoutForbidden<Mover>(pos, out, Generators<Mover>::attacks(pos, out));
 }
 template <Color Mover>
 ScoredMove* genQuiet(const Position& pos, ScoredMove* out) {
-    return Generators<Mover>::quiet(pos, out);
+    return withoutForbidden<Mover>(pos, out, Generators<Mover>::quiet(pos, out));
 }
 
 template ScoredMove* genForcing<Color::X>(const Position&, ScoredMove*);

@@ -6,7 +6,9 @@
 // end. Items keep the upper bits of the threat-list entries they come from
 // (direction, key cells, group, class); they are not de-duplicated. The score
 // field is left untouched. The side to move is the position's xToMove; the
-// templated forms fix it at compile time.
+// templated forms fix it at compile time. Under renju black's forbidden
+// points are left out of every list generated for black: a stage whose
+// moves are all forbidden leaves black nothing to play.
 #pragma once
 
 #include <cstdint>

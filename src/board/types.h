@@ -46,12 +46,14 @@ constexpr Move makeMoveWord(Square sq, Color c) { return static_cast<Move>(sq) |
 // Moves are compared on their square and colour bits only.
 constexpr bool sameMove(Move a, Move b) { return ((a ^ b) & kPlainMoveMask) == 0; }
 
-// The winning rule a position plays, for both colours alike.
+// The winning rule a position plays.
 enum class Rule : std::uint8_t {
-    ExactFive,  // exactly five in a row wins; six or more does not
-    Freestyle,  // five or more in a row wins
+    ExactFive,  // exactly five in a row wins, for both colours; six or more does not
+    Freestyle,  // five or more in a row wins, for both colours
+    Renju,      // black wins by exactly five and may not make an overline, a double four or a
+                // double three (its forbidden points); white wins by five or more
 };
-inline constexpr int kRuleCount = 2;
+inline constexpr int kRuleCount = 3;
 
 enum Direction : int {
     Horizontal = 0,

@@ -28,11 +28,18 @@ inline constexpr std::uint8_t kLabelWin = 119;    // 'w'
 inline constexpr std::uint8_t kLabelScore = 255;  // plain score, nothing proven
 
 // The key's first byte names the rule the position is judged under, so a
-// freestyle result never answers an exact-five lookup. Exact-five keys keep
-// the tag every existing database file holds.
+// result of one rule never answers a lookup under another. Exact-five keys
+// keep the tag every existing database file holds.
 inline constexpr std::uint8_t kExactFiveKeyTag = 1;
 inline constexpr std::uint8_t kFreestyleKeyTag = 2;
-constexpr std::uint8_t keyFormatTag(Rule rule) { return rule == Rule::Freestyle ? kFreestyleKeyTag : kExactFiveKeyTag; }
+inline constexpr std::uint8_t kRenjuKeyTag = 3;
+constexpr std::uint8_t keyFormatTag(Rule rule) {
+    switch (rule) {
+        case Rule::Freestyle: return kFreestyleKeyTag;
+        case Rule::Renju: return kRenjuKeyTag;
+        default: return kExactFiveKeyTag;
+    }
+}
 inline constexpr std::size_t kKeyHeaderLength = 3;     // tag, width, height
 inline constexpr std::size_t kResultValueLength = 5;   // label, value, depth
 // Longest move list whose key length still fits its u16 field.

@@ -88,7 +88,7 @@ void GameController::restart() {
 }
 
 void GameController::begin() {
-    position->blackColor = kColorBitsX;
+    setBlack(kColorBitsX);
     resetScoreTrend();
     startSearch(false);
 }
@@ -144,6 +144,8 @@ void GameController::putStone(std::int64_t x, std::int64_t y, Move colorBits) {
     const bool inside = isInside(pos, x, y);
     const Square sq = inside ? makeSquare(static_cast<int>(x), static_cast<int>(y)) : 0;
     if (inside && cellAt(pos, sq) == 0) {
+        // The first stone of a game is black's, whoever sends it.
+        if (pos.stoneCount == 0) setBlack(colorBits);
         makeMove(*position, static_cast<Move>(sq) | colorBits);
         return;
     }
@@ -182,13 +184,13 @@ void GameController::readStoneList() {
         const std::int64_t who = stone[2];
         if (who != 1 && who != 2) return false;  // the rest stays queued as commands
         const Move colorBits = who == 1 ? kColorBitsX : kColorBitsO;
-        if (!anyStone) position->blackColor = colorBits;
+        if (!anyStone) setBlack(colorBits);
         anyStone = true;
         putStone(stone[0], stone[1], colorBits);
         return true;
     });
     if (end == ListEnd::Done && !anyStone) {
-        position->blackColor = kColorBitsX;
+        setBlack(kColorBitsX);
         setupStoneCount = position->stoneCount;
     }
     if (end == ListEnd::BadLine) setupStoneCount = position->stoneCount;

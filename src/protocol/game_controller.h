@@ -174,6 +174,13 @@ private:
     // trend.
     void fitThreadsToMemory(bool rebuildThreads, std::uint64_t comingBytes);
     void playRule(Rule rule);
+    // Names the side that moved first (its colour bits). Under renju the
+    // tables depend on it (both colours' are built with the rule).
+    void setBlack(std::uint32_t colorBits);
+    // After the engine's own memory grew from engineBytesBefore: the hash
+    // table shrinks to keep the process within the memory limit. Only while
+    // no search runs.
+    void keepWithinMemoryLimit(std::uint64_t engineBytesBefore);
     // Runs a change of a structure the search reads at once when no search
     // can be running, after waiting for the end of one that is; keeps it for
     // later while a ponder search goes on.

@@ -124,14 +124,28 @@ void GameController::rebuildSearchThreads(std::int64_t requested) {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
-        // The first game under a rule builds its tables; under a memory
-        // limit the hash table (and, when that is not enough, threads) give
-        // up their room first.
+        // The first game under a rule builds its tables (renju's, which
+        // depend on the colour of black, for both colours: the first stone
+        // of a game names black while the clock runs). Under a memory limit
+        // the hash table, and when that is not enough threads, give up
+        // their room first.
         if (const std::uint64_t tables = unbuiltTableBytes(rule); memoryLimit != 0 && tables != 0)
             fitThreadsToMemory(false, tables);
         changeRule(*position, rule);
+        if (rule == Rule::Renju)
+            for (const Color black : {Color::X, Color::O}) patternTablesFor(Rule::Renju, black);
         transpositionTable.clear();
     });
+}
+
+void GameController::setBlack(std::uint32_t colorBits) {
+    const std::uint64_t engineBytes = engineMemoryBytes();
+    setBlackColor(*position, colorBits);
+    keepWithinMemoryLimit(engineBytes);
+}
+
+void GameController::keepWithinMemoryLimit(std::uint64_t engineBytesBefore) {
+    if (memoryLimit != 0 && engineMemoryBytes() != engineBytesBefore) fitThreadsToMemory(false, 0);
 }
 
 void GameController::whenSearchIdle(std::function<void()> change) {

@@ -100,7 +100,7 @@ int GameController::readSwap2Board(int previousStage) {
     int stonesRead = 0;
     const ListEnd end = readNumberLines(2, "SWAP2BOARD", [&](std::span<const std::int64_t> stone) {
         // The opening player's stones come first, third and fifth.
-        if (stonesRead == 0) position->blackColor = kColorBitsO;
+        if (stonesRead == 0) setBlack(kColorBitsO);
         ++stonesRead;
         if (position->stoneCount % 2 == 1) {
             putOwnStone(stone[0], stone[1]);
@@ -113,7 +113,7 @@ int GameController::readSwap2Board(int previousStage) {
     // A bad line, or the input ending before DONE: nothing is asked of the engine.
     if (end != ListEnd::Done) return 4;
     if (stonesRead == 0) {
-        position->blackColor = kColorBitsX;
+        setBlack(kColorBitsX);
         setupStoneCount = position->stoneCount;
         return previousStage == 0 ? 1 : 4;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/cell_class.h"
+#include "board/forbidden_points.h"
 #include "engine/thread_pool.h"
 #include "search/move_ordering.h"
 
@@ -26,7 +27,7 @@ int startStage(bool haveTableMove, bool defenceMode) {
 
 bool isPlayableMove(const Position& pos, Move m) {
     return moveColorBits(m) == moverColorBits(pos) && isOnBoard(pos, moveSquare(m)) &&
-           isEmptySquare(pos, moveSquare(m));
+           isEmptySquare(pos, moveSquare(m)) && !isForbiddenPoint(pos, moveSquare(m), moveColor(m));
 }
 
 bool threatCutoff(const Position& pos) {
@@ -118,10 +119,11 @@ Move MovePicker::pickBest() {
 }
 
 // Killer and reply: handed out when playable here and not yet seen. The
-// square stays marked even when it is occupied.
+// square stays marked even when it is occupied or forbidden.
 Move MovePicker::takeRemembered(Move m) {
     if (moveColorBits(m) != moverColorBits(pos) || !isOnBoard(pos, moveSquare(m))) return 0;
     if (markSeen(m) || !isEmptySquare(pos, moveSquare(m))) return 0;
+    if (isForbiddenPoint(pos, moveSquare(m), moveColor(m))) return 0;
     return m;
 }
 

@@ -38,7 +38,8 @@ inline constexpr int kPickerListCapacity = kMaxStones;
 int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove* list);
 
 // Whether m can be played by the side to move: colour bits of the mover, on
-// the board, on an empty square. Remembered moves (table, killer, reply) can
+// the board, on an empty square that is not a forbidden point of the mover
+// (renju's black). Remembered moves (table, killer, reply) can
 // come from another line of play or, for the table, another board size.
 bool isPlayableMove(const Position& pos, Move m);
 

@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "board/evaluation.h"
+#include "board/forbidden_points.h"
 #include "board/threat_generators.h"
 #include "engine/transposition_table.h"
 #include "search/move_picker.h"
@@ -11,6 +12,17 @@
 namespace morrow {
 
 namespace {
+
+// Every empty square the side to move may play, x-major.
+ScoredMove* emitPlayableSquares(const Position& pos, ScoredMove* out) {
+    const Color mover = pos.xToMove ? Color::X : Color::O;
+    for (std::uint32_t x = 0; x < pos.width; ++x)
+        for (std::uint32_t y = 0; y < pos.height; ++y) {
+            const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
+            if (isEmptySquare(pos, sq) && !isForbiddenPoint(pos, sq, mover)) (out++)->move = makeMoveWord(sq, mover);
+        }
+    return out;
+}
 
 // Whole-board candidate list, big enough for the largest forcing answer.
 std::vector<ScoredMove> generatedMoves(const Position& pos) {
@@ -23,6 +35,13 @@ std::vector<ScoredMove> generatedMoves(const Position& pos) {
         } else {
             end = genAttacks(pos, end);
             if (!threatCutoff(pos)) end = genQuiet(pos, end);
+        }
+        // Renju's black may find every move offered forbidden (a five of
+        // white's to stop on a forbidden point): lost or not, it still plays,
+        // a quiet move or else any square it may take.
+        if (end == buffer.data() && state.classCount[pos.xToMove ? 0 : 1][ClassForbidden] != 0) {
+            end = genQuiet(pos, end);
+            if (end == buffer.data()) end = emitPlayableSquares(pos, end);
         }
     }
     buffer.resize(static_cast<std::size_t>(end - buffer.data()));

@@ -237,7 +237,8 @@ TEST(SetUp, RebuildFromBoardExchangesColours) {
         EXPECT_TRUE(isEmptySquare(*pos, c));
         EXPECT_EQ(pos->stoneCount, 2u);
         EXPECT_EQ(pos->xToMove, xToMove ^ 1);
-        EXPECT_EQ(pos->blackColor, kColorBitsX);
+        // The side that had black keeps it, under its new colour.
+        EXPECT_EQ(pos->blackColor, k.exchange ? kColorBitsX : kColorBitsO);
         EXPECT_EQ(historyMove(*pos, 0), a | k.onA) << "stones enter the history in square order";
         EXPECT_EQ(historyMove(*pos, 1), b | k.onB);
 

@@ -9,6 +9,7 @@
 #include "board/board_tables.h"
 #include "board/pattern_table.h"
 #include "support/line_window.h"
+#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
@@ -255,6 +256,84 @@ TEST(FreestylePatternTable, PositionalWeightsAreThoseOfExactFive) {
     EXPECT_EQ(failures, 0);
 }
 
+// What renju's black makes through the empty centre of a window, read by the
+// literal rule on a one-row board holding the window (walls are its edges):
+// 0 nothing of note, 1 a three, 2 a four, 3 a five, 4 two fours, 5 an overline.
+int literalRenjuShape(const Cells& cells) {
+    int left = 0, right = kWindowCells;
+    while (cells[left] == Color::Wall) ++left;
+    while (cells[right - 1] == Color::Wall) --right;
+    test::renju::Grid grid{};
+    for (int k = left; k < right; ++k) grid[k - left][0] = static_cast<int>(cells[k]);
+    const test::renju::LineShapes shapes =
+        test::renju::Judge(grid, right - left, 1, static_cast<int>(Color::X)).shapesAt(kWindowCentre - left, 0, 0);
+    if (shapes.run >= 6) return 5;
+    if (shapes.run == 5) return 3;
+    if (shapes.fours >= 2) return 4;
+    return shapes.fours == 1 ? 2 : shapes.three ? 1 : 0;
+}
+
+int renjuShapeOfCode(int code) {
+    switch (code) {
+        case OpenThree:
+        case SplitOpenThree: return 1;
+        case Four:
+        case FourWithThree:
+        case OpenFour: return 2;
+        case Five: return 3;
+        case ForbiddenDoubleFour: return 4;
+        case ForbiddenOverline: return 5;
+        default: return 0;
+    }
+}
+
+// Renju's black reads its lines as the rule does: exactly five wins, six or
+// more and two fours in one line are their own codes, and the threes are the
+// lines one more stone turns into a straight four. White reads them as in
+// freestyle, and the tables where O has black are the mirror of those where
+// X has it.
+TEST(RenjuPatternTable, BlackCodesReadTheRuleAndWhiteCodesAreFreestyleOnEveryBoardWindow) {
+    const PatternTables& blackX = patternTablesFor(Rule::Renju, Color::X);
+    const PatternTables& blackO = patternTablesFor(Rule::Renju, Color::O);
+    long checked = 0, failures = 0;
+    forEachBoardWindow(windowStride(), [&](Window w) {
+        if (windowCell(w, kWindowCentre) != Color::Empty) return;
+        const PatternEntry e = lookupPattern(blackX, w);
+        Window swapped = w;
+        for (int k = 0; k < kWindowCells; ++k)
+            if (windowCell(w, k) == Color::X || windowCell(w, k) == Color::O)
+                swapped = withWindowCell(swapped, k, oppositeColor(windowCell(w, k)));
+        const PatternEntry mirror = lookupPattern(blackO, swapped);
+        const int expected = literalRenjuShape(cellsOf(w));
+        const bool blackRight = renjuShapeOfCode(patternCode(e, Color::X)) == expected;
+        const bool whiteRight = patternCode(e, Color::O) == patternCode(lookupPattern(freestyle(), w), Color::O) &&
+                                patternInfo(e, Color::O) == patternInfo(lookupPattern(freestyle(), w), Color::O);
+        const bool mirrored = mirror.code[0] == e.code[1] && mirror.code[1] == e.code[0] &&
+                              mirror.info[0] == e.info[1] && mirror.info[1] == e.info[0];
+        if ((!blackRight || !whiteRight || !mirrored) && ++failures <= 10)
+            ADD_FAILURE() << textOf(w) << ": black code " << int{patternCode(e, Color::X)} << ", the rule reads shape "
+                          << expected << "; white right " << whiteRight << ", mirrored " << mirrored;
+        ++checked;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(checked, 5000);
+}
+
+// Black's overlines are kept up to date like any other shape, so its
+// segments are never passed over for an own stone beside them: the masks are
+// those of freestyle.
+TEST(RenjuPatternTable, UpdateMasksAreThoseOfFreestyle) {
+    long failures = 0;
+    for (Color black : {Color::X, Color::O}) {
+        const PatternTables& renju = patternTablesFor(Rule::Renju, black);
+        forEachBoardWindow(windowStride(), [&](Window w) {
+            if (lookupUpdateMask(renju, w) != lookupUpdateMask(freestyle(), w) && ++failures <= 10)
+                ADD_FAILURE() << textOf(w);
+        });
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, RulePatternTableTest, ::testing::Values(Rule::ExactFive, Rule::Freestyle),
                          [](const auto& info) { return std::string(ruleName(info.param)); });
 
@@ -335,7 +414,7 @@ TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
 }
 
 TEST_F(PatternTableTest, TablesAreCacheLineAligned) {
-    for (Rule rule : {Rule::ExactFive, Rule::Freestyle}) {
+    for (Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).patterns) % 64, 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).updateMasks) % 64, 0u);
     }

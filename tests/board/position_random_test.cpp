@@ -17,6 +17,7 @@
 #include "board/cell_class.h"
 #include "board/position.h"
 #include "support/board_positions.h"
+#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
@@ -74,10 +75,46 @@ std::uint16_t classWordOf(const PatternEntry slots[kDirectionCount]) {
     return static_cast<std::uint16_t>(cellClassOfSlots(slots, Color::X) | (cellClassOfSlots(slots, Color::O) << 8));
 }
 
+// The board as the literal renju rule reads it (players 1 X, 2 O).
+test::renju::Grid gridOf(const Position& pos) {
+    test::renju::Grid grid{};
+    for (Square sq : boardSquares(pos)) grid[squareX(sq)][squareY(sq)] = static_cast<int>(pos.boardCells[sq] >> 10);
+    return grid;
+}
+
+// Under renju black's class on an empty square is the rule's answer where
+// its codes hold two fours or two threes: forbidden, or the class of the
+// codes with each three that is no real three read as a closed three.
+std::uint16_t renjuClassWord(const Position& pos, test::renju::Judge& judge, Square sq,
+                             const PatternEntry fresh[kDirectionCount], std::uint16_t word) {
+    const Color black = moveColor(pos.blackColor);
+    const int side = sideIndex(black);
+    std::uint8_t codes[kDirectionCount];
+    int fours = 0, threes = 0;
+    bool settled = false;
+    for (int d = 0; d < kDirectionCount; ++d) {
+        codes[d] = fresh[d].code[side];
+        fours += codes[d] == Four || codes[d] == FourWithThree || codes[d] == OpenFour;
+        threes += codes[d] == OpenThree || codes[d] == SplitOpenThree;
+        settled |= codes[d] == Five || codes[d] == ForbiddenOverline || codes[d] == ForbiddenDoubleFour;
+    }
+    if (settled || (fours < 2 && threes < 2)) return word;
+    int cls = ClassForbidden;
+    if (!judge.isForbidden(squareX(sq), squareY(sq))) {
+        for (int d = 0; d < kDirectionCount; ++d)
+            if ((codes[d] == OpenThree || codes[d] == SplitOpenThree) && !judge.shapesAt(squareX(sq), squareY(sq), d).three)
+                codes[d] = ClosedThree;
+        cls = classifyCodes(codes);
+    }
+    return static_cast<std::uint16_t>((word & ~(0xFF << (8 * side))) | (cls << (8 * side)));
+}
+
 // Checks everything that can be derived from the stones alone. `state` is the
 // last complete state (below a pending key-only state, if any).
 void expectFreshState(const Position& pos, const PlyState& state) {
     const std::vector<Square> squares = boardSquares(pos);
+    test::renju::Grid grid = gridOf(pos);
+    test::renju::Judge judge(grid, int(pos.width), int(pos.height), sideIndex(moveColor(pos.blackColor)) + 1);
     std::vector<Move> expectedLists[2];
     std::uint32_t near[kNearMaskRows] = {};
     int stones = 0;
@@ -97,10 +134,11 @@ void expectFreshState(const Position& pos, const PlyState& state) {
         }
         PatternEntry fresh[kDirectionCount];
         for (int d = 0; d < kDirectionCount; ++d) {
-            fresh[d] = lookupPattern(patternTablesFor(pos.rule), boardWindow(pos, sq, d));
+            fresh[d] = lookupPattern(patternTablesFor(pos.rule, moveColor(pos.blackColor)), boardWindow(pos, sq, d));
             ASSERT_TRUE(sameClassification(pos.patternSlots[sq][d], fresh[d])) << "square " << sq << " direction " << d;
         }
-        const std::uint16_t classes = classWordOf(fresh);
+        std::uint16_t classes = classWordOf(fresh);
+        if (pos.rule == Rule::Renju) classes = renjuClassWord(pos, judge, sq, fresh, classes);
         ASSERT_EQ(pos.cellClass[sq], classes) << "square " << sq;
         for (int d = 0; d < kDirectionCount; ++d)
             for (int side : {0, 1})
@@ -142,6 +180,7 @@ void expectFreshState(const Position& pos, const PlyState& state) {
 void expectSameAsReplay(const Position& pos, const PlyState& state, Position& replay, std::uint64_t keyExtra) {
     replay.rule = pos.rule;
     resetPosition(replay, int(pos.width), int(pos.height));
+    setBlackColor(replay, pos.blackColor);
     for (std::uint64_t i = 0; i < pos.stoneCount; ++i) makeMove(replay, pos.moveHistory[i]);
     const PlyState& expected = currentState(replay);
     ASSERT_EQ(state.key ^ keyExtra, expected.key);
@@ -222,8 +261,10 @@ struct WalkStyle {
 
 class RandomWalk {
 public:
-    RandomWalk(int width, int height, Rule rule, std::uint32_t seed)
-        : pos_(test::newPosition(width, height, rule)), replay_(std::make_unique<Position>()), rng_(seed) {}
+    RandomWalk(int width, int height, Rule rule, Color black, std::uint32_t seed)
+        : pos_(test::newPosition(width, height, rule)), replay_(std::make_unique<Position>()), rng_(seed) {
+        setBlackColor(*pos_, makeMoveWord(0, black));
+    }
 
     void run(int steps) {
         static constexpr WalkStyle kStyles[] = {
@@ -329,18 +370,29 @@ struct WalkBoard {
     int width;
     int height;
     Rule rule;
+    Color black = Color::X;
 };
+
+std::string ruleName(Rule rule) {
+    switch (rule) {
+        case Rule::Freestyle: return "Freestyle";
+        case Rule::Renju: return "Renju";
+        default: return "ExactFive";
+    }
+}
 
 class PositionRandomWalk : public ::testing::TestWithParam<WalkBoard> {};
 
 TEST_P(PositionRandomWalk, IncrementalStateMatchesRecomputation) {
     const WalkBoard board = GetParam();
-    const std::uint32_t ruleSeed = board.rule == Rule::Freestyle ? 7919 : 0;
-    RandomWalk walk(board.width, board.height, board.rule, std::uint32_t(board.width * 97 + board.height) + ruleSeed);
+    const std::uint32_t ruleSeed = 7919 * static_cast<std::uint32_t>(board.rule) + 31 * (board.black == Color::O);
+    RandomWalk walk(board.width, board.height, board.rule, board.black,
+                    std::uint32_t(board.width * 97 + board.height) + ruleSeed);
     walk.run(walkSteps());
 }
 
-// Freestyle walks on the board shapes where long runs are most common.
+// Freestyle walks on the board shapes where long runs are most common;
+// renju walks with either colour as black.
 INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                          ::testing::Values(WalkBoard{5, 5, Rule::ExactFive}, WalkBoard{6, 6, Rule::ExactFive},
                                            WalkBoard{5, 20, Rule::ExactFive}, WalkBoard{20, 5, Rule::ExactFive},
@@ -349,10 +401,14 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                                            WalkBoard{13, 19, Rule::ExactFive}, WalkBoard{20, 20, Rule::ExactFive},
                                            WalkBoard{6, 6, Rule::Freestyle}, WalkBoard{5, 20, Rule::Freestyle},
                                            WalkBoard{20, 5, Rule::Freestyle}, WalkBoard{9, 9, Rule::Freestyle},
-                                           WalkBoard{15, 15, Rule::Freestyle}, WalkBoard{20, 20, Rule::Freestyle}),
+                                           WalkBoard{15, 15, Rule::Freestyle}, WalkBoard{20, 20, Rule::Freestyle},
+                                           WalkBoard{6, 6, Rule::Renju}, WalkBoard{9, 9, Rule::Renju, Color::O},
+                                           WalkBoard{15, 15, Rule::Renju}, WalkBoard{15, 15, Rule::Renju, Color::O},
+                                           WalkBoard{20, 20, Rule::Renju}, WalkBoard{20, 5, Rule::Renju, Color::O}),
                          [](const auto& info) {
-                             return std::string(info.param.rule == Rule::Freestyle ? "Freestyle" : "ExactFive") +
-                                    std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return ruleName(info.param.rule) + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.rule == Rule::Renju && info.param.black == Color::O ? "BlackO" : "");
                          });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The records a finished search leaves in the database.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <vector>
 
 #include "database/search_records.h"
@@ -81,17 +83,20 @@ TEST_F(RecordSearch, ProvenBestScoreAlsoRecordsTheSearchedPosition) {
     EXPECT_EQ(records[1].bytes, expected({moveO(6, 8)}, {kLabelLoss, 31990, 9}).bytes);
 }
 
-TEST_F(RecordSearch, FreestyleRecordsCarryTheirRuleInTheKey) {
-    changeRule(*pos, Rule::Freestyle);
-    const std::vector<RootMove> rootMoves = {line(moveO(6, 6), 40, 30)};
-    const std::vector<DatabaseRecord> records = recordSearch(*pos, rootMoves, 1, 0, 6, -kValueInfinite, kValueInfinite);
-    ASSERT_EQ(records.size(), 1u);
-    DatabaseRecord exactFive = expected({moveO(6, 6)}, {kLabelScore, -40, 6});
-    EXPECT_EQ(recordKey(exactFive)[0], kExactFiveKeyTag);
-    EXPECT_EQ(recordKey(records[0])[0], kFreestyleKeyTag);
-    // Apart from the tag the two records are the same bytes.
-    exactFive.bytes[2] = kFreestyleKeyTag;
-    EXPECT_EQ(records[0].bytes, exactFive.bytes);
+TEST_F(RecordSearch, RecordsOfEachRuleCarryTheirRuleInTheKey) {
+    for (const auto& [rule, tag] : {std::pair{Rule::Freestyle, kFreestyleKeyTag}, std::pair{Rule::Renju, kRenjuKeyTag}}) {
+        changeRule(*pos, rule);
+        const std::vector<RootMove> rootMoves = {line(moveO(6, 6), 40, 30)};
+        const std::vector<DatabaseRecord> records =
+            recordSearch(*pos, rootMoves, 1, 0, 6, -kValueInfinite, kValueInfinite);
+        ASSERT_EQ(records.size(), 1u);
+        DatabaseRecord exactFive = expected({moveO(6, 6)}, {kLabelScore, -40, 6});
+        EXPECT_EQ(recordKey(exactFive)[0], kExactFiveKeyTag);
+        EXPECT_EQ(recordKey(records[0])[0], tag);
+        // Apart from the tag the two records are the same bytes.
+        exactFive.bytes[2] = tag;
+        EXPECT_EQ(records[0].bytes, exactFive.bytes);
+    }
 }
 
 TEST_F(RecordSearch, LeavesOutLinesNotSearchedAtDepthOneAndScoresOutsideTheWindow) {

@@ -121,9 +121,9 @@ TEST(RuleFromInfo, BitValues) {
         std::string_view unsupported;
     } cases[] = {
         {0, Rule::Freestyle, ""},  {1, Rule::ExactFive, ""},  {2, Rule::Freestyle, ""},
-        {3, Rule::ExactFive, ""},  {4, Rule::ExactFive, "Renju"}, {5, Rule::ExactFive, "Renju"},
-        {8, Rule::ExactFive, "Caro"}, {12, Rule::ExactFive, "Renju"}, {16, Rule::Freestyle, ""},
-        {-1, Rule::ExactFive, "Renju"},
+        {3, Rule::ExactFive, ""},  {4, Rule::Renju, ""},      {5, Rule::Renju, ""},
+        {8, Rule::ExactFive, "Caro"}, {12, Rule::Renju, ""},  {16, Rule::Freestyle, ""},
+        {-1, Rule::Renju, ""},
     };
     for (const auto& c : cases) {
         const RuleRequest request = ruleFromInfo(c.value);

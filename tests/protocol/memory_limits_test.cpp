@@ -50,7 +50,7 @@ std::vector<std::string> playMoves(InteractiveEngine& engine, int moves) {
 struct LimitCase {
     std::uint64_t limit;
     bool engineFits;  // the engine's own memory without a table is below the limit
-    int rule = 1;     // INFO RULE sent after the limit: 0 builds the freestyle tables too
+    int rule = 1;     // INFO RULE sent after the limit: 0 builds the freestyle tables too, 4 renju's
     int threads = 0;  // INFO THREAD_NUM sent after the limit, when not 0
 };
 
@@ -98,13 +98,15 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
                          ::testing::Values(LimitCase{367001600, true}, LimitCase{100000000, true},
                                            LimitCase{50000000, false}, LimitCase{367001600, true, 0},
-                                           LimitCase{150000000, true, 0},
+                                           LimitCase{150000000, true, 0}, LimitCase{367001600, true, 4},
+                                           LimitCase{200000000, true, 4},
                                            // More threads than fit: the engine keeps as many as do.
                                            LimitCase{100000000, true, 1, 16}, LimitCase{150000000, true, 0, 16},
-                                           LimitCase{367001600, true, 1, 4}),
+                                           LimitCase{367001600, true, 1, 4}, LimitCase{200000000, true, 4, 8}),
                          [](const auto& info) {
                              std::string name = std::to_string(info.param.limit);
                              if (info.param.rule == 0) name += "_freestyle";
+                             if (info.param.rule == 4) name += "_renju";
                              if (const int threads = info.param.threads) {
                                  name += '_';
                                  name += std::to_string(threads);

@@ -2,12 +2,15 @@
 // what it says when asked for a rule it cannot play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "support/about_line.h"
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
+#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
@@ -63,7 +66,6 @@ TEST_P(RuleProcess, PlaysTheRuleTheManagerSets) {
     EXPECT_EQ(runAndKeepAnswers(input), expected);
 }
 
-const char* const kRenju = "MESSAGE Renju is not supported; playing exact five instead";
 const char* const kCaro = "MESSAGE Caro is not supported; playing exact five instead";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ExactFive", {"INFO RULE 0", "START 15", "INFO RULE 1"}, nullptr, kBlock},
                       RuleCase{"ContinuousGameChangesNothing", {"START 15", "INFO RULE 2"}, nullptr, kSix},
                       RuleCase{"ContinuousExactFive", {"START 15", "INFO RULE 3"}, nullptr, kBlock},
-                      RuleCase{"Renju", {"START 15", "INFO RULE 4"}, kRenju, kBlock},
-                      RuleCase{"RenjuAfterFreestyle", {"INFO RULE 0", "START 15", "INFO RULE 4"}, kRenju, kBlock},
+                      // The engine has black: the six is an overline, forbidden.
+                      RuleCase{"Renju", {"START 15", "INFO RULE 4"}, nullptr, kBlock},
+                      RuleCase{"RenjuAfterFreestyle", {"INFO RULE 0", "START 15", "INFO RULE 4"}, nullptr, kBlock},
                       RuleCase{"Caro", {"START 15", "INFO RULE 8"}, kCaro, kBlock},
                       RuleCase{"CaroFreestyle", {"START 15", "INFO RULE 9"}, kCaro, kBlock},
                       RuleCase{"NotANumberChangesNothing", {"INFO RULE 0", "START 15", "INFO RULE X"}, nullptr,
@@ -90,18 +93,66 @@ TEST(RuleProcessMidGame, RuleChangeRebuildsTheBoard) {
     EXPECT_EQ(runAndKeepAnswers(input), (Lines{"OK", kSix}));
 }
 
-// Neither rule forbids a point, and the identification does not change.
-TEST(RuleProcessAbout, AboutAndForbiddenPointsAreTheSameUnderEveryRule) {
+// The identification does not change with the rule, and an empty board has
+// no forbidden point under any.
+TEST(RuleProcessAbout, AboutAndForbiddenPointsOfAnEmptyBoardAreTheSameUnderEveryRule) {
     const Lines lines =
         runAndKeepAnswers({"ABOUT", "INFO RULE 0", "ABOUT", "YXSHOWFORBID", "INFO RULE 4", "ABOUT", "YXSHOWFORBID"});
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_TRUE(test::isAboutLine(lines[0])) << lines[0];
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_EQ(lines[2], "FORBID .");
-    EXPECT_EQ(lines[3], kRenju);
-    EXPECT_EQ(lines[4], lines[0]);
-    EXPECT_EQ(lines[5], "FORBID .");
+    EXPECT_EQ(lines[3], lines[0]);
+    EXPECT_EQ(lines[4], "FORBID .");
 }
+
+// Random boards, black's stones twice as many as white's and near the
+// others, with either player as black (the first stone's): YXSHOWFORBID
+// under renju lists exactly the points the literal rule forbids black, and
+// under exact five none.
+TEST(RuleProcessForbidden, ShowForbidListsWhatTheRuleForbidsBlack) {
+    std::mt19937 rng(25);
+    Lines input;
+    std::vector<std::string> expected;
+    for (int board = 0; board < 12; ++board) {
+        const int black = 1 + board % 2;  // 1 the engine, 2 the opponent
+        test::renju::Grid grid{};
+        Lines stones;
+        int x = 7, y = 7;
+        for (int n = 0; n < 36; ++n) {
+            if (grid[x][y] == 0) {
+                const int player = n == 0 || rng() % 3 != 0 ? black : 3 - black;
+                grid[x][y] = player;
+                stones.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(player));
+            }
+            x = std::clamp(x + static_cast<int>(rng() % 5) - 2, 0, 14);
+            y = std::clamp(y + static_cast<int>(rng() % 5) - 2, 0, 14);
+        }
+        std::string line = "FORBID ";
+        test::renju::Judge judge(grid, 15, 15, black);
+        for (int fx = 0; fx < 15; ++fx)
+            for (int fy = 0; fy < 15; ++fy)
+                if (grid[fx][fy] == 0 && judge.isForbidden(fx, fy)) {
+                    const char digits[] = {char('0' + fx / 10), char('0' + fx % 10), char('0' + fy / 10),
+                                           char('0' + fy % 10)};
+                    line.append(digits, sizeof digits);
+                }
+        expected.push_back(line + ".");
+        expected.push_back("FORBID .");
+        for (const char* rule : {"4", "1"}) {
+            input.insert(input.end(), {"START 15", std::string("INFO RULE ") + rule, "YXBOARD"});
+            input.insert(input.end(), stones.begin(), stones.end());
+            input.insert(input.end(), {"DONE", "YXSHOWFORBID"});
+        }
+    }
+    Lines forbidLines;
+    for (const std::string& line : runAndKeepAnswers(input))
+        if (line.rfind("FORBID", 0) == 0) forbidLines.push_back(line);
+    EXPECT_EQ(forbidLines, expected);
+    // The boards must reach the rule at all.
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](const std::string& l) { return l.size() > 8; }), 4);
+}
+
 
 }  // namespace
 }  // namespace morrow

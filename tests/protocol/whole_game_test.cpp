@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "support/about_line.h"
 #include "support/engine_process.h"
 #include "support/interactive_engine.h"
 #include "support/referee_board.h"
@@ -21,6 +22,7 @@ namespace {
 using test::InteractiveEngine;
 using test::isMoveLine;
 using test::RefereeBoard;
+using test::RefereeRule;
 using test::sanitizedBuild;
 using test::TempDirectory;
 using std::chrono::milliseconds;
@@ -33,7 +35,8 @@ struct GameSetup {
     int size;
     bool pondering;
     bool underSanitizers;  // also played in the slow sanitizer build
-    int threads = 1;       // INFO THREAD_NUM of both engines
+    RefereeRule rule = RefereeRule::ExactFive;
+    int threads = 1;  // INFO THREAD_NUM of both engines
 };
 
 void PrintTo(const GameSetup& setup, std::ostream* os) { *os << setup.name; }
@@ -61,15 +64,18 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         engine->send("INFO timeout_match 100000000");
         engine->send("INFO timeout_turn " + std::to_string(turnMs));
         if (setup.pondering) engine->send("INFO pondering 1");
-        if (setup.threads != 1) {
-            // The new threads are made before the game's clock starts.
-            engine->send("INFO thread_num " + std::to_string(setup.threads));
-            engine->send("ABOUT");
-            EXPECT_TRUE(engine->readLine(milliseconds(10000)).has_value());
+        engine->send("INFO rule " + std::to_string(static_cast<int>(setup.rule)));
+        if (setup.threads != 1) engine->send("INFO thread_num " + std::to_string(setup.threads));
+        // A rule's first game builds its tables, and new threads are made:
+        // the clock of the first move starts once the engine has caught up.
+        engine->send("ABOUT");
+        for (std::optional<std::string> line; !line || !test::isAboutLine(*line);) {
+            line = engine->readLine(milliseconds(10000));
+            ASSERT_TRUE(line.has_value()) << "no answer to ABOUT";
         }
     }
 
-    RefereeBoard board(setup.size, setup.size);
+    RefereeBoard board(setup.size, setup.size, setup.rule);
     std::string command = "BEGIN";
     int mover = 0;
     int plies = 0;
@@ -98,6 +104,7 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
         gameOverrun = std::max(gameOverrun, answeredMs - turnMs);
         EXPECT_LE(answeredMs, turnMs + tolerance.count()) << "late at ply " << plies;
         ASSERT_TRUE(board.isFree(x, y)) << "illegal move " << x << "," << y << " at ply " << plies;
+        ASSERT_FALSE(board.isForbidden(x, y, mover + 1)) << "forbidden move " << x << "," << y << " at ply " << plies;
 
         board.place(x, y, mover + 1);
         ++plies;
@@ -120,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(SelfPlay, WholeGame,
                                            GameSetup{"15x15 with pondering", 15, true, true},
                                            GameSetup{"20x20 without pondering", 20, false, true},
                                            GameSetup{"20x20 with pondering", 20, true, false},
-                                           GameSetup{"15x15 on 2 threads", 15, false, true, 2},
-                                           GameSetup{"20x20 on 4 threads", 20, false, true, 4}));
+                                           GameSetup{"15x15 renju without pondering", 15, false, true, RefereeRule::Renju},
+                                           GameSetup{"15x15 renju with pondering", 15, true, false, RefereeRule::Renju},
+                                           GameSetup{"15x15 on 2 threads", 15, false, true, RefereeRule::ExactFive, 2},
+                                           GameSetup{"20x20 renju on 4 threads", 20, false, true, RefereeRule::Renju, 4}));
 
 }  // namespace
 }  // namespace morrow

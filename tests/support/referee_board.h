@@ -4,7 +4,17 @@
 
 #include <array>
 
+#include "support/renju_rule.h"
+
 namespace morrow::test {
+
+// The winning rules a referee judges, by their INFO RULE values.
+enum class RefereeRule {
+    Freestyle = 0,  // five or more win
+    ExactFive = 1,  // only exactly five wins
+    Renju = 4,      // black (the first stone's player) wins by exactly five and may not play its
+                    // forbidden points; white wins by five or more
+};
 
 // 0 empty, 1 and 2 the players.
 class RefereeBoard {
@@ -12,11 +22,13 @@ public:
     // exactFive: only a line of exactly five wins (six or more do not);
     // otherwise five or more win.
     RefereeBoard(int width, int height, bool exactFive = true)
-        : width_(width), height_(height), exactFive_(exactFive) {}
+        : RefereeBoard(width, height, exactFive ? RefereeRule::ExactFive : RefereeRule::Freestyle) {}
+    RefereeBoard(int width, int height, RefereeRule rule) : width_(width), height_(height), rule_(rule) {}
 
     bool isFree(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_ && cells_[x][y] == 0; }
     int at(int x, int y) const { return cells_[x][y]; }
     void place(int x, int y, int player) {
+        if (stones_ == 0) black_ = player;
         cells_[x][y] = player;
         ++stones_;
     }
@@ -26,10 +38,22 @@ public:
     }
     bool full() const { return stones_ == width_ * height_; }
 
+    // Under renju, whether a stone of the player on the free (x, y) would be
+    // forbidden: the player has black (moved first, or moves first now) and
+    // the stone makes an overline, a double four or a double three without
+    // making exactly five. Never under the other rules.
+    bool isForbidden(int x, int y, int player) const {
+        if (rule_ != RefereeRule::Renju) return false;
+        renju::Grid cells = cells_;
+        return renju::isForbiddenMove(cells, width_, height_, stones_ == 0 ? player : black_, player, x, y);
+    }
+
     // The stone at (x, y) completes a winning line.
     bool makesFive(int x, int y) const {
         static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
         const int player = cells_[x][y];
+        const bool exactFive =
+            rule_ == RefereeRule::ExactFive || (rule_ == RefereeRule::Renju && player == black_);
         for (const auto& step : kSteps) {
             int run = 1;
             for (int sign : {1, -1}) {
@@ -41,7 +65,7 @@ public:
                     cy += sign * step[1];
                 }
             }
-            if (exactFive_ ? run == 5 : run >= 5) return true;
+            if (exactFive ? run == 5 : run >= 5) return true;
         }
         return false;
     }
@@ -49,9 +73,10 @@ public:
 private:
     int width_;
     int height_;
-    bool exactFive_;
+    RefereeRule rule_;
     int stones_ = 0;
-    std::array<std::array<int, 20>, 20> cells_{};
+    int black_ = 0;
+    renju::Grid cells_{};
 };
 
 }  // namespace morrow::test

@@ -52,12 +52,15 @@ inline void useDepthLimits() {
 }
 
 // The thread's position becomes a width x height board with the given
-// stones and side to move, played under the given rule, prepared as a search
+// stones and side to move, played under the given rule (under renju with the
+// given colour as black), prepared as a search
 // root with the evaluation bias a search starts from.
 inline Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
-                               const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive) {
+                               const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive,
+                               Color black = Color::X) {
     MainSearchThread& thread = searchThread();
     const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
+    setBlackColor(*board, makeMoveWord(0, black));
     copyPosition(*thread.position, *board);
     thread.position->evaluationBias = kSearchStartBias;
     return *thread.position;
