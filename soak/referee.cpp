@@ -1,6 +1,7 @@
 // The soak referee: two engine processes play many very fast games against
 // each other, as a board manager would run them, on random board sizes with
-// random settings, pondering in half of the games, and YXSTOP, TAKEBACK and
+// random settings, pondering in half of the games, two search threads in a
+// quarter of them, and YXSTOP, TAKEBACK and
 // RESTART sprinkled in. Every move must be legal and on time, every other
 // answer the one expected, and neither process may crash or hang.
 //
@@ -51,6 +52,7 @@ struct Totals {
     int games = 0;
     long moves = 0;
     int ponderGames = 0;
+    int threadGames = 0;  // played with two search threads
     int stops = 0;
     int takebacks = 0;
     int restarts = 0;
@@ -79,6 +81,8 @@ public:
         const int height = square ? width : draw(5, 20);
         const int rule = options_.rules[static_cast<std::size_t>(draw(0, static_cast<int>(options_.rules.size()) - 1))];
         const bool pondering = chance(50);
+        // Some games on two threads, under a memory limit that gives them room.
+        const bool twoThreads = chance(25);
         turnMs_ = draw(15, 60);
         timeLeftMs_ = {1000000, 1000000};
 
@@ -90,12 +94,15 @@ public:
             send(i, "INFO RULE " + std::to_string(rule));
             send(i, std::string("INFO PONDERING ") + (pondering ? "1" : "0"));
             randomInfo(i);
+            if (twoThreads) send(i, "INFO MAX_MEMORY 367001600");
+            send(i, std::string("INFO THREAD_NUM ") + (twoThreads ? "2" : "1"));
             // A hash table or thread rebuild takes its time before the game:
             // the clock of the first move starts once the engine has caught up.
             send(i, "ABOUT");
             expectLineStarting(i, "name=", milliseconds(10000));
         }
         totals.ponderGames += pondering;
+        totals.threadGames += twoThreads;
 
         RefereeBoard board(width, height, static_cast<RefereeRule>(rule));
         std::vector<std::array<int, 2>> moves;
@@ -201,7 +208,6 @@ private:
             expectLineStarting(engine, "MESSAGE INFO HASH_SIZE ", milliseconds(5000));
         }
         if (chance(20)) send(engine, std::string("INFO SHOW_DETAIL ") + (chance(50) ? "1" : "0"));
-        if (chance(10)) send(engine, "INFO THREAD_NUM " + std::to_string(draw(1, 4)));
         if (chance(10)) send(engine, "YXHASHCLEAR");
     }
 
@@ -275,9 +281,9 @@ int main(int argc, char** argv) {
     referee.end();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
     std::printf(
-        "soak: %d games (%d with pondering), %ld moves, %d YXSTOP, %d TAKEBACK, %d RESTART, worst margin %lld ms "
-        "(turn limit minus answer time; %s), %lld s, seed %u\n",
-        totals.games, totals.ponderGames, totals.moves, totals.stops, totals.takebacks, totals.restarts,
+        "soak: %d games (%d with pondering, %d on two threads), %ld moves, %d YXSTOP, %d TAKEBACK, %d RESTART, "
+        "worst margin %lld ms (turn limit minus answer time; %s), %lld s, seed %u\n",
+        totals.games, totals.ponderGames, totals.threadGames, totals.moves, totals.stops, totals.takebacks, totals.restarts,
         static_cast<long long>(totals.worstMarginMs), totals.worstMove.c_str(), static_cast<long long>(seconds),
         options.seed);
     return 0;

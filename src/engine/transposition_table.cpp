@@ -24,14 +24,23 @@ TranspositionTable::~TranspositionTable() {
 }
 
 void TranspositionTable::resize(std::uint64_t bytes) {
-    // The new block is taken before the old one goes back, so that a refusal
-    // at every size leaves the old table in use. Only the old block's touched
-    // pages are resident; the new one's are not until the search writes them.
+    // The new block is reserved before the old one goes back, so that a
+    // refusal at every size leaves the old table in use; it takes its memory
+    // only once the old one has given its own back, so that the two never
+    // hold memory together. Its pages get their memory now: a search writing
+    // to fresh pages of a large table spends milliseconds per page, far
+    // beyond its clock, between two time checks.
     for (std::uint64_t count = clusterCountForBudget(bytes); count >= kMinClusterCount; count /= 2) {
         if (count == clusterCount) return;
-        const LargeMemoryBlock granted = allocateLargeMemory(count * sizeof(TTCluster));
+        LargeMemoryBlock granted = allocateLargeMemory(count * sizeof(TTCluster));
         if (!granted.base) continue;
         releaseLargeMemory(block);
+        table = nullptr;
+        clusterCount = 0;
+        if (!backLargeMemory(granted) && count > kMinClusterCount) {
+            releaseLargeMemory(granted);
+            continue;
+        }
         block = granted;
         table = static_cast<TTCluster*>(block.base);
         clusterCount = static_cast<std::uint32_t>(count);

@@ -20,4 +20,10 @@ LargeMemoryBlock allocateLargeMemory(std::size_t bytes);
 // Returns the block to the system; a block with no base is left alone.
 void releaseLargeMemory(LargeMemoryBlock& block);
 
+// Gives every page of the block its memory now rather than at its first
+// write, which would cost whoever writes it then (a search on the clock) the
+// time to find and clear the page. False when the system cannot back the
+// whole block; its pages then go back with the block.
+bool backLargeMemory(const LargeMemoryBlock& block);
+
 }  // namespace morrow

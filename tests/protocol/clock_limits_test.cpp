@@ -105,6 +105,9 @@ TEST_P(ClockLimits, EveryMoveInsideItsLimit) {
     engine.send("START " + std::to_string(c.size));
     ASSERT_EQ(engine.readLine(milliseconds(20000)), std::optional<std::string>("OK"));
     for (const std::string& line : c.settings) engine.send(line);
+    // A table or threads the settings make take their time before the game.
+    engine.send("ABOUT");
+    ASSERT_TRUE(engine.readLine(milliseconds(20000)).has_value());
 
     Board board(c.size);
     const int centre = c.size / 2;
@@ -199,6 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"PonderOther15Middle", 15, Phase::MiddleGame,
                   with({"INFO timeout_turn 1000", "INFO pondering 1"}, kLargeClock), {}, 1000, 3,
                   Ponder::OtherReply},
+        // A table sized for a tournament's memory: its pages are the
+        // engine's before the first move, not faulted in on the clock (which
+        // made moves here several times as long as the turn).
+        ClockCase{"Turn100TournamentMemory20Opening", 20, Phase::Opening,
+                  with({"INFO max_memory 367001600", "INFO timeout_turn 100"}, kLargeClock), {}, 100, 6},
         ClockCase{"Countdown15MiddleOn4Threads", 15, Phase::MiddleGame,
                   {"INFO thread_num 4", "INFO timeout_turn 5000", "INFO timeout_match 180000"}, kCountdown, 5000, 0},
         ClockCase{"PonderPredicted20MiddleOn2Threads", 20, Phase::MiddleGame,

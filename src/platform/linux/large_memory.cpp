@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -72,6 +74,15 @@ LargeMemoryBlock allocateLargeMemory(std::size_t bytes) {
 void releaseLargeMemory(LargeMemoryBlock& block) {
     if (block.base) munmap(block.base, block.bytes);
     block = {};
+}
+
+// The kernel populates the block and answers ENOMEM when it cannot, where
+// touching the pages one by one would meet the out-of-memory killer
+// instead. A kernel without the request leaves the pages to their first
+// write.
+bool backLargeMemory(const LargeMemoryBlock& block) {
+    if (!block.base) return false;
+    return madvise(block.base, block.bytes, MADV_POPULATE_WRITE) == 0 || errno == EINVAL;
 }
 
 }  // namespace morrow

@@ -60,4 +60,14 @@ void releaseLargeMemory(LargeMemoryBlock& block) {
     block = {};
 }
 
+// Committed memory is already backed by the system's commit charge; a write
+// to each page gives it its frame now.
+bool backLargeMemory(const LargeMemoryBlock& block) {
+    if (!block.base) return false;
+    volatile char* bytes = static_cast<volatile char*>(block.base);
+    const std::size_t step = block.largePageBytes != 0 ? block.bytes : pageBytes();
+    for (std::size_t at = 0; at < block.bytes; at += step) bytes[at] = 0;
+    return true;
+}
+
 }  // namespace morrow
