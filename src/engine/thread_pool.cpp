@@ -5,6 +5,7 @@
 
 #include "engine/memory_budget.h"
 #include "platform/large_memory.h"
+#include "platform/thread_placement.h"
 
 namespace morrow {
 
@@ -45,11 +46,11 @@ OwnedPosition newOwnedPosition(int width, int height) {
     return pos;
 }
 
-SearchThread::SearchThread(unsigned index)
+SearchThread::SearchThread(unsigned index, bool placed)
     : index(index), position(newOwnedPosition(kMaxBoardSize, kMaxBoardSize)), history{}, replyMoves{}, pairHistory{} {
     std::unique_lock lock(mutex);
     busy = true;
-    nativeThread = std::thread(&SearchThread::workerLoop, this);
+    nativeThread = std::thread(&SearchThread::workerLoop, this, placed);
     condition.wait(lock, [this] { return !busy; });
 }
 
@@ -62,7 +63,8 @@ SearchThread::~SearchThread() {
     nativeThread.join();
 }
 
-void SearchThread::workerLoop() {
+void SearchThread::workerLoop(bool placed) {
+    if (placed) placeSearchThread(index);
     for (;;) {
         std::unique_lock lock(mutex);
         busy = false;
@@ -93,11 +95,13 @@ void SearchThread::waitUntilIdle() {
 void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
     while (!threads.empty()) threads.pop_back();  // the last created goes first
     threadCount = 0;
-    threads.push_back(std::make_unique<MainSearchThread>());
-    ++threadCount;
     const unsigned wanted = std::min(requested, kMaxSearchThreads);
+    // Only a pool this large can span processor groups.
+    const bool placed = wanted > 8;
+    threads.push_back(std::make_unique<MainSearchThread>(placed));
+    ++threadCount;
     while (threadCount < wanted) {
-        threads.push_back(std::make_unique<SearchThread>(threadCount));
+        threads.push_back(std::make_unique<SearchThread>(threadCount, placed));
         ++threadCount;
     }
     multiPV = newMultiPV;

@@ -62,7 +62,9 @@ inline constexpr int kOrderingTableSize = 2048;
 // new thread is parked, the destructor ends and joins it.
 class SearchThread {
 public:
-    explicit SearchThread(unsigned index);
+    // A thread of a pool of more than eight is placed on one NUMA node of
+    // the machine (placeSearchThread) before it first parks.
+    explicit SearchThread(unsigned index, bool placed = false);
     virtual ~SearchThread();
 
     SearchThread(const SearchThread&) = delete;
@@ -98,7 +100,7 @@ public:
     ScoredMove generatorScratch[kMaxForcingMoves];
 
 private:
-    void workerLoop();
+    void workerLoop(bool placed);
 
     std::mutex mutex;  // guards busy and exitRequested
     std::condition_variable condition;  // wakes the parked thread and signals the end of a search
@@ -109,7 +111,7 @@ private:
 
 class MainSearchThread final : public SearchThread {
 public:
-    MainSearchThread() : SearchThread(0) {}
+    explicit MainSearchThread(bool placed = false) : SearchThread(0, placed) {}
 
     // Thinks about one move: budgets the time, runs the iterative deepening,
     // waits out a ponder or infinite search, picks the result and hands it
