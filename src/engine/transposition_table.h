@@ -1,10 +1,10 @@
 // The shared hash table of search results, addressed by 64-bit position keys.
 //
 // Every search thread probes and saves without a lock. A slot holds its entry
-// as two 64-bit words, each read and written whole, the first XORed with the
-// second: a slot read while another thread writes it decodes to a key check
-// that matches no position (but by a chance of 2^-32), so no search ever
-// takes half of one result and half of another. resize() and clear() run on
+// as two 64-bit words, each read and written whole, the first XORed with a
+// scramble of the second: a slot read while another thread writes it decodes
+// to a key check that matches no position (but by a chance of 2^-32), so no
+// search ever takes half of one result and half of another. resize() and clear() run on
 // the command thread and must only be called while no search uses the table
 // (resize() gives the old block back to the system).
 #pragma once
@@ -46,7 +46,7 @@ class TTSlot {
 public:
     TTEntry load() const {
         const std::uint64_t data = dataWord.load(std::memory_order_relaxed);
-        const std::uint64_t keyAndMove = keyWord.load(std::memory_order_relaxed) ^ data;
+        const std::uint64_t keyAndMove = keyWord.load(std::memory_order_relaxed) ^ scramble(data);
         return {static_cast<Move>(keyAndMove),
                 static_cast<std::uint32_t>(keyAndMove >> 32),
                 static_cast<std::int16_t>(data),
@@ -62,12 +62,18 @@ public:
                                    std::uint64_t{e.generation} << 32 | std::uint64_t{e.bound} << 48 |
                                    std::uint64_t{static_cast<std::uint8_t>(e.storedDepth)} << 56;
         const std::uint64_t keyAndMove = std::uint64_t{e.keyCheck} << 32 | e.move;
-        keyWord.store(keyAndMove ^ data, std::memory_order_relaxed);
+        keyWord.store(keyAndMove ^ scramble(data), std::memory_order_relaxed);
         dataWord.store(data, std::memory_order_relaxed);
     }
 
 private:
-    std::atomic<std::uint64_t> keyWord;   // (key check, move) XOR the data word
+    // Spreads a difference anywhere in the data word over the key check's
+    // bits (an odd multiplier, so no two words scramble alike): a first word
+    // decoded with another save's data word then fails the key check, even
+    // when the two saves differ only in their value.
+    static constexpr std::uint64_t scramble(std::uint64_t data) { return data * 0x9E3779B97F4A7C15ull; }
+
+    std::atomic<std::uint64_t> keyWord;   // (key check, move) XOR the scrambled data word
     std::atomic<std::uint64_t> dataWord;  // value, static evaluation, generation, bound, depth
 };
 static_assert(sizeof(TTSlot) == 16);

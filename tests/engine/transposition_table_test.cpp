@@ -298,6 +298,27 @@ TEST_F(TranspositionTableTest, ClearEmptiesEverySlotAndKeepsTheGeneration) {
     }
 }
 
+// A slot caught between two saves holds the first word of one and the second
+// of the other. Saves of two positions that differ only in key, value and
+// move: either mix decodes to a key check of neither.
+TEST(TTSlot, AMixOfTwoSavesMatchesNeitherKey) {
+    const TTEntry first{0x421, 0x1234, 1111, 7, 8, BoundExact, 16};
+    const TTEntry second{0x822, 0x5678, -2222, 7, 8, BoundExact, 16};
+    TTSlot a, b;
+    a.store(first);
+    b.store(second);
+    for (const auto& [keyFrom, dataFrom] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        TTSlot mixed;
+        std::memcpy(static_cast<void*>(&mixed), static_cast<const void*>(keyFrom), 8);
+        std::memcpy(reinterpret_cast<char*>(&mixed) + 8, reinterpret_cast<const char*>(dataFrom) + 8, 8);
+        const std::uint32_t check = mixed.load().keyCheck;
+        EXPECT_NE(check, first.keyCheck);
+        EXPECT_NE(check, second.keyCheck);
+    }
+    EXPECT_EQ(a.load().value, 1111);
+    EXPECT_EQ(b.load().move, 0x822u);
+}
+
 // Threads that save two positions into one slot while another probes them:
 // whatever a probe finds is whole, the value saved with that very key,
 // never one position's key with the other's value.
@@ -307,8 +328,9 @@ TEST_F(TranspositionTableTest, AProbeNeverFindsHalfOfAnotherSave) {
     std::atomic<bool> done{false};
     auto writer = [&](int k) {
         for (int i = 0; i < 200000; ++i) {
-            // Always the first slot: it is given up for the other key each time.
-            tt.save(tt.clusterFor(keys[k])->first, keys[k], values[k], BoundExact, 10 + (i & 7), 0x400 + k, values[k]);
+            // Always the first slot: it is given up for the other key each
+            // time. The two saves differ in key, value and move only.
+            tt.save(tt.clusterFor(keys[k])->first, keys[k], values[k], BoundExact, 10, 0x400 + k, values[k]);
         }
     };
     std::thread a(writer, 0), b(writer, 1);
