@@ -100,6 +100,20 @@ bool EnginePlayer::end(milliseconds exitTime) {
     return status == 0;
 }
 
+bool startGame(EnginePlayer& player, int size, Clock::time_point deadline, Reply& reply) {
+    player.send("START " + std::to_string(size));
+    reply = player.readReply(deadline);
+    return reply.kind == Reply::Kind::Line && reply.line == "OK";
+}
+
+void sendBoard(EnginePlayer& player, const std::vector<Point>& stones) {
+    player.send("BOARD");
+    for (std::size_t i = 0; i < stones.size(); ++i)
+        player.send(std::to_string(stones[i].x) + "," + std::to_string(stones[i].y) + "," +
+                    ((stones.size() - i) % 2 == 0 ? "1" : "2"));
+    player.send("DONE");
+}
+
 std::optional<int> evaluationOf(std::string_view searchInformation) {
     const std::size_t at = searchInformation.find(" ev ");
     if (at == std::string_view::npos) return std::nullopt;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "match/openings.h"
 #include "support/interactive_engine.h"
 #include "support/temp_directory.h"
 
@@ -73,6 +74,14 @@ private:
     std::string lastSearchInformation_;
     bool broken_ = false;
 };
+
+// START on a size x size board; true when the engine answers OK in time.
+// Otherwise the reply tells how it failed.
+bool startGame(EnginePlayer& player, int size, Clock::time_point deadline, Reply& reply);
+
+// The stones played so far as a BOARD command for the player whose turn it
+// is: the stones alternate in colour, and the mover's own ones are 1.
+void sendBoard(EnginePlayer& player, const std::vector<Point>& stones);
 
 // A score from a search information line, "... ev N ...", in the units the
 // engine prints; nothing when the line has none or gives a mate ("ev +M7").

@@ -43,7 +43,7 @@ public:
     GameResult play() {
         for (const Colour colour : {Black, White})
             if (std::optional<Fault> fault = prepare(*players_[colour])) return lose(colour, *fault);
-        Colour mover = opening_.size() % 2 == 0 ? Black : White;
+        Colour mover = colourOfStone(opening_.size());  // the side after the opening
         for (;;) {
             Point move;
             if (std::optional<Fault> fault = askMove(mover, move)) return lose(mover, *fault);
@@ -77,21 +77,19 @@ private:
         return result_;
     }
 
-    milliseconds answerTime() const { return milliseconds(std::max(settings_.silenceMs, 10000)); }
-
     // START, the game's settings, and ABOUT: its answer shows that the
     // engine has taken in the settings (a new rule may build tables), so
     // that no such work falls on the clock of its first move.
     std::optional<Fault> prepare(EnginePlayer& player) {
-        player.send("START " + std::to_string(settings_.size));
-        const Reply started = player.readReply(Clock::now() + answerTime());
-        if (started.kind != Reply::Kind::Line || started.line != "OK") return faultOf(started, "starting the game");
+        Reply started;
+        if (!startGame(player, settings_.size, Clock::now() + settings_.setupTime(), started))
+            return faultOf(started, "starting the game");
         player.send("INFO rule " + std::to_string(settings_.rule));
         if (settings_.pondering) player.send("INFO pondering 1");
         if (settings_.time.nodes != 0) player.send("INFO max_node " + std::to_string(settings_.time.nodes));
         if (settings_.time.depth != 0) player.send("INFO max_depth " + std::to_string(settings_.time.depth));
         player.send("ABOUT");
-        const Reply about = player.readReply(Clock::now() + answerTime());
+        const Reply about = player.readReply(Clock::now() + settings_.setupTime());
         if (about.kind != Reply::Kind::Line) return faultOf(about, "answering ABOUT");
         return std::nullopt;
     }
@@ -104,19 +102,6 @@ private:
         player.send("INFO time_left " + std::to_string(timeLeftMs_[colour]));
     }
 
-    // The whole board as the mover sees it: its own stones are 1.
-    void sendBoard(EnginePlayer& player, Colour mover) {
-        player.send("BOARD");
-        auto sendStone = [&](Point p, Colour colour) {
-            player.send(std::to_string(p.x) + "," + std::to_string(p.y) + "," + (colour == mover ? "1" : "2"));
-        };
-        for (std::size_t i = 0; i < opening_.size(); ++i) sendStone(opening_[i], colourOfStone(i));
-        const Colour firstMover = opening_.size() % 2 == 0 ? Black : White;
-        for (std::size_t i = 0; i < result_.moves.size(); ++i)
-            sendStone(result_.moves[i], i % 2 == 0 ? firstMover : firstMover == Black ? White : Black);
-        player.send("DONE");
-    }
-
     std::optional<Fault> askMove(Colour mover, Point& move) {
         EnginePlayer& player = *players_[mover];
         if (std::optional<std::string> unasked = player.unaskedLine())
@@ -125,7 +110,9 @@ private:
         if (time.clocked()) sendClock(player, mover);
         const auto sent = Clock::now();
         if (!boardSent_[mover]) {
-            sendBoard(player, mover);
+            std::vector<Point> stones = opening_;
+            stones.insert(stones.end(), result_.moves.begin(), result_.moves.end());
+            sendBoard(player, stones);
             boardSent_[mover] = true;
         } else {
             const Point last = result_.moves.back();

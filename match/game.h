@@ -6,6 +6,7 @@
 // silence loses. POSIX.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,10 @@ struct GameSettings {
     bool pondering = false;
     int toleranceMs = 100;  // a move this much past its time is still in time
     int silenceMs = 10000;  // an engine still quiet this long after its time ran out has fallen silent
+
+    // The time for an answer outside the clock (ABOUT, START): at least ten
+    // seconds, since a new rule or table size may be set up first.
+    milliseconds setupTime() const { return milliseconds(std::max(silenceMs, 10000)); }
 };
 
 enum class GameEnd { Five, FullBoard, Time, Illegal, Crash, Silence, Garbage };

@@ -118,13 +118,11 @@ private:
         return nextGame_++;
     }
 
-    milliseconds answerTime() const { return milliseconds(std::max(settings_.game.silenceMs, 10000)); }
-
     void work() {
         std::array<std::unique_ptr<EnginePlayer>, 2> engines;
         for (int i = 0; i < 2; ++i) {
             engines[i] = std::make_unique<EnginePlayer>(splitCommandLine(settings_.engines[i]));
-            if (!engines[i]->start(answerTime())) {
+            if (!engines[i]->start(settings_.game.setupTime())) {
                 std::lock_guard lock(mutex_);
                 if (!cannotStart_)
                     std::printf("match: the %s engine does not start or answer ABOUT: %s\n", i == 0 ? "first" : "second",
@@ -163,7 +161,7 @@ private:
                 std::lock_guard lock(mutex_);
                 ++tally_.faults[i].restarts;
             }
-            if (engines[i]->start(answerTime())) continue;
+            if (engines[i]->start(settings_.game.setupTime())) continue;
             engines[i]->markBroken();
             const int colour = i == blackEngine ? Black : White;
             result.winner = colour == Black ? White : Black;

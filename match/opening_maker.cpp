@@ -94,18 +94,14 @@ private:
     // set depth; nothing when the engine fails or sees a forced result.
     std::optional<int> judge(EnginePlayer& player, const Opening& opening) {
         const auto deadline = Clock::now() + milliseconds(settings_.silenceMs);
-        player.send("START " + std::to_string(settings_.size));
-        const Reply started = player.readReply(deadline);
-        if (started.kind != Reply::Kind::Line || started.line != "OK") return std::nullopt;
-        player.send("INFO rule " + std::to_string(settings_.rule));
-        player.send("INFO max_depth " + std::to_string(settings_.depth));
-        player.send("BOARD");
-        for (std::size_t i = 0; i < opening.size(); ++i)
-            player.send(std::to_string(opening[i].x) + "," + std::to_string(opening[i].y) + "," +
-                        ((opening.size() - i) % 2 == 0 ? "1" : "2"));
-        player.send("DONE");
-        const Reply move = player.readReply(deadline);
-        if (move.kind != Reply::Kind::Line || !morrow::test::isMoveLine(move.line)) {
+        Reply reply;
+        if (startGame(player, settings_.size, deadline, reply)) {
+            player.send("INFO rule " + std::to_string(settings_.rule));
+            player.send("INFO max_depth " + std::to_string(settings_.depth));
+            sendBoard(player, opening);
+            reply = player.readReply(deadline);
+        }
+        if (reply.kind != Reply::Kind::Line || !morrow::test::isMoveLine(reply.line)) {
             player.markBroken();
             return std::nullopt;
         }

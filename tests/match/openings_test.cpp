@@ -2,7 +2,10 @@
 // the shape key that tells openings apart up to the board's symmetries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include "match/openings.h"
 
@@ -65,6 +68,26 @@ TEST(Openings, ShapeKeyIsTheSameUnderSymmetriesAndShiftsOnly) {
         {{7, 7}, {8, 8}, {7, 9}},          // one stone fewer
     };
     for (const Opening& other : unlike) EXPECT_NE(shapeKey(other), key) << formatStones(other);
+}
+
+// The openings that ship with the project: enough for a 400-game match
+// without a repeat, every one on its board, quiet and of its own shape.
+TEST(ShippedOpenings, EnoughQuietDistinctOpeningsForEachBoard) {
+    for (const int size : {15, 20}) {
+        const std::string path = std::string(MORROW_OPENINGS_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) + ".txt";
+        SCOPED_TRACE(path);
+        std::ifstream file(path);
+        ASSERT_TRUE(file.good());
+        const OpeningsRead read = readOpenings(file);
+        EXPECT_EQ(read.error, "");
+        EXPECT_GE(read.openings.size(), 250u);
+        std::set<std::string> shapes;
+        for (const Opening& opening : read.openings) {
+            EXPECT_TRUE(fitsBoard(opening, size)) << formatStones(opening);
+            EXPECT_FALSE(hasThreat(opening)) << formatStones(opening);
+            EXPECT_TRUE(shapes.insert(shapeKey(opening)).second) << "shape repeated: " << formatStones(opening);
+        }
+    }
 }
 
 }  // namespace
