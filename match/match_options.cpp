@@ -26,7 +26,8 @@ const char* const kUsage =
     "      --record FILE       save every game, one a line (see README)\n"
     "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B)\n"
     "  morrow-match --make-openings --engine CMD --output FILE [options]\n"
-    "      --size N  --rule R  --count N (300)  --depth N (12)  --threshold N (20, printed units)\n"
+    "      --size N  --rule R  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
+    "      scores kept, seen from black, in the engine's printed units; the engine must take YXHASHCLEAR)\n"
     "      --stones A-B (2-5)  --radius N (3)  --seed N (1)  --concurrency N (1)  --silence-ms N (60000)\n"
     "An engine command is split at blanks (quotes keep a word together); each engine runs in a\n"
     "temporary folder of its own.\n";
@@ -40,7 +41,7 @@ const std::set<std::string> kMatchOptions = {"--first",      "--second",      "-
                                              "--pondering",  "--tolerance-ms", "--silence-ms",  "--record",
                                              "--sprt"};
 const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
-                                             "--rule",          "--count",  "--depth",       "--threshold",
+                                             "--rule",          "--count",  "--depth",       "--black-scores",
                                              "--stones",        "--radius", "--seed",        "--concurrency",
                                              "--silence-ms"};
 
@@ -148,7 +149,6 @@ ToolRequest readMaker(OptionValues& options) {
     settings.rule = options.number("--rule", settings.rule, 0, 255);
     settings.count = options.number("--count", settings.count, 1, 1000000);
     settings.depth = options.number("--depth", settings.depth, 1, 99);
-    settings.threshold = options.number("--threshold", settings.threshold, 0, 100000);
     settings.radius = options.number("--radius", settings.radius, 1, 9);
     settings.seed = options.number<std::uint32_t>("--seed", settings.seed, 0, UINT32_MAX);
     settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
@@ -163,6 +163,16 @@ ToolRequest readMaker(OptionValues& options) {
             return std::string("--stones takes A-B with 1 <= A <= B <= 10");
         settings.fewestStones = *fewest;
         settings.mostStones = *most;
+    }
+    if (options.has("--black-scores")) {
+        const std::string window = options.text("--black-scores");
+        const std::size_t comma = window.find(',');
+        const auto lowest = readNumber<int>(std::string_view(window).substr(0, comma));
+        const auto highest =
+            comma == std::string::npos ? std::nullopt : readNumber<int>(std::string_view(window).substr(comma + 1));
+        if (!lowest || !highest || *highest < *lowest) return std::string("--black-scores takes LO,HI with LO <= HI");
+        settings.lowestBlackScore = *lowest;
+        settings.highestBlackScore = *highest;
     }
     if (2 * settings.radius + 1 > settings.size) return std::string("--radius reaches beyond the board");
     if (!refereeJudgesRule(settings.rule)) return ruleError(settings.rule);

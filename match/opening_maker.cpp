@@ -60,8 +60,8 @@ public:
              << " stones within " << settings_.radius << " squares of the centre, each within two of another,\n"
              << "# no three of a player within five squares of a line, no two alike in shape (rotation, reflection,\n"
              << "# shift), each searched to depth " << settings_.depth << " under rule " << settings_.rule
-             << " and kept when the score of the side to move is within " << settings_.threshold
-             << " of level (seed " << settings_.seed << ").\n";
+             << " (hash table cleared first)\n# and kept when the score for black lies from " << settings_.lowestBlackScore
+             << " to " << settings_.highestBlackScore << " (seed " << settings_.seed << ").\n";
         std::vector<std::thread> workers;
         for (int i = 0; i < settings_.concurrency; ++i) workers.emplace_back([this] { work(); });
         for (std::thread& worker : workers) worker.join();
@@ -91,10 +91,13 @@ private:
     }
 
     // The score of the side to move after the opening, from a search to the
-    // set depth; nothing when the engine fails or sees a forced result.
+    // set depth; nothing when the engine fails or sees a forced result. The
+    // hash table is cleared first, so that what was searched before does not
+    // colour the judgement (the judging engine must take YXHASHCLEAR).
     std::optional<int> judge(EnginePlayer& player, const Opening& opening) {
         const auto deadline = Clock::now() + milliseconds(settings_.silenceMs);
         Reply reply;
+        player.send("YXHASHCLEAR");
         if (startGame(player, settings_.size, deadline, reply)) {
             player.send("INFO rule " + std::to_string(settings_.rule));
             player.send("INFO max_depth " + std::to_string(settings_.depth));
@@ -131,9 +134,11 @@ private:
             ++unscored_;
             return;
         }
-        const int size = std::abs(*score);
-        ++spread_[size < 10 ? 0 : size < 20 ? 1 : size < 50 ? 2 : size < 100 ? 3 : size < 300 ? 4 : 5];
-        if (size > settings_.threshold || static_cast<int>(kept_) >= settings_.count) return;
+        const int forBlack = opening.size() % 2 == 0 ? *score : -*score;
+        ++spread_[forBlack < -100 ? 0 : forBlack < -50 ? 1 : forBlack < -20 ? 2 : forBlack <= 20 ? 3 : forBlack <= 100 ? 4 : 5];
+        if (forBlack < settings_.lowestBlackScore || forBlack > settings_.highestBlackScore ||
+            static_cast<int>(kept_) >= settings_.count)
+            return;
         out_ << formatStones(opening) << '\n';
         out_.flush();
         ++kept_;
@@ -147,7 +152,8 @@ private:
         std::printf("openings: %zu kept in %s; %d judged (%d without a plain score: forced result or no answer), "
                     "%d drawn with a threat, %d repeating a shape\n",
                     kept_, settings_.outputPath.c_str(), judged_, unscored_, threats_, repeats_);
-        std::printf("openings: |score| of the judged: <10: %d, 10-19: %d, 20-49: %d, 50-99: %d, 100-299: %d, 300+: %d\n",
+        std::printf("openings: score for black of the judged: below -100: %d, -100 to -51: %d, -50 to -21: %d, "
+                    "-20 to 20: %d, 21 to 100: %d, above 100: %d\n",
                     spread_[0], spread_[1], spread_[2], spread_[3], spread_[4], spread_[5]);
     }
 

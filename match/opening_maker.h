@@ -1,7 +1,7 @@
 // Makes balanced openings with an engine: random few-stone openings near
 // the centre of the board, free of threats and unlike each other in shape,
-// are each searched to a fixed depth, and those whose score for the side to
-// move is within a threshold of level are kept. POSIX.
+// are each searched to a fixed depth, and those whose score, seen from
+// black, lies in a window are kept. POSIX.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,15 @@ struct OpeningMakerSettings {
     int size = 15;
     int rule = 1;
     int count = 300;      // openings to keep
-    int depth = 12;       // search depth of the judgement (INFO MAX_DEPTH)
-    int threshold = 20;   // largest score kept, in the engine's printed units
+    int depth = 14;       // search depth of the judgement (INFO MAX_DEPTH)
+    // The scores kept, from black's side, in the engine's printed units. The
+    // score of the side to move carries a bonus for having the move: in the
+    // engine's games against itself (15 x 15, 1 s a move) from openings
+    // scored within 20 of 0, with white to move, black won 34 games and
+    // white 2; from openings where white is scored 40 to 120 ahead, black
+    // won 20 and white 14.
+    int lowestBlackScore = -120;
+    int highestBlackScore = -40;
     int fewestStones = 2;
     int mostStones = 5;
     int radius = 3;       // stones lie at most this far from the centre in x and in y

@@ -56,14 +56,15 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
 
 TEST(ToolOptions, OpeningMakerTakesItsSettings) {
     ToolRequest request = parseToolOptions({"--make-openings", "--engine", "./e", "--output", "o.txt", "--size", "20",
-                                            "--stones", "3-4", "--depth", "16", "--threshold", "25", "--seed", "9"});
+                                            "--stones", "3-4", "--depth", "16", "--black-scores", "-60,-10", "--seed", "9"});
     ASSERT_TRUE(std::holds_alternative<OpeningMakerSettings>(request)) << std::get<std::string>(request);
     const OpeningMakerSettings& maker = std::get<OpeningMakerSettings>(request);
     EXPECT_EQ(maker.size, 20);
     EXPECT_EQ(maker.fewestStones, 3);
     EXPECT_EQ(maker.mostStones, 4);
     EXPECT_EQ(maker.depth, 16);
-    EXPECT_EQ(maker.threshold, 25);
+    EXPECT_EQ(maker.lowestBlackScore, -60);
+    EXPECT_EQ(maker.highestBlackScore, -10);
     EXPECT_EQ(maker.seed, 9u);
 }
 
@@ -87,6 +88,7 @@ TEST(ToolOptions, RefusedWithAReason) {
         {matchWith({"--colour", "black"}), "unknown option --colour"},
         {{"--make-openings", "--engine", "e", "--output", "o", "--games", "4"}, "--games is a match option"},
         {{"--make-openings", "--engine", "e", "--output", "o", "--stones", "4-2"}, "--stones takes"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--black-scores", "10,-10"}, "--black-scores takes"},
         {{"--make-openings", "--engine", "e", "--output", "o", "--size", "5", "--radius", "3"}, "beyond the board"},
     };
     for (const Case& c : cases) {
