@@ -131,6 +131,7 @@ TEST_F(ScriptedGame, EachFaultLosesTheGame) {
     struct Case {
         const char* name;
         const char* whiteActions;  // white moves first after the one-stone opening
+        const char* blackActions;
         TimeControl time;
         GameEnd end;
         bool broken;  // the process must be started again
@@ -138,20 +139,21 @@ TEST_F(ScriptedGame, EachFaultLosesTheGame) {
     };
     const TimeControl noClock{0, 0, 0, 0, 1};
     const Case cases[] = {
-        {"occupied square", "7,7", noClock, GameEnd::Illegal, false, 5000},
-        {"off the board", "15,3", noClock, GameEnd::Illegal, false, 5000},
-        {"late move", "late:0,0", {10000, 200, 0, 0, 0}, GameEnd::Time, false, 2000},
-        {"process ends", "exit", noClock, GameEnd::Crash, true, 5000},
-        {"garbage", "garbage", noClock, GameEnd::Garbage, true, 5000},
-        {"silence", "silent", noClock, GameEnd::Silence, true, 300},
-        {"a move unasked", "twice:0,0 1,1", noClock, GameEnd::Garbage, true, 5000},
+        {"occupied square", "7,7", "0,5", noClock, GameEnd::Illegal, false, 5000},
+        {"off the board", "15,3", "0,5", noClock, GameEnd::Illegal, false, 5000},
+        {"late move", "late:0,0", "0,5", {10000, 200, 0, 0, 0}, GameEnd::Time, false, 2000},
+        {"process ends", "exit", "0,5", noClock, GameEnd::Crash, true, 5000},
+        {"garbage", "garbage", "0,5", noClock, GameEnd::Garbage, true, 5000},
+        {"silence", "silent", "0,5", noClock, GameEnd::Silence, true, 300},
+        // Black answers late, so that the second line has come for sure.
+        {"a move unasked", "twice:0,0 1,1", "late:0,5", noClock, GameEnd::Garbage, true, 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings_.time = c.time;
         settings_.toleranceMs = 0;
         settings_.silenceMs = c.silenceMs;
-        EnginePlayer& black = engine("black", "0,5 1,5");
+        EnginePlayer& black = engine("black", c.blackActions);
         EnginePlayer& white = engine("white", c.whiteActions);
         const GameResult result = playGame({&black, &white}, {{7, 7}}, settings_);
         EXPECT_EQ(result.winner, Black);
