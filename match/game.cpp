@@ -47,9 +47,11 @@ public:
         for (;;) {
             Point move;
             if (std::optional<Fault> fault = askMove(mover, move)) return lose(mover, *fault);
-            if (!board_.isFree(move.x, move.y))
-                return lose(mover, {GameEnd::Illegal, "played " + std::to_string(move.x) + "," +
-                                                          std::to_string(move.y) + ", which is not a free square"});
+            if (!board_.isFree(move.x, move.y)) {
+                const bool onBoard = move.x < settings_.size && move.y < settings_.size;
+                return lose(mover, {GameEnd::Illegal, "played " + formatStones({move}) +
+                                                          (onBoard ? ", a square taken" : ", off the board")});
+            }
             board_.place(move.x, move.y, mover + 1);
             result_.moves.push_back(move);
             if (board_.makesFive(move.x, move.y)) {

@@ -46,11 +46,18 @@ double likelihoodOfSuperiority(const MatchScore& score) {
 }
 
 double sprtLogLikelihoodRatio(const MatchScore& score, double elo0, double elo1) {
-    const double variance = perGameVariance(score);
-    if (variance <= 0) return 0;
+    if (score.games() == 0) return 0;
+    // An outcome not seen yet counts as half a game: a one-sided run (all
+    // wins) has no variance and would otherwise carry no evidence at all.
+    const double wins = score.wins > 0 ? score.wins : 0.5;
+    const double losses = score.losses > 0 ? score.losses : 0.5;
+    const double draws = score.draws > 0 ? score.draws : 0.5;
+    const double n = wins + losses + draws;
+    const double s = (wins + 0.5 * draws) / n;
+    const double variance = (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
     const double s0 = scoreFromElo(elo0);
     const double s1 = scoreFromElo(elo1);
-    return score.games() * (s1 - s0) * (2 * scoreFraction(score) - s0 - s1) / (2 * variance);
+    return n * (s1 - s0) * (2 * s - s0 - s1) / (2 * variance);
 }
 
 double sprtLowerBound(const SprtSettings& sprt) { return std::log(sprt.beta / (1 - sprt.alpha)); }

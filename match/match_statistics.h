@@ -53,7 +53,8 @@ enum class SprtDecision { Continue, AcceptH0, AcceptH1 };
 // logistic Elo model with the normal approximation of the trinomial
 // results: N (s1 - s0) (2 s - s0 - s1) / (2 var), where s is the observed
 // score, var its per-game variance and s0, s1 the scores of elo0 and elo1.
-// 0 while the games carry no variance (none played, or all alike).
+// An outcome (win, loss, draw) not seen yet counts as half a game, so that a
+// run of one outcome only still moves the ratio; 0 before any game.
 double sprtLogLikelihoodRatio(const MatchScore& score, double elo0, double elo1);
 
 // The decision bounds: ln(beta / (1 - alpha)) below, ln((1 - beta) / alpha) above.

@@ -53,13 +53,16 @@ TEST(EstimateElo, NoGamesOrOnlyDrawsGiveNoAdvantage) {
 }
 
 TEST(Sprt, LogLikelihoodRatioAndBounds) {
-    EXPECT_NEAR(sprtLogLikelihoodRatio({60, 40, 0}, 0, 10), 0.55634, 0.00001);
+    EXPECT_NEAR(sprtLogLikelihoodRatio({60, 40, 0}, 0, 10), 0.55879, 0.00001);  // draws counted as half a game
     EXPECT_NEAR(sprtLogLikelihoodRatio({150, 100, 150}, 0, 10), 2.08923, 0.00001);
     EXPECT_NEAR(sprtLogLikelihoodRatio({30, 50, 20}, 0, 10), -0.81169, 0.00001);
     // The midpoint of the hypotheses carries no evidence either way.
     EXPECT_DOUBLE_EQ(sprtLogLikelihoodRatio({10, 10, 20}, -5, 5), 0);
+    EXPECT_DOUBLE_EQ(sprtLogLikelihoodRatio({0, 0, 9}, -5, 5), 0);
     EXPECT_DOUBLE_EQ(sprtLogLikelihoodRatio({}, 0, 10), 0);
-    EXPECT_DOUBLE_EQ(sprtLogLikelihoodRatio({0, 0, 9}, 0, 10), 0);
+    // A run of wins only has no variance of its own; the half-game counts
+    // of the outcomes not seen still let it speak.
+    EXPECT_NEAR(sprtLogLikelihoodRatio({10, 0, 0}, 0, 10), 1.28812, 0.00001);
 
     const SprtSettings sprt{0, 10, 0.05, 0.05};
     EXPECT_NEAR(sprtLowerBound(sprt), std::log(0.05 / 0.95), 1e-12);
@@ -73,6 +76,7 @@ TEST(Sprt, DecidesForTheHypothesisTheGamesFollow) {
     EXPECT_EQ(sprtDecision({150, 100, 150}, sprt), SprtDecision::Continue);
     EXPECT_EQ(sprtDecision({1600, 1000, 1400}, sprt), SprtDecision::AcceptH1);  // about +52 Elo
     EXPECT_EQ(sprtDecision({1000, 1100, 1900}, sprt), SprtDecision::AcceptH0);  // about -9 Elo
+    EXPECT_EQ(sprtDecision({30, 0, 0}, sprt), SprtDecision::AcceptH1);  // an opponent that loses every game
 }
 
 }  // namespace
