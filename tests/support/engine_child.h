@@ -2,6 +2,8 @@
 // and output on pipes. Header-only; POSIX.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,23 +30,29 @@ struct EngineChild {
     int output = -1; // read end of the engine's standard output
 };
 
-// addressSpaceBytes, when not 0, caps the child's address space: a machine
-// that cannot give more memory than that.
-inline EngineChild startEngineChild(const std::filesystem::path& workingDirectory,
-                                    std::vector<std::string> arguments, std::uint64_t addressSpaceBytes = 0) {
+// Starts a program (the first word, found through PATH when it names no
+// folder) with the words after it as its arguments, in the given working
+// directory. addressSpaceBytes, when not 0, caps the child's address space:
+// a machine that cannot give more memory than that.
+inline EngineChild startChildProcess(std::vector<std::string> commandLine,
+                                     const std::filesystem::path& workingDirectory,
+                                     std::uint64_t addressSpaceBytes = 0) {
     EngineChild child;
+    if (commandLine.empty()) return child;
+    // A write to a child that has ended must not end the caller.
+    signal(SIGPIPE, SIG_IGN);
     int toChild[2];
     int fromChild[2];
-    if (pipe(toChild) != 0) return child;
-    if (pipe(fromChild) != 0) {
+    // Close-on-exec: a child started later (another engine of a match) must
+    // not hold these pipes open, or this child would never see its input end.
+    if (pipe2(toChild, O_CLOEXEC) != 0) return child;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
         close(toChild[0]);
         close(toChild[1]);
         return child;
     }
-    std::vector<std::string> argStrings{MORROW_ENGINE_PATH};
-    for (auto& a : arguments) argStrings.push_back(std::move(a));
     std::vector<char*> argv;
-    for (auto& a : argStrings) argv.push_back(a.data());
+    for (auto& a : commandLine) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     const pid_t pid = fork();
@@ -60,7 +68,7 @@ inline EngineChild startEngineChild(const std::filesystem::path& workingDirector
             const rlimit limit{addressSpaceBytes, addressSpaceBytes};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(toChild[0]);
@@ -75,5 +83,14 @@ inline EngineChild startEngineChild(const std::filesystem::path& workingDirector
     child.output = fromChild[0];
     return child;
 }
+
+#ifdef MORROW_ENGINE_PATH
+// The engine program of this build, with the given arguments.
+inline EngineChild startEngineChild(const std::filesystem::path& workingDirectory,
+                                    std::vector<std::string> arguments, std::uint64_t addressSpaceBytes = 0) {
+    arguments.insert(arguments.begin(), MORROW_ENGINE_PATH);
+    return startChildProcess(std::move(arguments), workingDirectory, addressSpaceBytes);
+}
+#endif
 
 }  // namespace morrow::test

@@ -39,8 +39,6 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
     const EngineChild child = startEngineChild(workingDirectory, std::move(arguments));
     if (child.pid < 0) return run;
     const pid_t pid = child.pid;
-    // A write to an engine that has already exited must not kill the test.
-    signal(SIGPIPE, SIG_IGN);
     fcntl(child.input, F_SETFL, O_NONBLOCK);
 
     // Under ThreadSanitizer the engine alone takes seconds to start.

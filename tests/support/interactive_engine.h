@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -45,14 +46,14 @@ class InteractiveEngine {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Drives a child already started (startChildProcess).
+    explicit InteractiveEngine(const EngineChild& child) : pid_(child.pid), input_(child.input), output_(child.output) {}
+
+#ifdef MORROW_ENGINE_PATH
     explicit InteractiveEngine(const std::filesystem::path& workingDirectory, std::vector<std::string> arguments = {},
-                               std::uint64_t addressSpaceBytes = 0) {
-        signal(SIGPIPE, SIG_IGN);  // a write to an engine that has ended must not end the test
-        const EngineChild child = startEngineChild(workingDirectory, std::move(arguments), addressSpaceBytes);
-        pid_ = child.pid;
-        input_ = child.input;
-        output_ = child.output;
-    }
+                               std::uint64_t addressSpaceBytes = 0)
+        : InteractiveEngine(startEngineChild(workingDirectory, std::move(arguments), addressSpaceBytes)) {}
+#endif
 
     ~InteractiveEngine() {
         closeInput();
@@ -83,7 +84,8 @@ public:
     }
 
     // The next line the engine prints, or nothing when the deadline passes
-    // or the engine closes its output first.
+    // or the engine closes its output first. A line already there when the
+    // deadline has passed is still read.
     std::optional<std::string> readLine(Clock::time_point deadline) {
         for (;;) {
             const std::size_t newline = buffer_.find('\n');
@@ -94,10 +96,12 @@ public:
             }
             if (output_ < 0) return std::nullopt;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return std::nullopt;
             pollfd fd{output_, POLLIN, 0};
-            const int ready = poll(&fd, 1, static_cast<int>(left));
-            if (ready <= 0) continue;
+            const int ready = poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left, 0)));
+            if (ready <= 0) {
+                if (left <= 0) return std::nullopt;
+                continue;
+            }
             char chunk[4096];
             const ssize_t n = read(output_, chunk, sizeof chunk);
             if (n > 0) {
@@ -117,6 +121,9 @@ public:
         while (auto line = readLine(quiet)) lines.push_back(std::move(*line));
         return lines;
     }
+
+    // The engine closed its output: it has ended (or crashed).
+    bool outputClosed() const { return output_ < 0; }
 
     void closeInput() {
         if (input_ >= 0) close(input_);

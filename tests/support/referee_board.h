@@ -19,10 +19,6 @@ enum class RefereeRule {
 // 0 empty, 1 and 2 the players.
 class RefereeBoard {
 public:
-    // exactFive: only a line of exactly five wins (six or more do not);
-    // otherwise five or more win.
-    RefereeBoard(int width, int height, bool exactFive = true)
-        : RefereeBoard(width, height, exactFive ? RefereeRule::ExactFive : RefereeRule::Freestyle) {}
     RefereeBoard(int width, int height, RefereeRule rule) : width_(width), height_(height), rule_(rule) {}
 
     bool isFree(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_ && cells_[x][y] == 0; }

@@ -1,0 +1,178 @@
+#include "match/game.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+#include "support/interactive_engine.h"
+#include "support/referee_board.h"
+
+namespace morrow::match {
+
+namespace {
+
+using morrow::test::RefereeBoard;
+
+// What an engine did that loses the game.
+struct Fault {
+    GameEnd end;
+    std::string detail;
+};
+
+// The board that judges the game under the rule: which lines win, and
+// under renju which moves of black are forbidden.
+RefereeBoard refereeBoardFor(const GameSettings& settings) {
+    return RefereeBoard(settings.size, settings.size, static_cast<morrow::test::RefereeRule>(settings.rule));
+}
+
+Fault faultOf(const Reply& reply, const std::string& waitingFor) {
+    if (reply.kind == Reply::Kind::Crash) return {GameEnd::Crash, "ended while " + waitingFor};
+    if (reply.kind == Reply::Kind::Silence) return {GameEnd::Silence, "no answer while " + waitingFor};
+    return {GameEnd::Garbage, "answered \"" + reply.line + "\" while " + waitingFor};
+}
+
+class GameReferee {
+public:
+    GameReferee(const std::array<EnginePlayer*, 2>& players, const Opening& opening, const GameSettings& settings)
+        : players_(players), opening_(opening), settings_(settings), board_(refereeBoardFor(settings)) {
+        const std::int64_t gameMs = settings.time.gameMs > 0 ? settings.time.gameMs : INT_MAX;
+        timeLeftMs_ = {gameMs, gameMs};
+        for (std::size_t i = 0; i < opening.size(); ++i) board_.place(opening[i].x, opening[i].y, colourOfStone(i) + 1);
+    }
+
+    GameResult play() {
+        for (const Colour colour : {Black, White})
+            if (std::optional<Fault> fault = prepare(*players_[colour])) return lose(colour, *fault);
+        Colour mover = colourOfStone(opening_.size());  // the side after the opening
+        for (;;) {
+            Point move;
+            if (std::optional<Fault> fault = askMove(mover, move)) return lose(mover, *fault);
+            if (!board_.isFree(move.x, move.y)) {
+                const bool onBoard = move.x < settings_.size && move.y < settings_.size;
+                return lose(mover, {GameEnd::Illegal, "played " + formatStones({move}) +
+                                                          (onBoard ? ", a square taken" : ", off the board")});
+            }
+            if (board_.isForbidden(move.x, move.y, mover + 1))
+                return lose(mover, {GameEnd::Illegal, "played " + formatStones({move}) + ", a point forbidden to black"});
+            board_.place(move.x, move.y, mover + 1);
+            result_.moves.push_back(move);
+            if (board_.makesFive(move.x, move.y)) {
+                result_.winner = mover;
+                result_.end = GameEnd::Five;
+                return result_;
+            }
+            if (board_.full()) {
+                result_.end = GameEnd::FullBoard;
+                return result_;
+            }
+            mover = mover == Black ? White : Black;
+        }
+    }
+
+private:
+    static Colour colourOfStone(std::size_t playIndex) { return playIndex % 2 == 0 ? Black : White; }
+
+    GameResult lose(Colour loser, Fault fault) {
+        result_.winner = loser == Black ? White : Black;
+        result_.end = fault.end;
+        result_.detail = std::string(loser == Black ? "black " : "white ") + fault.detail;
+        if (fault.end == GameEnd::Crash || fault.end == GameEnd::Silence || fault.end == GameEnd::Garbage)
+            players_[loser]->markBroken();
+        return result_;
+    }
+
+    // START, the game's settings, and ABOUT: its answer shows that the
+    // engine has taken in the settings (a new rule may build tables), so
+    // that no such work falls on the clock of its first move.
+    std::optional<Fault> prepare(EnginePlayer& player) {
+        Reply started;
+        if (!startGame(player, settings_.size, Clock::now() + settings_.setupTime(), started))
+            return faultOf(started, "starting the game");
+        player.send("INFO rule " + std::to_string(settings_.rule));
+        if (settings_.pondering) player.send("INFO pondering 1");
+        if (settings_.time.nodes != 0) player.send("INFO max_node " + std::to_string(settings_.time.nodes));
+        if (settings_.time.depth != 0) player.send("INFO max_depth " + std::to_string(settings_.time.depth));
+        player.send("ABOUT");
+        const Reply about = player.readReply(Clock::now() + settings_.setupTime());
+        if (about.kind != Reply::Kind::Line) return faultOf(about, "answering ABOUT");
+        return std::nullopt;
+    }
+
+    void sendClock(EnginePlayer& player, Colour colour) {
+        const TimeControl& time = settings_.time;
+        player.send("INFO timeout_match " + std::to_string(time.gameMs));
+        player.send("INFO timeout_turn " + std::to_string(time.moveMs));
+        if (time.incrementMs != 0) player.send("INFO time_increment " + std::to_string(time.incrementMs));
+        player.send("INFO time_left " + std::to_string(timeLeftMs_[colour]));
+    }
+
+    std::optional<Fault> askMove(Colour mover, Point& move) {
+        EnginePlayer& player = *players_[mover];
+        if (std::optional<std::string> unasked = player.unaskedLine())
+            return Fault{GameEnd::Garbage, "printed \"" + *unasked + "\" unasked"};
+        const TimeControl& time = settings_.time;
+        if (time.clocked()) sendClock(player, mover);
+        const auto sent = Clock::now();
+        if (!boardSent_[mover]) {
+            std::vector<Point> stones = opening_;
+            stones.insert(stones.end(), result_.moves.begin(), result_.moves.end());
+            sendBoard(player, stones);
+            boardSent_[mover] = true;
+        } else {
+            const Point last = result_.moves.back();
+            player.send("TURN " + std::to_string(last.x) + "," + std::to_string(last.y));
+        }
+
+        const std::int64_t allowedMs = time.clocked() ? std::min<std::int64_t>(time.moveMs, timeLeftMs_[mover]) : 0;
+        const auto deadline =
+            sent + milliseconds(time.clocked() ? allowedMs + settings_.toleranceMs + settings_.silenceMs : settings_.silenceMs);
+        const Reply reply = player.readReply(deadline);
+        const std::int64_t tookMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
+        if (reply.kind != Reply::Kind::Line || !morrow::test::isMoveLine(reply.line, &move.x, &move.y))
+            return faultOf(reply, "thinking on its move");
+
+        result_.thinkingMs[mover] += tookMs;
+        ++result_.moveCounts[mover];
+        if (time.clocked()) {
+            result_.closestMarginMs = std::min(result_.closestMarginMs, allowedMs - tookMs);
+            if (tookMs > allowedMs + settings_.toleranceMs)
+                return Fault{GameEnd::Time, "moved after " + std::to_string(tookMs) + " ms with " +
+                                                std::to_string(allowedMs) + " ms allowed (tolerance " +
+                                                std::to_string(settings_.toleranceMs) + " ms)"};
+            if (time.gameMs > 0)
+                timeLeftMs_[mover] = std::max<std::int64_t>(timeLeftMs_[mover] - tookMs, 0) + time.incrementMs;
+        }
+        return std::nullopt;
+    }
+
+    const std::array<EnginePlayer*, 2>& players_;
+    const Opening& opening_;
+    const GameSettings& settings_;
+    RefereeBoard board_;
+    GameResult result_;
+    std::array<bool, 2> boardSent_{};
+    std::array<std::int64_t, 2> timeLeftMs_{};
+};
+
+}  // namespace
+
+bool refereeJudgesRule(int rule) { return rule == 0 || rule == 1 || rule == 4; }
+
+const char* gameEndWord(GameEnd end) {
+    switch (end) {
+        case GameEnd::Five: return "five";
+        case GameEnd::FullBoard: return "full";
+        case GameEnd::Time: return "time";
+        case GameEnd::Illegal: return "illegal";
+        case GameEnd::Crash: return "crash";
+        case GameEnd::Silence: return "silence";
+        case GameEnd::Garbage: return "garbage";
+    }
+    return "?";
+}
+
+GameResult playGame(const std::array<EnginePlayer*, 2>& players, const Opening& opening, const GameSettings& settings) {
+    return GameReferee(players, opening, settings).play();
+}
+
+}  // namespace morrow::match

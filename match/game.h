@@ -1,0 +1,69 @@
+// One game between two engine players, judged as a tournament manager
+// judges it: the opening is handed to the side to move as a BOARD, the
+// other side gets the whole board at its first move, then TURN by TURN;
+// every move must be legal and within the clock, five wins by the rule, a
+// full board is a draw, and a crash, an answer that is not a move or
+// silence loses. POSIX.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "match/engine_player.h"
+#include "match/openings.h"
+
+namespace morrow::match {
+
+// How long the engines may think. With no clock, a node or depth limit
+// bounds every move instead (INFO MAX_NODE, INFO MAX_DEPTH) and no time
+// setting is sent.
+struct TimeControl {
+    int gameMs = 10000;      // each side's time for the whole game; 0 for none
+    int moveMs = 1000;       // the time for one move
+    int incrementMs = 0;     // added to a side's time left after each of its moves
+    std::int64_t nodes = 0;  // with no clock: nodes per move
+    int depth = 0;           // with no clock: search depth per move
+
+    bool clocked() const { return nodes == 0 && depth == 0; }
+};
+
+// The INFO RULE values the referee judges: 0 five or more wins, 1 exactly five.
+bool refereeJudgesRule(int rule);
+
+struct GameSettings {
+    int size = 15;
+    int rule = 1;
+    TimeControl time;
+    bool pondering = false;
+    int toleranceMs = 100;  // a move this much past its time is still in time
+    int silenceMs = 10000;  // an engine still quiet this long after its time ran out has fallen silent
+
+    // The time for an answer outside the clock (ABOUT, START): at least ten
+    // seconds, since a new rule or table size may be set up first.
+    milliseconds setupTime() const { return milliseconds(std::max(silenceMs, 10000)); }
+};
+
+enum class GameEnd { Five, FullBoard, Time, Illegal, Crash, Silence, Garbage };
+const char* gameEndWord(GameEnd end);
+
+enum Colour { Black = 0, White = 1 };
+
+struct GameResult {
+    int winner = -1;  // Black or White; -1 for a draw
+    GameEnd end = GameEnd::FullBoard;
+    std::string detail;       // what the loser did wrong, for faults
+    std::vector<Point> moves;  // the moves after the opening
+    std::array<std::int64_t, 2> thinkingMs{};  // each colour's time spent on its moves
+    std::array<int, 2> moveCounts{};
+    std::int64_t closestMarginMs = INT64_MAX;  // smallest time allowed minus time taken, over the moves
+};
+
+// Plays one game from the opening; players[Black] moves first in the
+// opening (its stones are at the even indices). A player at fault is marked
+// broken when its process can no longer be trusted.
+GameResult playGame(const std::array<EnginePlayer*, 2>& players, const Opening& opening, const GameSettings& settings);
+
+}  // namespace morrow::match

@@ -1,0 +1,57 @@
+// morrow-match: plays a match between two engine programs as a tournament
+// manager would and reports the score, the Elo difference and, when asked,
+// an SPRT; or makes a file of balanced openings with an engine. Run it
+// with --help for the options.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "match/match_options.h"
+
+namespace {
+
+using namespace morrow::match;
+
+int playMatch(MatchRequest& request) {
+    std::ifstream file(request.openingsPath);
+    if (!file) {
+        std::printf("match: cannot read %s\n", request.openingsPath.c_str());
+        return 2;
+    }
+    OpeningsRead read = readOpenings(file);
+    if (!read.error.empty() || read.openings.empty()) {
+        std::printf("match: %s: %s\n", request.openingsPath.c_str(),
+                    read.error.empty() ? "no openings" : read.error.c_str());
+        return 2;
+    }
+    MatchSettings& settings = request.settings;
+    for (std::size_t i = 0; i < read.openings.size(); ++i) {
+        if (!fitsBoard(read.openings[i], settings.game.size)) {
+            std::printf("match: %s: opening %zu (%s) does not fit a %dx%d board\n", request.openingsPath.c_str(),
+                        i + 1, formatStones(read.openings[i]).c_str(), settings.game.size, settings.game.size);
+            return 2;
+        }
+    }
+    settings.openings = std::move(read.openings);
+    if (settings.games == 0) settings.games = 2 * static_cast<int>(settings.openings.size());
+    if (settings.games > 2 * static_cast<int>(settings.openings.size()))
+        std::printf("match: %d games from %zu openings: openings repeat\n", settings.games, settings.openings.size());
+    return runMatch(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ToolRequest request = parseToolOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (std::holds_alternative<HelpRequest>(request)) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    if (const std::string* error = std::get_if<std::string>(&request)) {
+        std::fprintf(stderr, "morrow-match: %s\n%s", error->c_str(), kUsage);
+        return 2;
+    }
+    if (MatchRequest* match = std::get_if<MatchRequest>(&request)) return playMatch(*match);
+    return makeOpenings(std::get<OpeningMakerSettings>(request));
+}

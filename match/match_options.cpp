@@ -1,0 +1,202 @@
+#include "match/match_options.h"
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace morrow::match {
+
+const char* const kUsage =
+    "usage:\n"
+    "  morrow-match --first CMD --second CMD --openings FILE [options]\n"
+    "      --games N           games to play (default: every opening twice); game 2k and 2k+1 play\n"
+    "                          opening k, the first engine black in the first of them\n"
+    "      --size N            board size, 5 to 20 (default 15)\n"
+    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1)\n"
+    "      --game-ms N         each side's time per game, 0 for none (default 10000)\n"
+    "      --move-ms N         time per move (default 1000)\n"
+    "      --increment-ms N    added after each move (default 0)\n"
+    "      --nodes N           no clock: N nodes per move (INFO MAX_NODE)\n"
+    "      --depth N           no clock: depth N per move (INFO MAX_DEPTH)\n"
+    "      --concurrency N     games at once (default 1)\n"
+    "      --pondering         INFO PONDERING 1 to both engines\n"
+    "      --tolerance-ms N    a move this late is still in time (default 100)\n"
+    "      --silence-ms N      quiet this long past its time, an engine has fallen silent (default 10000)\n"
+    "      --record FILE       save every game, one a line (see README)\n"
+    "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B)\n"
+    "  morrow-match --make-openings --engine CMD --output FILE [options]\n"
+    "      --size N  --rule R  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
+    "      scores kept, seen from black, in the engine's printed units; the engine must take YXHASHCLEAR)\n"
+    "      --stones A-B (2-5)  --radius N (3)  --seed N (1)  --concurrency N (1)  --silence-ms N (60000)\n"
+    "An engine command is split at blanks (quotes keep a word together); each engine runs in a\n"
+    "temporary folder of its own.\n";
+
+namespace {
+
+const std::set<std::string> kFlags = {"--pondering", "--make-openings", "--help"};
+const std::set<std::string> kMatchOptions = {"--first",      "--second",      "--openings",     "--games",
+                                             "--size",       "--rule",        "--game-ms",      "--move-ms",
+                                             "--increment-ms", "--nodes",     "--depth",        "--concurrency",
+                                             "--pondering",  "--tolerance-ms", "--silence-ms",  "--record",
+                                             "--sprt"};
+const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
+                                             "--rule",          "--count",  "--depth",       "--black-scores",
+                                             "--stones",        "--radius", "--seed",        "--concurrency",
+                                             "--silence-ms"};
+
+template <typename Number>
+std::optional<Number> readNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The values of the options given, each checked against its range.
+class OptionValues {
+public:
+    std::string error;
+
+    bool has(const std::string& name) const { return values.count(name) != 0; }
+    std::string text(const std::string& name, std::string fallback = {}) const {
+        const auto found = values.find(name);
+        return found == values.end() ? fallback : found->second;
+    }
+
+    template <typename Number>
+    Number number(const std::string& name, Number fallback, Number low, Number high) {
+        if (!has(name)) return fallback;
+        const std::optional<Number> value = readNumber<Number>(text(name));
+        if (!value || *value < low || *value > high) {
+            if (error.empty())
+                error = name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                        ", not \"" + text(name) + "\"";
+            return fallback;
+        }
+        return *value;
+    }
+
+    std::map<std::string, std::string> values;
+};
+
+std::optional<SprtSettings> readSprt(const std::string& text) {
+    double numbers[4];
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', at) : text.size();
+        if (comma == std::string::npos) return std::nullopt;
+        const std::optional<double> value = readNumber<double>(std::string_view(text).substr(at, comma - at));
+        if (!value) return std::nullopt;
+        numbers[i] = *value;
+        at = comma + 1;
+    }
+    const SprtSettings sprt{numbers[0], numbers[1], numbers[2], numbers[3]};
+    if (!(sprt.elo0 < sprt.elo1) || !(sprt.alpha > 0 && sprt.alpha < 0.5) || !(sprt.beta > 0 && sprt.beta < 0.5))
+        return std::nullopt;
+    return sprt;
+}
+
+std::string ruleError() { return "--rule takes 0 (five or more wins), 1 (exactly five) or 4 (renju)"; }
+
+ToolRequest readMatch(OptionValues& options) {
+    MatchRequest request;
+    MatchSettings& settings = request.settings;
+    for (const char* name : {"--first", "--second", "--openings"})
+        if (!options.has(name)) return std::string("a match needs --first, --second and --openings");
+    settings.engines = {options.text("--first"), options.text("--second")};
+    request.openingsPath = options.text("--openings");
+    settings.recordPath = options.text("--record");
+    settings.games = options.number("--games", settings.games, 1, 1000000);
+    settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
+    GameSettings& game = settings.game;
+    game.size = options.number("--size", game.size, 5, 20);
+    game.rule = options.number("--rule", game.rule, 0, 255);
+    game.pondering = options.has("--pondering");
+    game.toleranceMs = options.number("--tolerance-ms", game.toleranceMs, 0, 60000);
+    game.silenceMs = options.number("--silence-ms", game.silenceMs, 100, 3600000);
+    TimeControl& time = game.time;
+    time.gameMs = options.number("--game-ms", time.gameMs, 0, 1000000000);
+    time.moveMs = options.number("--move-ms", time.moveMs, 1, 1000000000);
+    time.incrementMs = options.number("--increment-ms", time.incrementMs, 0, 1000000000);
+    time.nodes = options.number<std::int64_t>("--nodes", time.nodes, 1, INT64_MAX);
+    time.depth = options.number("--depth", time.depth, 1, 99);
+    if (!options.error.empty()) return options.error;
+    if (options.has("--nodes") && options.has("--depth")) return std::string("--nodes and --depth exclude each other");
+    if (!time.clocked())
+        for (const char* name : {"--game-ms", "--move-ms", "--increment-ms", "--tolerance-ms"})
+            if (options.has(name)) return std::string(name) + " sets a clock, which --nodes and --depth leave out";
+    if (!refereeJudgesRule(game.rule)) return ruleError();
+    if (options.has("--sprt")) {
+        settings.sprt = readSprt(options.text("--sprt"));
+        if (!settings.sprt)
+            return std::string("--sprt takes elo0,elo1,alpha,beta with elo0 < elo1 and both error rates in (0, 0.5)");
+    }
+    return request;
+}
+
+ToolRequest readMaker(OptionValues& options) {
+    OpeningMakerSettings settings;
+    if (!options.has("--engine") || !options.has("--output"))
+        return std::string("--make-openings needs --engine and --output");
+    settings.engine = options.text("--engine");
+    settings.outputPath = options.text("--output");
+    settings.size = options.number("--size", settings.size, 5, 20);
+    settings.rule = options.number("--rule", settings.rule, 0, 255);
+    settings.count = options.number("--count", settings.count, 1, 1000000);
+    settings.depth = options.number("--depth", settings.depth, 1, 99);
+    settings.radius = options.number("--radius", settings.radius, 1, 9);
+    settings.seed = options.number<std::uint32_t>("--seed", settings.seed, 0, UINT32_MAX);
+    settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
+    settings.silenceMs = options.number("--silence-ms", settings.silenceMs, 100, 3600000);
+    if (!options.error.empty()) return options.error;
+    if (options.has("--stones")) {
+        const std::string stones = options.text("--stones");
+        const std::size_t dash = stones.find('-');
+        const auto fewest = readNumber<int>(std::string_view(stones).substr(0, dash));
+        const auto most = dash == std::string::npos ? fewest : readNumber<int>(std::string_view(stones).substr(dash + 1));
+        if (!fewest || !most || *fewest < 1 || *most < *fewest || *most > 10)
+            return std::string("--stones takes A-B with 1 <= A <= B <= 10");
+        settings.fewestStones = *fewest;
+        settings.mostStones = *most;
+    }
+    if (options.has("--black-scores")) {
+        const std::string window = options.text("--black-scores");
+        const std::size_t comma = window.find(',');
+        const auto lowest = readNumber<int>(std::string_view(window).substr(0, comma));
+        const auto highest =
+            comma == std::string::npos ? std::nullopt : readNumber<int>(std::string_view(window).substr(comma + 1));
+        if (!lowest || !highest || *highest < *lowest) return std::string("--black-scores takes LO,HI with LO <= HI");
+        settings.lowestBlackScore = *lowest;
+        settings.highestBlackScore = *highest;
+    }
+    if (2 * settings.radius + 1 > settings.size) return std::string("--radius reaches beyond the board");
+    if (!refereeJudgesRule(settings.rule)) return ruleError();
+    return settings;
+}
+
+}  // namespace
+
+ToolRequest parseToolOptions(const std::vector<std::string>& words) {
+    OptionValues options;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!kMatchOptions.count(word) && !kMakerOptions.count(word) && word != "--help")
+            return "unknown option " + word;
+        if (kFlags.count(word)) {
+            options.values[word] = "";
+        } else if (i + 1 == words.size()) {
+            return word + " needs a value";
+        } else {
+            options.values[word] = words[++i];
+        }
+    }
+    if (options.has("--help")) return HelpRequest{};
+    const bool making = options.has("--make-openings");
+    for (const auto& [name, value] : options.values)
+        if (!(making ? kMakerOptions : kMatchOptions).count(name))
+            return name + (making ? " is a match option" : " belongs to --make-openings");
+    return making ? readMaker(options) : readMatch(options);
+}
+
+}  // namespace morrow::match

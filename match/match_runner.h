@@ -1,0 +1,31 @@
+// A match between two engines: the games played in parallel, each engine
+// process kept for many games, the running score shown game by game, every
+// game saved, and the totals and statistics printed at the end. POSIX.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "match/game.h"
+#include "match/match_statistics.h"
+#include "match/openings.h"
+
+namespace morrow::match {
+
+struct MatchSettings {
+    std::array<std::string, 2> engines;  // the first and the second engine's command lines
+    std::vector<Opening> openings;
+    GameSettings game;
+    int games = 0;        // game 2k and 2k + 1 play opening k with the colours swapped
+    int concurrency = 1;  // games played at once, each by a pair of processes of its own
+    std::optional<SprtSettings> sprt;
+    std::string recordPath;  // where every game is saved; empty for nowhere
+};
+
+// Plays the match and prints its progress and summary on standard output.
+// Returns 0, or 2 when an engine cannot be started at all.
+int runMatch(const MatchSettings& settings);
+
+}  // namespace morrow::match

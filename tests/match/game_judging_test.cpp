@@ -1,0 +1,251 @@
+// Games judged as a tournament manager judges them: scripted engines (a
+// small shell script that answers with the moves it is given, or with a
+// fault) show what each side is sent and how each fault ends the game; the
+// real engine plays a short match through the whole tool.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "match/engine_player.h"
+#include "match/game.h"
+#include "match/match_runner.h"
+#include "support/temp_directory.h"
+
+namespace morrow::match {
+namespace {
+
+using morrow::test::TempDirectory;
+
+// Logs every line it reads to the file named first; answers each move
+// request with its next action: x,y plays it, late:x,y plays it after a
+// second, twice:x,y prints it twice, exit ends the process, garbage and
+// silent answer with a word or not at all.
+constexpr const char* kScriptedEngine = R"(
+log=$1; shift
+actions=("$@"); next=0
+act() {
+    action=${actions[$next]}; next=$((next + 1))
+    case "$action" in
+        late:*) sleep 1; echo "${action#late:}" ;;
+        twice:*) echo "${action#twice:}"; echo "${action#twice:}" ;;
+        exit) exit 3 ;;
+        garbage) echo "MESSAGE thinking"; echo "hello" ;;
+        silent) ;;
+        *) echo "MESSAGE depth 1-1 ev 0 n 1 pv"; echo "$action" ;;
+    esac
+}
+while IFS= read -r line; do
+    echo "$line" >> "$log"
+    case "$line" in
+        START*) echo OK ;;
+        ABOUT) echo 'name="scripted"' ;;
+        END) exit 0 ;;
+        BOARD) while IFS= read -r stone; do echo "$stone" >> "$log"; [ "$stone" = DONE ] && break; done; act ;;
+        TURN*) act ;;
+    esac
+done
+)";
+
+class ScriptedGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(folder_.file("engine.sh")) << kScriptedEngine;
+        settings_.time = {};
+        settings_.time.depth = 1;  // no clock unless a case sets one
+        settings_.silenceMs = 5000;
+    }
+
+    // A started scripted engine with the actions given, logging to name.log.
+    EnginePlayer& engine(const std::string& name, const std::string& actions) {
+        players_.push_back(std::make_unique<EnginePlayer>(
+            splitCommandLine("bash '" + folder_.file("engine.sh") + "' '" + folder_.file(name + ".log") + "' " + actions)));
+        EXPECT_TRUE(players_.back()->start(milliseconds(10000)));
+        return *players_.back();
+    }
+
+    std::vector<std::string> log(const std::string& name) const {
+        std::ifstream file(folder_.file(name + ".log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TempDirectory folder_;
+    GameSettings settings_;
+    std::vector<std::unique_ptr<EnginePlayer>> players_;
+};
+
+// Lines of the log from the first one equal to `from`, as many as `expected` has.
+std::vector<std::string> linesFrom(const std::vector<std::string>& log, const std::string& from, std::size_t count) {
+    const auto start = std::find(log.begin(), log.end(), from);
+    if (start == log.end()) return {};
+    return {start, start + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(count), log.end() - start)};
+}
+
+TEST_F(ScriptedGame, OpeningGoesToTheMoverAsBoardAndTheOtherSideGetsTheWholeBoardAtItsFirstMove) {
+    settings_.time = {5000, 2000, 0, 0, 0};
+    // Three opening stones: white moves first and makes five on row 0.
+    EnginePlayer& black = engine("black", "0,5 1,5 2,5 3,5");
+    EnginePlayer& white = engine("white", "0,0 1,0 2,0 3,0 4,0");
+    const GameResult result = playGame({&black, &white}, {{7, 7}, {8, 8}, {6, 8}}, settings_);
+    EXPECT_EQ(result.winner, White);
+    EXPECT_EQ(result.end, GameEnd::Five);
+    EXPECT_EQ(formatStones(result.moves), "0,0 0,5 1,0 1,5 2,0 2,5 3,0 3,5 4,0");
+    EXPECT_EQ(result.moveCounts[White], 5);
+    EXPECT_EQ(result.moveCounts[Black], 4);
+
+    const std::vector<std::string> whiteLog = log("white");
+    EXPECT_EQ(linesFrom(whiteLog, "START 15", 2), (std::vector<std::string>{"START 15", "INFO rule 1"}));
+    EXPECT_EQ(linesFrom(whiteLog, "INFO timeout_match 5000", 9),
+              (std::vector<std::string>{"INFO timeout_match 5000", "INFO timeout_turn 2000", "INFO time_left 5000",
+                                        "BOARD", "7,7,2", "8,8,1", "6,8,2", "DONE", "INFO timeout_match 5000"}));
+    EXPECT_EQ(std::count(whiteLog.begin(), whiteLog.end(), "TURN 0,5"), 1);
+    EXPECT_EQ(std::count(whiteLog.begin(), whiteLog.end(), "TURN 3,5"), 1);
+    const std::vector<std::string> blackLog = log("black");
+    EXPECT_EQ(linesFrom(blackLog, "BOARD", 6), (std::vector<std::string>{"BOARD", "7,7,1", "8,8,2", "6,8,1", "0,0,2", "DONE"}));
+    EXPECT_EQ(std::count(blackLog.begin(), blackLog.end(), "TURN 1,0"), 1);
+    EXPECT_EQ(std::count(blackLog.begin(), blackLog.end(), "BOARD"), 1);
+}
+
+TEST_F(ScriptedGame, ExactFiveAndFreestyleJudgeAnOverlineByTheRule) {
+    // Black's fifth move joins 0,0-2,0 and 4,0-5,0 into a line of six: a win
+    // in freestyle; under exact five the game goes on until white's five.
+    for (const int rule : {0, 1}) {
+        SCOPED_TRACE(rule);
+        settings_.rule = rule;
+        EnginePlayer& black = engine("black" + std::to_string(rule), "4,0 5,0 3,0 0,9 0,10");
+        EnginePlayer& white = engine("white" + std::to_string(rule), "0,5 1,5 2,5 3,5 4,5");
+        const GameResult result =
+            playGame({&black, &white}, {{0, 0}, {0, 14}, {1, 0}, {1, 14}, {2, 0}, {2, 14}}, settings_);
+        EXPECT_EQ(result.end, GameEnd::Five) << result.detail;
+        EXPECT_EQ(result.winner, rule == 0 ? Black : White);
+        EXPECT_EQ(result.moves.size(), rule == 0 ? 5u : 10u);
+    }
+}
+
+// Under renju black may not play a double three: the move loses at once,
+// while the same move of white, or of black under exact five, does not.
+TEST_F(ScriptedGame, RenjuJudgesBlacksForbiddenPointAsIllegal) {
+    // Black has 6,7 7,6 and 8,7 7,8 around 7,7: its stone there makes two open threes.
+    const std::vector<Point> opening = {{6, 7}, {0, 0}, {8, 7}, {0, 14}, {7, 6}, {14, 0}, {7, 9}, {14, 14}};
+    for (const int rule : {4, 1}) {
+        SCOPED_TRACE(rule);
+        settings_.rule = rule;
+        EnginePlayer& black = engine("black" + std::to_string(rule), "7,7 1,5 2,5 3,5 4,5");
+        EnginePlayer& white = engine("white" + std::to_string(rule), "10,0 11,0 12,0 13,0 12,12");
+        const GameResult result = playGame({&black, &white}, opening, settings_);
+        if (rule == 4) {
+            EXPECT_EQ(result.end, GameEnd::Illegal);
+            EXPECT_EQ(result.winner, White);
+            EXPECT_NE(result.detail.find("forbidden"), std::string::npos) << result.detail;
+        } else {
+            EXPECT_NE(result.end, GameEnd::Illegal) << result.detail;
+        }
+    }
+}
+
+TEST_F(ScriptedGame, EachFaultLosesTheGame) {
+    struct Case {
+        const char* name;
+        const char* whiteActions;  // white moves first after the one-stone opening
+        const char* blackActions;
+        TimeControl time;
+        GameEnd end;
+        bool broken;  // the process must be started again
+        int silenceMs;
+    };
+    const TimeControl noClock{0, 0, 0, 0, 1};
+    const Case cases[] = {
+        {"occupied square", "7,7", "0,5", noClock, GameEnd::Illegal, false, 5000},
+        {"off the board", "15,3", "0,5", noClock, GameEnd::Illegal, false, 5000},
+        {"late move", "late:0,0", "0,5", {10000, 200, 0, 0, 0}, GameEnd::Time, false, 2000},
+        {"process ends", "exit", "0,5", noClock, GameEnd::Crash, true, 5000},
+        {"garbage", "garbage", "0,5", noClock, GameEnd::Garbage, true, 5000},
+        {"silence", "silent", "0,5", noClock, GameEnd::Silence, true, 300},
+        // Black answers late, so that the second line has come for sure.
+        {"a move unasked", "twice:0,0 1,1", "late:0,5", noClock, GameEnd::Garbage, true, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.time = c.time;
+        settings_.toleranceMs = 0;
+        settings_.silenceMs = c.silenceMs;
+        EnginePlayer& black = engine("black", c.blackActions);
+        EnginePlayer& white = engine("white", c.whiteActions);
+        const GameResult result = playGame({&black, &white}, {{7, 7}}, settings_);
+        EXPECT_EQ(result.winner, Black);
+        EXPECT_EQ(result.end, c.end) << result.detail;
+        EXPECT_EQ(result.detail.rfind("white ", 0), 0u) << result.detail;
+        EXPECT_EQ(white.broken(), c.broken);
+        EXPECT_FALSE(black.broken());
+    }
+}
+
+TEST(EngineCommandLine, SplitAtBlanksWithQuotesAndTheProgramMadeAbsolute) {
+    const std::vector<std::string> words = splitCommandLine("./build/engine THREADS 2 'a b' \"c d\"e");
+    ASSERT_EQ(words.size(), 5u);
+    EXPECT_TRUE(words[0].starts_with("/")) << words[0];
+    EXPECT_TRUE(words[0].ends_with("/build/engine")) << words[0];
+    EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()),
+              (std::vector<std::string>{"THREADS", "2", "a b", "c de"}));
+    EXPECT_EQ(splitCommandLine("engine")[0], "engine");  // found through PATH
+}
+
+TEST(EngineReport, EvaluationReadFromTheSearchInformationLine) {
+    EXPECT_EQ(evaluationOf("MESSAGE depth 13-18 ev -37 n 304k n/ms 2381 tm 128 pv Xi6"), -37);
+    EXPECT_EQ(evaluationOf("MESSAGE depth 9-9 ev 40 n 4652"), 40);
+    EXPECT_EQ(evaluationOf("MESSAGE depth 15-15 ev +M21 n 20k"), std::nullopt);
+    EXPECT_EQ(evaluationOf("MESSAGE depth 15-15 ev -M4 n 20k"), std::nullopt);
+    EXPECT_EQ(evaluationOf("MESSAGE REALTIME BEST 7,7"), std::nullopt);
+}
+
+// The real engine against itself through the whole tool: a two-game match
+// at a small depth, saved game by game.
+TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
+    TempDirectory folder;
+    MatchSettings settings;
+    settings.engines = {MORROW_ENGINE_PATH, MORROW_ENGINE_PATH};
+    settings.openings = {{{7, 7}, {8, 8}, {6, 8}}};
+    settings.game.time = {};
+    settings.game.time.depth = 2;
+    settings.games = 2;
+    settings.recordPath = folder.file("games.tsv");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(runMatch(settings), 0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("games 2: first engine wins"), std::string::npos) << output;
+
+    std::ifstream file(settings.recordPath);
+    std::vector<std::vector<std::string>> games;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with("#")) continue;
+        std::vector<std::string> fields;
+        std::istringstream columns(line);
+        for (std::string field; std::getline(columns, field, '\t');) fields.push_back(field);
+        games.push_back(fields);
+    }
+    ASSERT_EQ(games.size(), 2u);
+    for (const std::vector<std::string>& game : games) {
+        ASSERT_GE(game.size(), 7u);
+        EXPECT_EQ(game[1], "1");
+        EXPECT_EQ(game[3], "7,7 8,8 6,8");
+        EXPECT_TRUE(game[6] == "five" || game[6] == "full") << game[6] << (game.size() > 7 ? game[7] : "");
+        const std::optional<Opening> moves = parseOpening(game[4]);
+        ASSERT_TRUE(moves.has_value());
+        Opening all = {{7, 7}, {8, 8}, {6, 8}};
+        all.insert(all.end(), moves->begin(), moves->end());
+        EXPECT_TRUE(fitsBoard(all, 15));
+        // Five wins for the side that made the last move; the opening left white to move.
+        if (game[6] == "five") {
+            EXPECT_EQ(game[5], moves->size() % 2 == 1 ? "0-1" : "1-0");
+        }
+    }
+    EXPECT_NE(games[0][2], games[1][2]);  // colours swapped
+}
+
+}  // namespace
+}  // namespace morrow::match
