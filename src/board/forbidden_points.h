@@ -28,9 +28,10 @@ void undoForbiddenChanges(Position& pos);
 void carryForbiddenCandidates(Position& pos);
 
 // Whether the colour may not play on the square: only renju's black has
-// forbidden points.
+// forbidden points. The rule is asked first, so that the other rules, where
+// the answer is always no, leave the square's class unread.
 inline bool isForbiddenPoint(const Position& pos, Square sq, Color c) {
-    return cellClassOf(pos, sq, c) == ClassForbidden;
+    return pos.rule == Rule::Renju && cellClassOf(pos, sq, c) == ClassForbidden;
 }
 
 }  // namespace morrow
