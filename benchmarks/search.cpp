@@ -92,6 +92,11 @@ BENCHMARK(BM_SearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond
 void BM_FreestyleSearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::Freestyle); }
 BENCHMARK(BM_FreestyleSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
 
+// The same positions under renju with X black: each move also brings
+// black's forbidden points up to date.
+void BM_RenjuSearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::Renju); }
+BENCHMARK(BM_RenjuSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

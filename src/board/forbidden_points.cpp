@@ -172,53 +172,57 @@ std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
             counts[ClassFive]) != 0;
 }
 
-void markCandidate(PlyState& state, Square sq, bool candidate) {
+void markCandidate(ForbiddenPlyState& forbidden, Square sq, bool candidate) {
     const std::uint32_t bit = 1u << squareY(sq);
-    std::uint32_t& row = state.forbiddenCandidates[squareX(sq)];
+    std::uint32_t& row = forbidden.candidates[squareX(sq)];
     row = candidate ? row | bit : row & ~bit;
 }
 
 }  // namespace
 
-void refreshForbiddenPoints(Position& pos, PlyState& state, const PlyState& previous) {
+void refreshForbiddenPoints(Position& pos) {
     ForbiddenCheck check(pos);
     const int side = check.side();
-    std::memcpy(state.forbiddenCandidates, previous.forbiddenCandidates, sizeof state.forbiddenCandidates);
+    PlyState& state = currentState(pos);
+    ForbiddenPlyState& forbidden = pos.forbiddenStates[pos.current];
+    std::memcpy(forbidden.candidates, pos.forbiddenStates[pos.current - 1].candidates, sizeof forbidden.candidates);
     // Only the squares the move changed can change their codes.
     for (std::uint32_t k = 0; k < state.changedCount; ++k) {
         const Square sq = state.changed[k].slot / kDirectionCount;
-        markCandidate(state, sq, isCandidate(tallyOf(check.indexOf(sq))));
+        markCandidate(forbidden, sq, isCandidate(tallyOf(check.indexOf(sq))));
     }
-    markCandidate(state, moveSquare(pos.moveHistory[pos.stoneCount - 1]), false);
+    markCandidate(forbidden, moveSquare(pos.moveHistory[pos.stoneCount - 1]), false);
 
     // A candidate's answer can change with any stone, through the squares
     // its threes need: every candidate is checked again.
     std::uint32_t changes = 0;
     for (std::uint32_t x = 0; x < pos.width; ++x) {
-        for (std::uint32_t rows = state.forbiddenCandidates[x]; rows != 0; rows &= rows - 1) {
+        for (std::uint32_t rows = forbidden.candidates[x]; rows != 0; rows &= rows - 1) {
             const Square sq = makeSquare(static_cast<int>(x), std::countr_zero(rows));
             const std::uint16_t word = pos.cellClass[sq];
             const int before = (word >> (8 * side)) & 0xFF;
             const int after = check.classOfCandidate(sq);
             if (after == before) continue;
-            state.forbiddenChanges[changes++] = {static_cast<std::uint16_t>(sq), word};
+            forbidden.changes[changes++] = {static_cast<std::uint16_t>(sq), word};
             pos.cellClass[sq] = static_cast<std::uint16_t>((word & ~(0xFF << (8 * side))) | (after << (8 * side)));
             --state.classCount[side][before];
             ++state.classCount[side][after];
         }
     }
-    state.forbiddenChangeCount = changes;
+    forbidden.changeCount = changes;
     state.hasFour[side] = anyFour(state.classCount[side]);
 }
 
-void undoForbiddenChanges(Position& pos, const PlyState& state) {
-    for (std::uint32_t k = state.forbiddenChangeCount; k-- > 0;)
-        pos.cellClass[state.forbiddenChanges[k].square] = state.forbiddenChanges[k].classes;
+void undoForbiddenChanges(Position& pos) {
+    const ForbiddenPlyState& forbidden = pos.forbiddenStates[pos.current];
+    for (std::uint32_t k = forbidden.changeCount; k-- > 0;)
+        pos.cellClass[forbidden.changes[k].square] = forbidden.changes[k].classes;
 }
 
-void carryForbiddenCandidates(PlyState& state, const PlyState& previous) {
-    std::memcpy(state.forbiddenCandidates, previous.forbiddenCandidates, sizeof state.forbiddenCandidates);
-    state.forbiddenChangeCount = 0;
+void carryForbiddenCandidates(Position& pos) {
+    ForbiddenPlyState& forbidden = pos.forbiddenStates[pos.current];
+    std::memcpy(forbidden.candidates, pos.forbiddenStates[pos.current - 1].candidates, sizeof forbidden.candidates);
+    forbidden.changeCount = 0;
 }
 
 }  // namespace morrow

@@ -15,21 +15,23 @@
 
 namespace morrow {
 
-// After a move under renju: carries black's candidates forward from the
-// previous state, updates them for the squares the move changed, and brings
-// every candidate's class up to date, recording the changes for undo.
-void refreshForbiddenPoints(Position& pos, PlyState& state, const PlyState& previous);
+// After a move under renju (the top state is the move's): carries black's
+// candidates forward from the previous state, updates them for the squares
+// the move changed, and brings every candidate's class up to date,
+// recording the changes for undo.
+void refreshForbiddenPoints(Position& pos);
 
 // Before undoing a move under renju: gives back the classes its check changed.
-void undoForbiddenChanges(Position& pos, const PlyState& state);
+void undoForbiddenChanges(Position& pos);
 
 // A push that places no stone (a null move) keeps the candidates and changes no class.
-void carryForbiddenCandidates(PlyState& state, const PlyState& previous);
+void carryForbiddenCandidates(Position& pos);
 
 // Whether the colour may not play on the square: only renju's black has
-// forbidden points.
+// forbidden points. The rule is asked first, so that the other rules, where
+// the answer is always no, leave the square's class unread.
 inline bool isForbiddenPoint(const Position& pos, Square sq, Color c) {
-    return cellClassOf(pos, sq, c) == ClassForbidden;
+    return pos.rule == Rule::Renju && cellClassOf(pos, sq, c) == ClassForbidden;
 }
 
 }  // namespace morrow

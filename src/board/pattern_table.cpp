@@ -187,17 +187,19 @@ int renjuFoursThroughCentre(std::uint32_t own, std::uint32_t empty) {
 std::uint32_t classifyReduced(std::uint32_t reduced, LineRule rule) {
     const Planes planes = planesOf(reduced);
     constexpr std::uint32_t centre = 1u << kWindowCentre;
-    const int run = std::popcount(runThrough(planes.own | centre, kWindowCentre));
+    const auto runThroughCentre = [&planes] { return std::popcount(runThrough(planes.own | centre, kWindowCentre)); };
     if (planes.own & centre) {
         // The run of P through the centre wins at exactly five, or at five
         // or more where overlines win too.
+        const int run = runThroughCentre();
         const bool wins = fiveOrMoreWins(rule) ? run >= 5 : run == 5;
         return wins ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0)) : packPattern(Occupied, kQuietInfo);
     }
     if (!(planes.empty & centre)) return packPattern(Occupied, kQuietInfo);
     // Renju's black: any run of six or more is forbidden (the overline
     // patterns of the list stop at nine cells and need non-own flanks).
-    if (rule == LineRule::RenjuBlack && run >= 6) return packPattern(ForbiddenOverline, makePatternInfo(GroupNone, 0));
+    if (rule == LineRule::RenjuBlack && runThroughCentre() >= 6)
+        return packPattern(ForbiddenOverline, makePatternInfo(GroupNone, 0));
     const RulePatterns& list = fiveOrMoreWins(rule) ? kFiveOrMorePatterns : kExactFivePatterns;
     for (int i = 0; i < list.count; ++i) {
         const CompiledPattern& p = list.patterns[i];
@@ -286,25 +288,38 @@ void fillHalfDigits(HalfDigits& h) {
     }
 }
 
+// A table of f(r, rule) for every r below count for X's line rule, and
+// one for O's unless O reads its lines as X does.
+template <typename T>
+struct PerColour {
+    std::vector<T> x;
+    std::vector<T> o;  // empty when O's table is X's
+    const std::vector<T>& ofO() const { return o.empty() ? x : o; }
+};
+
+template <auto f>
+auto perColour(LineRules rules, std::uint32_t count) {
+    using T = decltype(f(0, rules.x));
+    const auto fill = [count](std::vector<T>& table, LineRule rule) {
+        table.resize(count);
+        for (std::uint32_t r = 0; r < count; ++r) table[r] = f(r, rule);
+    };
+    PerColour<T> tables;
+    fill(tables.x, rules.x);
+    if (rules.o != rules.x) fill(tables.o, rules.o);
+    return tables;
+}
+
 }  // namespace
 
 void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* masks) {
-    // Pattern of every reduced window, per colour (one table when both
-    // colours read their lines alike).
-    std::vector<std::uint32_t> reducedPatternX(kReducedWindows);
-    for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPatternX[r] = classifyReduced(r, rules.x);
-    std::vector<std::uint32_t> reducedPatternO;
-    if (rules.o != rules.x) {
-        reducedPatternO.resize(kReducedWindows);
-        for (std::uint32_t r = 0; r < kReducedWindows; ++r) reducedPatternO[r] = classifyReduced(r, rules.o);
-    }
-    const std::vector<std::uint32_t>& patternO = rules.o != rules.x ? reducedPatternO : reducedPatternX;
-
-    std::vector<SideSummary> summaryX(kSideWindows), summaryO(kSideWindows);
-    for (std::uint32_t r = 0; r < kSideWindows; ++r) {
-        summaryX[r] = summariseSide(r, rules.x);
-        summaryO[r] = summariseSide(r, rules.o);
-    }
+    // Pattern and side summary of every reduced window, per colour.
+    const auto reducedPattern = perColour<classifyReduced>(rules, kReducedWindows);
+    const std::vector<std::uint32_t>& reducedPatternX = reducedPattern.x;
+    const std::vector<std::uint32_t>& reducedPatternO = reducedPattern.ofO();
+    const auto summary = perColour<summariseSide>(rules, kSideWindows);
+    const std::vector<SideSummary>& summaryX = summary.x;
+    const std::vector<SideSummary>& summaryO = summary.ofO();
 
     // Segment weights per segment start and seven-cell span, X in the low
     // half, O in the high half; a stone of the weighed colour at the centre
@@ -339,7 +354,7 @@ void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* m
                 const std::uint32_t sides = halves.low[low] + halves.high[high];
                 const std::uint32_t sideX = sides & 0xFFFF, sideO = sides >> 16;
                 const std::uint32_t px = reducedPatternX[centreX + sideX];
-                const std::uint32_t po = patternO[centreO + sideO];
+                const std::uint32_t po = reducedPatternO[centreO + sideO];
 
                 std::uint32_t weights = 0;
                 for (int k = 0; k <= kLastWeightSegment - kFirstWeightSegment; ++k)

@@ -215,7 +215,7 @@ inline void applyMove(Position& pos, Move move) {
     for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;
     state.pendingMove = 0;
 
-    if (pos.rule == Rule::Renju) refreshForbiddenPoints(pos, state, pos.states[pos.current - 1]);
+    if (pos.rule == Rule::Renju) refreshForbiddenPoints(pos);
 }
 
 // --- Line layout for a width x height board ---
@@ -319,6 +319,7 @@ void rebuildPatternState(Position& pos) {
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
+    std::memset(&pos.forbiddenStates[0], 0, sizeof(ForbiddenPlyState));
     std::memset(pos.cellClass, 0, sizeof pos.cellClass);
     std::memset(pos.boardCells, 0, sizeof pos.boardCells);
     for (auto& slots : pos.patternSlots)
@@ -513,7 +514,10 @@ void makeMove(Position& pos, Move move) {
     pos.xToMove = moveColorBits(move) == kColorBitsX ? 0 : 1;
 }
 
-void undoMove(Position& pos, Square sq) {
+namespace {
+
+// Takes back the top state: its stone, or a key-only move never completed.
+inline void takeBack(Position& pos, Square sq) {
     pos.xToMove ^= 1;
     const PlyState& state = currentState(pos);
     if (state.pendingMove != 0) {
@@ -521,7 +525,6 @@ void undoMove(Position& pos, Square sq) {
         return;
     }
     sq = moveSquare(static_cast<Move>(sq));
-    if (pos.rule == Rule::Renju) undoForbiddenChanges(pos, state);
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);
 
@@ -545,14 +548,32 @@ void undoMove(Position& pos, Square sq) {
     --pos.current;
 }
 
+// Renju first gives back the classes the forbidden-point check of the stone
+// changed. Out of line, so that the other rules' undo, which never comes
+// here, keeps a leaf function's registers.
+[[gnu::noinline]] void takeBackUnderRenju(Position& pos, Square sq) {
+    if (currentState(pos).pendingMove == 0) undoForbiddenChanges(pos);
+    takeBack(pos, sq);
+}
+
+}  // namespace
+
+void undoMove(Position& pos, Square sq) {
+    if (pos.rule == Rule::Renju) {
+        takeBackUnderRenju(pos, sq);
+        return;
+    }
+    takeBack(pos, sq);
+}
+
 void makeNullMove(Position& pos) {
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
     copyListsAndBlock(state, previous);
-    if (pos.rule == Rule::Renju) carryForbiddenCandidates(state, previous);
     state.key = previous.key ^ SideKey;
     state.pendingMove = 0;
     pos.xToMove ^= 1;
+    if (pos.rule == Rule::Renju) carryForbiddenCandidates(pos);
 }
 
 void undoNullMove(Position& pos) {

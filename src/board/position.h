@@ -136,13 +136,19 @@ struct PlyState {
     PatternEntry savedOwnSlots[kDirectionCount];
     std::uint32_t savedOwnClassIndex;
     std::uint16_t savedOwnClasses;
-    // Renju only (see forbidden_points.h). Bit y of word x: black's codes on
-    // square (x, y) make two fours or two threes, so that whether the square
-    // is forbidden needs the check. Then the squares whose classes the check
-    // changed, in order, for undo: at most one change per empty square.
-    std::uint32_t forbiddenCandidates[kMaxBoardSize];
-    std::uint32_t forbiddenChangeCount;
-    ClassChange forbiddenChanges[kMaxStones];
+};
+
+// Renju's per-ply part of the forbidden-point check (see forbidden_points.h),
+// one per PlyState and indexed alike. It lives apart from PlyState so that
+// the other rules neither touch it nor pay for its size in every state.
+struct ForbiddenPlyState {
+    // Bit y of word x: black's codes on square (x, y) make two fours or two
+    // threes, so that whether the square is forbidden needs the check.
+    std::uint32_t candidates[kMaxBoardSize];
+    // The squares whose classes the check changed, in order, for undo: at
+    // most one change per empty square.
+    std::uint32_t changeCount;
+    ClassChange changes[kMaxStones];
 };
 
 // One cell of a line: the move words that a threat-list entry of this cell
@@ -201,6 +207,8 @@ struct Position {
     std::uint32_t classIndex[kBoardTableSize];
     std::uint32_t moveHistory[kBoardTableSize];
     std::int32_t squareBonus[kSquareTableSize];
+    // Renju only; last, so that the fields above keep their places.
+    ForbiddenPlyState forbiddenStates[kStateCapacity];
 };
 
 // Cell values of every square (boardCells' layout), for replaying a board.

@@ -230,15 +230,23 @@ struct Generators {
 };
 
 // Renju's black may not play on its forbidden points: they leave every list
-// generated for it. Where the mover has none (every other rule) the list
-// stays as it is.
-template <Color M>
-ScoredMove* withoutForbidden(const Position& pos, ScoredMove* begin, ScoredMove* end) {
+// generated for it. Out of line, so that the other rules' generation, which
+// never comes here, stays a plain jump to the generator.
+template <Color M, ScoredMove* (*generate)(const Position&, ScoredMove*)>
+[[gnu::noinline]] ScoredMove* generateUnderRenju(const Position& pos, ScoredMove* out) {
+    ScoredMove* const end = generate(pos, out);
     if (currentState(pos).classCount[sideIndex(M)][ClassForbidden] == 0) return end;
-    return std::remove_if(begin, end, [&pos](const ScoredMove& item) {
+    return std::remove_if(out, end, [&pos](const ScoredMove& item) {
         const Square sq = moveSquare(item.move);
         return onBoard(pos, sq) && isForbiddenPoint(pos, sq, M);
     });
+}
+
+// The moves of a generator that the mover may play.
+template <Color M, ScoredMove* (*generate)(const Position&, ScoredMove*)>
+ScoredMove* generatePlayable(const Position& pos, ScoredMove* out) {
+    if (pos.rule == Rule::Renju) return generateUnderRenju<M, generate>(pos, out);
+    return generate(pos, out);
 }
 
 }  // namespace
@@ -263,15 +271,15 @@ ScoredMove* expandKeySquares(Move item, ScoredMove* out) {
 
 template <Color Mover>
 ScoredMove* genForcing(const Position& pos, ScoredMove* out) {
-    return withoutForbidden<Mover>(pos, out, Generators<Mover>::forcing(pos, out));
+    return generatePlayable<Mover, Generators<Mover>::forcing>(pos, out);
 }
 template <Color Mover>
 ScoredMove* genAttacks(const Position& pos, ScoredMove* out) {
-    return withoutForbidden<Mover>(pos, out, Generators<Mover>::attacks(pos, out));
+    return generatePlayable<Mover, Generators<Mover>::attacks>(pos, out);
 }
 template <Color Mover>
 ScoredMove* genQuiet(const Position& pos, ScoredMove* out) {
-    return withoutForbidden<Mover>(pos, out, Generators<Mover>::quiet(pos, out));
+    return generatePlayable<Mover, Generators<Mover>::quiet>(pos, out);
 }
 
 template ScoredMove* genForcing<Color::X>(const Position&, ScoredMove*);

@@ -119,8 +119,9 @@ Move MovePicker::pickBest() {
 }
 
 // Killer and reply: handed out when playable here and not yet seen. The
-// square stays marked even when it is occupied or forbidden.
-Move MovePicker::takeRemembered(Move m) {
+// square stays marked even when it is occupied or forbidden. Inline: next()
+// asks it at nearly every node.
+inline Move MovePicker::takeRemembered(Move m) {
     if (moveColorBits(m) != moverColorBits(pos) || !isOnBoard(pos, moveSquare(m))) return 0;
     if (markSeen(m) || !isEmptySquare(pos, moveSquare(m))) return 0;
     if (isForbiddenPoint(pos, moveSquare(m), moveColor(m))) return 0;
