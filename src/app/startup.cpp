@@ -15,6 +15,7 @@
 #include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "platform/console.h"
+#include "platform/large_memory.h"
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
@@ -44,6 +45,7 @@ int runEngine(int argc, char** argv) {
     const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     ensureLogDirectory();
 
+    returnLargeHeapBlocks();
     setMemoryUse(MemoryUse::ProgramRuntime, kProgramRuntimeBytes);
     buildSearchTables(kDefaultCaution);
     initBoardTables();

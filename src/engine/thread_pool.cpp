@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/memory_budget.h"
-#include "platform/large_memory.h"
 #include "platform/thread_placement.h"
 
 namespace morrow {
@@ -14,34 +13,17 @@ SearchLimits searchLimits;
 
 namespace {
 
-// The block's record sits in front of the object, one cache line long so
-// that the object keeps the block's alignment.
-constexpr std::size_t kBlockRecordBytes = 64;
-static_assert(sizeof(LargeMemoryBlock) <= kBlockRecordBytes);
+constexpr std::align_val_t kPositionAlignment{64};
 
 }  // namespace
 
-void* takeThreadMemory(std::size_t bytes) {
-    LargeMemoryBlock block = allocateLargeMemory(bytes + kBlockRecordBytes);
-    if (!block.base) throw std::bad_alloc();
-    new (block.base) LargeMemoryBlock(block);
-    return static_cast<char*>(block.base) + kBlockRecordBytes;
-}
-
-void giveBackThreadMemory(void* p) noexcept {
-    if (!p) return;
-    auto* record = reinterpret_cast<LargeMemoryBlock*>(static_cast<char*>(p) - kBlockRecordBytes);
-    LargeMemoryBlock block = *record;
-    releaseLargeMemory(block);
-}
-
-void ThreadPositionDelete::operator()(Position* pos) const {
+void AlignedPositionDelete::operator()(Position* pos) const {
     pos->~Position();
-    giveBackThreadMemory(pos);
+    ::operator delete(pos, kPositionAlignment);
 }
 
 OwnedPosition newOwnedPosition(int width, int height) {
-    OwnedPosition pos(new (takeThreadMemory(sizeof(Position))) Position());
+    OwnedPosition pos(new (kPositionAlignment) Position());
     resetPosition(*pos, width, height);
     return pos;
 }

@@ -38,20 +38,13 @@ constexpr unsigned searchThreadsFor(std::int64_t requested) {
 // Countdown of node visits between two clock readings of the main thread.
 inline constexpr int kNodesPerTimeCheck = 1024;
 
-// Memory for the objects that come and go with the threads (their ordering
-// tables, their positions): a block of the system's own, page-aligned and
-// given back to the system at once when freed. The C++ heap would keep a
-// freed block, so that fewer threads would not make the process smaller.
-void* takeThreadMemory(std::size_t bytes);
-void giveBackThreadMemory(void* p) noexcept;
-
-// A Position owned by a search thread, on its own pages.
-struct ThreadPositionDelete {
+// A Position owned by a search thread, on its own cache lines.
+struct AlignedPositionDelete {
     void operator()(Position* pos) const;
 };
-using OwnedPosition = std::unique_ptr<Position, ThreadPositionDelete>;
+using OwnedPosition = std::unique_ptr<Position, AlignedPositionDelete>;
 
-// An empty width x height board.
+// An empty width x height board with 64-byte alignment.
 OwnedPosition newOwnedPosition(int width, int height);
 
 // Move-ordering tables are indexed by move & 0x7FF: the square and the X bit.
@@ -72,9 +65,6 @@ public:
 
     // Iterative deepening over rootMoves on this thread's position.
     virtual void search();
-
-    static void* operator new(std::size_t bytes) { return takeThreadMemory(bytes); }
-    static void operator delete(void* p) noexcept { giveBackThreadMemory(p); }
 
     // Makes the parked thread run search() once.
     void wakeForSearch();

@@ -20,6 +20,13 @@ LargeMemoryBlock allocateLargeMemory(std::size_t bytes);
 // Returns the block to the system; a block with no base is left alone.
 void releaseLargeMemory(LargeMemoryBlock& block);
 
+// Makes the C++ heap give a large block (a search thread's tables, a
+// position) back to the system when it is freed, so that a pool made smaller
+// makes the process smaller. (The GNU C library otherwise raises its
+// threshold for mapping blocks after the first such block is freed, and then
+// keeps the next ones in a heap that seldom shrinks.)
+void returnLargeHeapBlocks();
+
 // Gives every page of the block its memory now rather than at its first
 // write, which would cost whoever writes it then (a search on the clock) the
 // time to find and clear the page. False when the system cannot back the

@@ -1,5 +1,6 @@
 #include "platform/large_memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -75,6 +76,9 @@ void releaseLargeMemory(LargeMemoryBlock& block) {
     if (block.base) munmap(block.base, block.bytes);
     block = {};
 }
+
+// A fixed threshold: every block of a megabyte or more is mapped for itself.
+void returnLargeHeapBlocks() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 // The kernel populates the block and answers ENOMEM when it cannot, where
 // touching the pages one by one would meet the out-of-memory killer

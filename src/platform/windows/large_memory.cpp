@@ -60,6 +60,10 @@ void releaseLargeMemory(LargeMemoryBlock& block) {
     block = {};
 }
 
+// The process heap already takes large blocks from the system's virtual
+// memory and gives them back when they are freed.
+void returnLargeHeapBlocks() {}
+
 // Committed memory is already backed by the system's commit charge; a write
 // to each page gives it its frame now.
 bool backLargeMemory(const LargeMemoryBlock& block) {
