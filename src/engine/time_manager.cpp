@@ -24,6 +24,12 @@ double setupBoost(int ply, int setupPly) { return ply < setupPly + 4 ? 1.0 + (se
 
 void requestStop(std::atomic<bool>& flag) { flag.exchange(true); }
 
+// Later moves each keep a reserve back for the overhead of a move, but no more
+// than this many of them: a reserve for every move the board still holds took
+// a second or more of a short game's clock, and with less than that left the
+// engine played in a millisecond.
+constexpr std::int64_t kReservedMoves = 10;
+
 }  // namespace
 
 std::int32_t TimeManager::elapsed() const {
@@ -49,8 +55,9 @@ void TimeManager::initTime(const SearchLimits& limits, int ply, int setupPly, bo
         // Importance of the engine's own later moves, skipping the replies.
         double laterMoves = 0.0;
         for (std::int64_t i = 1; i <= limits.movesToGo; ++i) {
-            const std::int64_t hypothetical =
-                std::max<std::int64_t>(limits.timeLeft + (i - 1) * limits.increment - (i + 1) * reserve, 0);
+            const std::int64_t hypothetical = std::max<std::int64_t>(
+                limits.timeLeft + (i - 1) * limits.increment - (std::min<std::int64_t>(i, kReservedMoves) + 1) * reserve,
+                0);
             std::int64_t optimumHere = hypothetical + 1;
             std::int64_t maximumHere = hypothetical + 1;
             if (i > 1) {
