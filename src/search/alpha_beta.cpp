@@ -10,6 +10,7 @@
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
+#include "search/search_parameters.h"
 #include "search/search_rules.h"
 #include "search/search_tables.h"
 #include "search/threat_search.h"
@@ -62,7 +63,7 @@ bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
 // The table move may be singular: the slot (read now, as searches since the
 // probe may have written it) holds a lower bound not much shallower than depth.
 bool singularCandidate(const TTEntry& now, int depth) {
-    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - 3;
+    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - kSingularTableDepthMargin;
 }
 
 }  // namespace
@@ -152,17 +153,20 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
         improving = isImproving(ss);
 
         // Static cut-off: far enough above beta at a shallow depth.
-        if ((Pv ? !root : !verifying) && depth <= 6 && eval - (220 - 40 * improving) * depth >= beta &&
+        if ((Pv ? !root : !verifying) && depth <= kStaticCutoffMaxDepth &&
+            eval - (kStaticCutoffMargin - kStaticCutoffImprovingCut * improving) * depth >= beta &&
             eval < kStaticCutoffLimit)
             return eval;
 
         // Pass: when even a free move for the opponent leaves us above beta.
-        if (!Pv && !verifying && eval >= beta && ss->staticEval >= beta - 33 * depth + 299 - 55 * improving &&
+        if (!Pv && !verifying && eval >= beta &&
+            ss->staticEval >= beta - kPassMarginPerDepth * depth + kPassMarginBase - kPassImprovingCut * improving &&
             !opponentMustDefend(pos)) {
             ss->currentMove = kPassMove;
             ss->pairRow = nullptr;
             makeNullMove(pos);
-            const int reduction = (67 * depth + 823) / 256 + std::min((eval - beta) / 188, 3);
+            const int reduction = (kPassReductionPerDepth * depth + kPassReductionBase) / 256 +
+                                  std::min((eval - beta) / kPassReductionEvalDivisor, kPassReductionEvalMax);
             const int nullDepth = depth - reduction;
             Value nullValue = nullDepth < 1
                                   ? -standPat(thread, ss + 1, 1 - beta, 0)
@@ -170,7 +174,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
             undoNullMove(pos);
             if (nullValue >= beta) {
                 if (nullValue >= kValueProven) nullValue = beta;
-                if (depth <= 11 && std::abs(beta) < kStaticCutoffLimit) return nullValue;
+                if (depth <= kPassUncheckedMaxDepth && std::abs(beta) < kStaticCutoffLimit) return nullValue;
                 const Value verified = nullDepth < 1
                                            ? standPat(thread, ss, beta, 0)
                                            : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
@@ -180,8 +184,8 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
         }
 
         // Internal deepening: find a move to search first.
-        if (Pv && depth >= 6 && (ttMove & kPlainMoveMask) == 0) {
-            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, 3 * depth / 4 - 2, verifying);
+        if (Pv && depth >= kInternalDeepeningMinDepth && (ttMove & kPlainMoveMask) == 0) {
+            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
             const TTProbe again = transpositionTable.probe(key);
             slot = &again.slot;
             found = again.found;
@@ -199,8 +203,8 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     Move tried[kMaxTriedMoves];
     int triedCount = 0;
     bool skipQuietMoves = false;
-    const Value singularBeta = std::max(ttValue - 2 * depth, -kValueWin);
-    const int singularDepth = depth / 2;
+    const Value singularBeta = std::max(ttValue - kSingularMarginPerDepth * depth, -kValueWin);
+    const int singularSearchDepth = singularDepth(depth);
     const Color mover = pos.xToMove ? Color::X : Color::O;
     Move childPv[Pv ? kPvCapacity : 1];
 
@@ -224,10 +228,10 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
             Pv ? cls >= ClassFourThree : cls >= ClassFourThree && sameMove(m, ttMove) && !beyondMoveLimit;
         if (keepsDepth) {
             newDepth = depth;
-        } else if (!root && depth > 7 && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
+        } else if (!root && depth > kSingularMinDepth && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
                    singularCandidate(slot->load(), depth)) {
             ss->excludedMove = m;
-            const Value v = alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth, true);
+            const Value v = alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularSearchDepth, true);
             ss->excludedMove = 0;
             if (v < singularBeta) ++newDepth;
         }
@@ -241,15 +245,17 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
                     continue;
                 }
                 const int reducedDepth = newDepth - reduction;
-                if (reducedDepth <= 6) {
-                    if (ss->staticEval + 512 * std::max(reducedDepth, 0) - 16 <= alpha) continue;
+                if (reducedDepth <= kFutilityMaxDepth) {
+                    if (ss->staticEval + kFutilityMarginPerDepth * std::max(reducedDepth, 0) - kFutilityOffset <= alpha)
+                        continue;
                     const std::int16_t* r1 = pairRowOf(ss - 1);
                     const std::int16_t* r2 = pairRowOf(ss - 2);
                     if (!((r1 && r1[i] >= 0) || (r2 && r2[i] >= 0))) continue;
                 }
-            } else if (depth <= 6) {
-                const int margin = 212 * depth * depth;
-                const int t = ss->staticEval == kValueNone ? -margin : ss->staticEval + 128 - margin - alpha;
+            } else if (depth <= kThreatPruningMaxDepth) {
+                const int margin = kThreatPruningPerDepthSquared * depth * depth;
+                const int t =
+                    ss->staticEval == kValueNone ? -margin : ss->staticEval + kThreatPruningOffset - margin - alpha;
                 if (t < 0) continue;
             }
         }
@@ -261,9 +267,9 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
 
         // Late moves first get a reduced null-window search.
         bool fullDepthNullWindow;
-        if (depth >= 3 && moveCount >= 2) {
-            int r = reduction - ((ss - 1)->moveCount > 17 ? 1 : 0);
-            const int hs = thread.history[i] - 4150 + pairScore(pairRowOf(ss - 1), i) +
+        if (depth >= kReducedSearchMinDepth && moveCount >= kReducedSearchMinMoveCount) {
+            int r = reduction - ((ss - 1)->moveCount > kBusyParentMoveCount ? 1 : 0);
+            const int hs = thread.history[i] - kHistoryReductionOffset + pairScore(pairRowOf(ss - 1), i) +
                            pairScore(pairRowOf(ss - 2), i) + pairScore(pairRowOf(ss - 4), i);
             ss->historyScore = hs;
             if (hs >= 0) {
@@ -271,7 +277,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
             } else {
                 if ((ss - 1)->historyScore >= 0) ++r;
             }
-            r -= hs / 9950;
+            r -= hs / kHistoryReductionDivisor;
             r = std::max(r, 0);
             const int d = std::max(newDepth - r, 1);
             value = -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, d, false);
@@ -336,7 +342,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     if (bestMove) {
         updateOrderingStats(thread, ss, bestMove, tried, triedCount, depthBonus(depth));
         if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
-    } else if (moveCount > 0 && depth >= 4 && previousIsReal) {
+    } else if (moveCount > 0 && depth >= kFailLowRewardMinDepth && previousIsReal) {
         updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
     }
 
