@@ -73,6 +73,14 @@ double fitScale(const std::vector<TrainingPosition>& positions, const Weights& w
     return std::exp((low + high) / 2);
 }
 
+std::array<int, kWeightCount> featureCounts(const std::vector<TrainingPosition>& positions) {
+    std::array<int, kWeightCount> counts{};
+    for (const TrainingPosition& p : positions)
+        if (!isHeldOut(p))
+            for (int j = 0; j < kWeightCount; ++j) counts[j] += p.features[j] != 0;
+    return counts;
+}
+
 Weights fitWeights(const std::vector<TrainingPosition>& positions, Weights weights, const FitSettings& settings,
                    const std::function<void(int, double)>& progress) {
     FitState state;
@@ -85,12 +93,14 @@ Weights fitWeights(const std::vector<TrainingPosition>& positions, Weights weigh
     Weights steps{};
     for (int j = 0; j < kWeightCount; ++j) steps[j] = std::max(smallestStep(j), std::round(std::abs(weights[j]) / 8));
 
+    const std::array<int, kWeightCount> counts = featureCounts(positions);
     double error = errorOf(state.values, state.targets, settings.k);
     std::vector<double> tried(state.values.size());
     for (int pass = 1; pass <= settings.maxPasses; ++pass) {
         bool moved = false;
         bool canShrink = false;
         for (int j = 0; j < kWeightCount; ++j) {
+            if (counts[j] < settings.minPositions) continue;
             bool better = false;
             for (const double direction : {1.0, -1.0}) {
                 const double change = direction * steps[j];

@@ -35,9 +35,16 @@ struct FitSettings {
     double k = 0;         // the scale, from fitScale
     double lambda = 1.0;  // weight of the result in the target
     int maxPasses = 200;
+    // A weight whose feature is non-zero in fewer training positions than
+    // this stays as it is: a few positions would set it to whatever fits
+    // them (the rare classes of quiet positions, for one).
+    int minPositions = 500;
 };
 
-// Coordinate descent: each weight in turn is moved by its step up or down
+// The number of training positions in which each feature is non-zero.
+std::array<int, kWeightCount> featureCounts(const std::vector<TrainingPosition>& positions);
+
+// Coordinate descent: each weight (but those held by minPositions) in turn is moved by its step up or down
 // while that lowers the training error; a step that helps neither way is
 // halved, down to 1 (a sixteenth for the square-bonus and positional
 // weights, which multiply large sums). Ends when no step helps any more.

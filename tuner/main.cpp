@@ -19,7 +19,9 @@ const char* const kUsage =
     "  --data FILE   training data saved by morrow-match --data (several may be given)\n"
     "  --lambda L    weight of the game's result in the target, 0 to 1 (default 1; the rest is\n"
     "                the search's score, turned into an expected result)\n"
-    "  --passes N    most passes of the coordinate descent (default 200)\n";
+    "  --passes N    most passes of the coordinate descent (default 200)\n"
+    "  --min-positions N  a weight whose feature is non-zero in fewer training positions stays\n"
+    "                as it is (default 500)\n";
 
 int usage(const char* problem) {
     std::fprintf(stderr, "morrow-tune: %s\n%s", problem, kUsage);
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         } else if (word == "--lambda") {
             settings.lambda = std::strtod(value.c_str(), &end);
             if (*end != '\0' || !(settings.lambda >= 0 && settings.lambda <= 1)) return usage("--lambda takes 0 to 1");
+        } else if (word == "--min-positions") {
+            settings.minPositions = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+            if (*end != '\0' || settings.minPositions < 0) return usage("--min-positions takes a number from 0");
         } else if (word == "--passes") {
             settings.maxPasses = static_cast<int>(std::strtol(value.c_str(), &end, 10));
             if (*end != '\0' || settings.maxPasses < 1) return usage("--passes takes a positive number");
@@ -82,8 +87,10 @@ int main(int argc, char** argv) {
     std::printf("error after: training %.6f, held out %.6f\n",
                 meanError(set.positions, after, settings.k, settings.lambda, false),
                 meanError(set.positions, after, settings.k, settings.lambda, true));
+    const std::array<int, kWeightCount> counts = featureCounts(set.positions);
     for (int i = 0; i < kWeightCount; ++i)
-        std::printf("%-22s %9.3f -> %9.3f\n", weightName(i).c_str(), before[i], after[i]);
+        std::printf("%-22s %9.3f -> %9.3f  (in %d positions%s)\n", weightName(i).c_str(), before[i], after[i], counts[i],
+                    counts[i] < settings.minPositions ? ", held" : "");
     std::printf("\n%s", weightsAsSource(after).c_str());
     return 0;
 }
