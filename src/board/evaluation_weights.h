@@ -17,14 +17,17 @@
 
 namespace morrow {
 
-// Classes ClassThreeCombo .. ClassFive carry weights.
+// Classes ClassThreeCombo .. ClassFive carry weights. The class weights and
+// kPositionalWeight were fitted by morrow-tune to 1200 self-play games at
+// 20000 nodes a move (STRENGTH.md); the weights of the classes that quiet
+// positions seldom hold (four-three and better) rest on few positions.
 inline constexpr int kFirstWeightedClass = ClassThreeCombo;
 inline constexpr int kWeightedClasses = 8;
-inline constexpr std::int16_t kMoverWeight[kWeightedClasses] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
-inline constexpr std::int16_t kOtherWeight[kWeightedClasses] = {250, 170, 200, 280, 330, 360, 384, 576};
+inline constexpr std::int16_t kMoverWeight[kWeightedClasses] = {1710, 1308, 1052, 2580, 13593, 1684, 1612, 2419};
+inline constexpr std::int16_t kOtherWeight[kWeightedClasses] = {1417, 214, 726, 3126, -556, 9315, 384, 576};
 
 inline constexpr int kSquareBonusWeight = 1;
-inline constexpr int kPositionalWeight = 7;
+inline constexpr int kPositionalWeight = 5;
 
 inline constexpr int kValueScale = 4;
 
