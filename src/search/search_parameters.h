@@ -105,7 +105,7 @@ inline constexpr int kPvReductionCut = 2;
 // score +- kAspirationDelta; after each failure the delta grows by
 // delta / growthDivisor + growthStep.
 inline constexpr int kAspirationMinDepth = 5;
-inline constexpr Value kAspirationDelta = 17;
+inline constexpr Value kAspirationDelta = 12;
 inline constexpr Value kAspirationGrowthDivisor = 4;
 inline constexpr Value kAspirationGrowthStep = 5;
 
