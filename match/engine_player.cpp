@@ -114,11 +114,16 @@ void sendBoard(EnginePlayer& player, const std::vector<Point>& stones) {
     player.send("DONE");
 }
 
-std::optional<int> evaluationOf(std::string_view searchInformation) {
+std::string_view scoreWordOf(std::string_view searchInformation) {
     const std::size_t at = searchInformation.find(" ev ");
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view rest = searchInformation.substr(at + 4);
-    rest = rest.substr(0, rest.find(' '));
+    if (at == std::string_view::npos) return {};
+    const std::string_view rest = searchInformation.substr(at + 4);
+    return rest.substr(0, rest.find(' '));
+}
+
+std::optional<int> evaluationOf(std::string_view searchInformation) {
+    const std::string_view rest = scoreWordOf(searchInformation);
+    if (rest.empty()) return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
     if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;

@@ -83,6 +83,10 @@ bool startGame(EnginePlayer& player, int size, Clock::time_point deadline, Reply
 // is: the stones alternate in colour, and the mover's own ones are 1.
 void sendBoard(EnginePlayer& player, const std::vector<Point>& stones);
 
+// The score word of a search information line as printed: N from "... ev N ...",
+// "+M7" or "-M7" for a proven result; empty when the line has none.
+std::string_view scoreWordOf(std::string_view searchInformation);
+
 // A score from a search information line, "... ev N ...", in the units the
 // engine prints; nothing when the line has none or gives a mate ("ev +M7").
 std::optional<int> evaluationOf(std::string_view searchInformation);

@@ -56,6 +56,7 @@ public:
                 return lose(mover, {GameEnd::Illegal, "played " + formatStones({move}) + ", a point forbidden to black"});
             board_.place(move.x, move.y, mover + 1);
             result_.moves.push_back(move);
+            result_.scores.emplace_back(scoreWordOf(players_[mover]->lastSearchInformation()));
             if (board_.makesFive(move.x, move.y)) {
                 result_.winner = mover;
                 result_.end = GameEnd::Five;

@@ -56,6 +56,9 @@ struct GameResult {
     GameEnd end = GameEnd::FullBoard;
     std::string detail;       // what the loser did wrong, for faults
     std::vector<Point> moves;  // the moves after the opening
+    // For each of those moves the mover's score as its last search line gave
+    // it (scoreWordOf: "12", "+M7"); empty when it printed none.
+    std::vector<std::string> scores;
     std::array<std::int64_t, 2> thinkingMs{};  // each colour's time spent on its moves
     std::array<int, 2> moveCounts{};
     std::int64_t closestMarginMs = INT64_MAX;  // smallest time allowed minus time taken, over the moves

@@ -24,6 +24,8 @@ const char* const kUsage =
     "      --tolerance-ms N    a move this late is still in time (default 100)\n"
     "      --silence-ms N      quiet this long past its time, an engine has fallen silent (default 10000)\n"
     "      --record FILE       save every game, one a line (see README)\n"
+    "      --data FILE         save every searched position with its score and the game's result\n"
+    "                          (training data for the evaluation's tuner, see README)\n"
     "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B)\n"
     "  morrow-match --make-openings --engine CMD --output FILE [options]\n"
     "      --size N  --rule R  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
@@ -39,7 +41,7 @@ const std::set<std::string> kMatchOptions = {"--first",      "--second",      "-
                                              "--size",       "--rule",        "--game-ms",      "--move-ms",
                                              "--increment-ms", "--nodes",     "--depth",        "--concurrency",
                                              "--pondering",  "--tolerance-ms", "--silence-ms",  "--record",
-                                             "--sprt"};
+                                             "--data",       "--sprt"};
 const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
                                              "--rule",          "--count",  "--depth",       "--black-scores",
                                              "--stones",        "--radius", "--seed",        "--concurrency",
@@ -107,6 +109,7 @@ ToolRequest readMatch(OptionValues& options) {
     settings.engines = {options.text("--first"), options.text("--second")};
     request.openingsPath = options.text("--openings");
     settings.recordPath = options.text("--record");
+    settings.dataPath = options.text("--data");
     settings.games = options.number("--games", settings.games, 1, 1000000);
     settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
     GameSettings& game = settings.game;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "match/engine_player.h"
+#include "match/training_data.h"
 
 namespace morrow::match {
 
@@ -77,6 +78,14 @@ public:
                 return 2;
             }
             record_ << "# game\topening\tblack\topening stones\tmoves\tresult (black-white)\tend\tdetail\n";
+        }
+        if (!settings_.dataPath.empty()) {
+            data_.open(settings_.dataPath);
+            if (!data_) {
+                std::printf("match: cannot write %s\n", settings_.dataPath.c_str());
+                return 2;
+            }
+            data_ << kTrainingDataHeader;
         }
         printHeader();
         std::vector<std::thread> workers;
@@ -213,6 +222,10 @@ private:
                     << '\n';
             record_.flush();
         }
+        if (data_.is_open()) {
+            writeTrainingPositions(data_, settings_.game, opening, result);
+            data_.flush();
+        }
         const char* outcome = winnerEngine < 0 ? "draw" : winnerEngine == 0 ? "first wins" : "second wins";
         std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s\n", game + 1,
                     settings_.games, blackEngine == 0 ? "first" : "second", outcome, gameEndWord(result.end),
@@ -265,6 +278,7 @@ private:
     bool stop_ = false;
     bool cannotStart_ = false;
     std::ofstream record_;
+    std::ofstream data_;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ struct MatchSettings {
     int concurrency = 1;  // games played at once, each by a pair of processes of its own
     std::optional<SprtSettings> sprt;
     std::string recordPath;  // where every game is saved; empty for nowhere
+    std::string dataPath;    // where the games' positions go as training data; empty for nowhere
 };
 
 // Plays the match and prints its progress and summary on standard output.

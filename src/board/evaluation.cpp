@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/cell_class.h"
+#include "board/evaluation_weights.h"
 #include "board/forbidden_points.h"
 #include "board/pattern_table.h"
 #include "board/threat_generators.h"
@@ -11,12 +12,6 @@
 namespace morrow {
 
 namespace {
-
-// Weights of the class counters 2..9 for the side to move and for the other side.
-constexpr int kFirstWeightedClass = ClassThreeCombo;
-constexpr int kWeightedClasses = 8;
-constexpr std::int16_t kMoverWeight[kWeightedClasses] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
-constexpr std::int16_t kOtherWeight[kWeightedClasses] = {250, 170, 200, 280, 330, 360, 384, 576};
 
 // The opponent's result after our forced reply, seen from our side: its win in
 // n plies is our loss in n + 1, its loss in n plies our win in n + 1.
@@ -94,7 +89,7 @@ Value evaluate(const Position& pos) {
     }
     const std::int32_t raw = mine - theirs;
     const std::int32_t forX = (pos.xToMove ? raw : -raw) + state.evalSum - pos.evaluationBias;
-    const Value v = 4 * forX / 32;
+    const Value v = kValueScale * forX / 32;
     return pos.xToMove ? v : -v;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board_tables.h"
+#include "board/evaluation_weights.h"
 #include "board/forbidden_points.h"
 
 namespace morrow {
@@ -206,7 +207,7 @@ inline void applyMove(Position& pos, Move move) {
 
     int weight = 0;
     for (const PatternEntry& e : placed) weight += patternWeight(e, c);
-    const int gain = pos.squareBonus[sq] + 7 * weight;
+    const int gain = kSquareBonusWeight * pos.squareBonus[sq] + kPositionalWeight * weight;
     state.evalSum += c == Color::X ? gain : -gain;
 
     state.hasFour[sideIndex(Color::X)] = anyFour(state.classCount[sideIndex(Color::X)]);

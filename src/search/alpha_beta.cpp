@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "board/evaluation.h"
 #include "engine/search_limits.h"
@@ -10,6 +11,7 @@
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
+#include "search/search_parameters.h"
 #include "search/search_rules.h"
 #include "search/search_tables.h"
 #include "search/threat_search.h"
@@ -62,82 +64,100 @@ bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
 // The table move may be singular: the slot (read now, as searches since the
 // probe may have written it) holds a lower bound not much shallower than depth.
 bool singularCandidate(const TTEntry& now, int depth) {
-    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - 3;
+    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - kSingularTableDepthMargin;
 }
 
-}  // namespace
-
+// One node of the alpha-beta search, in the phases alphaBeta() runs one
+// after the other: entry, table probe, quick result, static evaluation with
+// the pruning before any move, the move loop, and the result with its
+// storing. A phase that settles the node returns its value.
 template <NodeKind Kind>
-Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
-    constexpr bool Pv = Kind == NodeKind::Pv;
-    constexpr int kind = static_cast<int>(Kind);
-    Position& pos = *thread.position;
-    const int ply = ss->ply;
-    const bool root = (ss - 1)->ply == 0;
+class Node {
+public:
+    Node(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying)
+        : thread(thread),
+          pos(*thread.position),
+          ss(ss),
+          alpha(alpha),
+          beta(beta),
+          depth(depth),
+          verifying(verifying),
+          ply(ss->ply),
+          root((ss - 1)->ply == 0) {}
 
-    // Entry.
-    ss->moveCount = 0;
-    if (thread.index == 0) checkTime(threadPool, searchLimits, timeManager);
-    if constexpr (Pv) thread.deepestPly = std::max(thread.deepestPly, ply);
-    if (!root) {
-        if (stopRequested() || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
-        if (ply >= kMaxSearchPly) return limitValue(pos);
-        // Mate distance: no line from here beats a win at the next ply.
-        alpha = std::max(alpha, ply - kValueWin);
-        beta = std::min(beta, kValueWin - 1 - ply);
-        if (alpha >= beta) return alpha;
-    }
-    (ss + 1)->excludedMove = 0;
-    ss->currentMove = 0;
-    ss->pairRow = nullptr;
-    (ss + 2)->killer = 0;
-    (root ? ss + 4 : ss + 2)->historyScore = 0;
-    const Move excluded = ss->excludedMove;
-    const bool excluding = (excluded & kPlainMoveMask) != 0;
-
-    // Transposition table.
-    const std::uint64_t key = positionKey(pos);
-    const TTProbe probe = transpositionTable.probe(key);
-    TTSlot* slot = &probe.slot;
-    const TTEntry& entry = probe.entry;
-    bool found = probe.found;
-    Value ttValue = kValueNone;
-    Move ttMove = 0;
-    if (found && !excluding) {
-        ttValue = valueFromStored(entry.value, ply);
-        ttMove = entry.move;
-    }
-    if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
-    if (!Pv && found && !excluding && entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
-        boundContains(entry.bound, ttValue >= beta ? BoundLower : BoundUpper)) {
-        if (ttMove) {
-            const bool previousIsReal = isRealMove((ss - 1)->currentMove);
-            if (ttValue >= beta) {
-                updateOrderingStats(thread, ss, ttMove, nullptr, 0, depthBonus(depth));
-                if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
-            } else if (previousIsReal) {
-                punishPrevious(ss, depth);
-            }
+    // Entry: the time check, the stop, the board and ply limits and the mate
+    // distance; then the stack entries this node hands down are cleared.
+    std::optional<Value> enter() {
+        ss->moveCount = 0;
+        if (thread.index == 0) checkTime(threadPool, searchLimits, timeManager);
+        if constexpr (Pv) thread.deepestPly = std::max(thread.deepestPly, ply);
+        if (!root) {
+            if (stopRequested() || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
+            if (ply >= kMaxSearchPly) return limitValue(pos);
+            // Mate distance: no line from here beats a win at the next ply.
+            alpha = std::max(alpha, ply - kValueWin);
+            beta = std::min(beta, kValueWin - 1 - ply);
+            if (alpha >= beta) return alpha;
         }
-        return ttValue;
+        (ss + 1)->excludedMove = 0;
+        ss->currentMove = 0;
+        ss->pairRow = nullptr;
+        (ss + 2)->killer = 0;
+        (root ? ss + 4 : ss + 2)->historyScore = 0;
+        excluded = ss->excludedMove;
+        excluding = (excluded & kPlainMoveMask) != 0;
+        return std::nullopt;
+    }
+
+    // Transposition table: the table move, and at non-PV nodes the stored
+    // value when it is deep enough and bounds the window on the right side.
+    std::optional<Value> probeTable() {
+        key = positionKey(pos);
+        const TTProbe probe = transpositionTable.probe(key);
+        slot = &probe.slot;
+        entry = probe.entry;
+        found = probe.found;
+        if (found && !excluding) {
+            ttValue = valueFromStored(entry.value, ply);
+            ttMove = entry.move;
+        }
+        if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
+        if (!Pv && found && !excluding && entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
+            boundContains(entry.bound, ttValue >= beta ? BoundLower : BoundUpper)) {
+            if (ttMove) {
+                const bool previousIsReal = isRealMove((ss - 1)->currentMove);
+                if (ttValue >= beta) {
+                    updateOrderingStats(thread, ss, ttMove, nullptr, 0, depthBonus(depth));
+                    if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
+                } else if (previousIsReal) {
+                    punishPrevious(ss, depth);
+                }
+            }
+            return ttValue;
+        }
+        return std::nullopt;
     }
 
     // Quick result: a win or loss the class counters prove.
-    if (!root) {
-        if (const int n = quickResult(pos)) {
-            const Value value = scoreFromQuickResult(n, ply);
-            transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
-                                    kValueNone, SaveRule::Always);
-            return value;
-        }
+    std::optional<Value> provenByCounters() {
+        if (root) return std::nullopt;
+        const int n = quickResult(pos);
+        if (n == 0) return std::nullopt;
+        const Value value = scoreFromQuickResult(n, ply);
+        transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
+                                kValueNone, SaveRule::Always);
+        return value;
     }
 
-    // Static evaluation.
-    const bool inDanger = mustDefend(pos);
-    bool improving = true;
-    if (inDanger) {
-        ss->staticEval = kValueNone;
-    } else {
+    // Static evaluation, and what it allows before any move is searched: the
+    // static cut-off, the pass, and internal deepening for a table move.
+    // A side that must defend gets none of them.
+    std::optional<Value> evaluateAndPrune() {
+        inDanger = mustDefend(pos);
+        if (inDanger) {
+            ss->staticEval = kValueNone;
+            return std::nullopt;
+        }
         Value eval;
         if (found) {
             ss->staticEval = entry.staticEval != kValueNone ? Value{entry.staticEval} : evaluate(pos);
@@ -152,118 +172,182 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
         improving = isImproving(ss);
 
         // Static cut-off: far enough above beta at a shallow depth.
-        if ((Pv ? !root : !verifying) && depth <= 6 && eval - (220 - 40 * improving) * depth >= beta &&
+        if ((Pv ? !root : !verifying) && depth <= kStaticCutoffMaxDepth &&
+            eval - (kStaticCutoffMargin - kStaticCutoffImprovingCut * improving) * depth >= beta &&
             eval < kStaticCutoffLimit)
             return eval;
 
-        // Pass: when even a free move for the opponent leaves us above beta.
-        if (!Pv && !verifying && eval >= beta && ss->staticEval >= beta - 33 * depth + 299 - 55 * improving &&
+        if (!Pv && !verifying && eval >= beta &&
+            ss->staticEval >= beta - kPassMarginPerDepth * depth + kPassMarginBase - kPassImprovingCut * improving &&
             !opponentMustDefend(pos)) {
-            ss->currentMove = kPassMove;
-            ss->pairRow = nullptr;
-            makeNullMove(pos);
-            const int reduction = (67 * depth + 823) / 256 + std::min((eval - beta) / 188, 3);
-            const int nullDepth = depth - reduction;
-            Value nullValue = nullDepth < 1
-                                  ? -standPat(thread, ss + 1, 1 - beta, 0)
-                                  : -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -beta, 1 - beta, nullDepth, true);
-            undoNullMove(pos);
-            if (nullValue >= beta) {
-                if (nullValue >= kValueProven) nullValue = beta;
-                if (depth <= 11 && std::abs(beta) < kStaticCutoffLimit) return nullValue;
-                const Value verified = nullDepth < 1
-                                           ? standPat(thread, ss, beta, 0)
-                                           : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
-                if (verified >= beta) return nullValue;
-            }
+            if (const std::optional<Value> v = passHolds(eval)) return v;
             improving = isImproving(ss);
         }
 
         // Internal deepening: find a move to search first.
-        if (Pv && depth >= 6 && (ttMove & kPlainMoveMask) == 0) {
-            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, 3 * depth / 4 - 2, verifying);
+        if (Pv && depth >= kInternalDeepeningMinDepth && (ttMove & kPlainMoveMask) == 0) {
+            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
             const TTProbe again = transpositionTable.probe(key);
             slot = &again.slot;
             found = again.found;
             ttMove = found ? again.entry.move : 0;
             improving = isImproving(ss);
         }
+        return std::nullopt;
     }
 
-    // Move loop.
-    MovePicker picker(thread, ttMove, ss, inDanger);
-    Value bestValue = -kValueInfinite;
-    Value value = -kValueInfinite;
-    Move bestMove = 0;
-    int moveCount = 0;
-    Move tried[kMaxTriedMoves];
-    int triedCount = 0;
-    bool skipQuietMoves = false;
-    const Value singularBeta = std::max(ttValue - 2 * depth, -kValueWin);
-    const int singularDepth = depth / 2;
-    const Color mover = pos.xToMove ? Color::X : Color::O;
-    Move childPv[Pv ? kPvCapacity : 1];
+    // The move loop; returns a value only when the search is stopped.
+    std::optional<Value> searchMoves() {
+        MovePicker picker(thread, ttMove, ss, inDanger);
+        const Color mover = pos.xToMove ? Color::X : Color::O;
+        bool skipQuietMoves = false;
+        while (const Move m = picker.next(skipQuietMoves)) {
+            if (excluding && sameMove(m, excluded)) continue;
+            if (root && !isRootCandidate(thread, m)) continue;
 
-    while (const Move m = picker.next(skipQuietMoves)) {
-        if (excluding && sameMove(m, excluded)) continue;
-        if (root && !isRootCandidate(thread, m)) continue;
+            ++moveCount;
+            ss->moveCount = moveCount;
+            (ss + 1)->pv = nullptr;
+            MoveInLoop move{m, cellClassOf(pos, moveSquare(m), mover), orderingIndex(m)};
+            move.beyondMoveLimit = moveCount >= pruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
+            move.reduction = reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
+                                       [std::min(moveCount, kReductionMoveCounts - 1)];
+            move.newDepth = extendedDepth(move);
 
-        ++moveCount;
-        ss->moveCount = moveCount;
-        (ss + 1)->pv = nullptr;
-        const int cls = cellClassOf(pos, moveSquare(m), mover);
-        const int i = orderingIndex(m);
-        const bool beyondMoveLimit = moveCount >= pruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
-        const int reduction = reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
-                                        [std::min(moveCount, kReductionMoveCounts - 1)];
-
-        // Extensions: a move that makes a four-three or better keeps the
-        // depth; the table move is extended when it is singular.
-        int newDepth = depth - 1;
-        const bool keepsDepth =
-            Pv ? cls >= ClassFourThree : cls >= ClassFourThree && sameMove(m, ttMove) && !beyondMoveLimit;
-        if (keepsDepth) {
-            newDepth = depth;
-        } else if (!root && depth > 7 && std::abs(ttValue) <= kValueWin - 1 && sameMove(m, ttMove) && !excluding &&
-                   singularCandidate(slot->load(), depth)) {
-            ss->excludedMove = m;
-            const Value v = alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth, true);
-            ss->excludedMove = 0;
-            if (v < singularBeta) ++newDepth;
-        }
-
-        // Pruning, once a move has given a value that is not a proven loss.
-        if (!root && bestValue > -kValueProven) {
-            const bool quietish = cls <= ClassThree || !inDanger;
-            if (quietish) {
-                if (beyondMoveLimit) {
-                    skipQuietMoves = true;
-                    continue;
-                }
-                const int reducedDepth = newDepth - reduction;
-                if (reducedDepth <= 6) {
-                    if (ss->staticEval + 512 * std::max(reducedDepth, 0) - 16 <= alpha) continue;
-                    const std::int16_t* r1 = pairRowOf(ss - 1);
-                    const std::int16_t* r2 = pairRowOf(ss - 2);
-                    if (!((r1 && r1[i] >= 0) || (r2 && r2[i] >= 0))) continue;
-                }
-            } else if (depth <= 6) {
-                const int margin = 212 * depth * depth;
-                const int t = ss->staticEval == kValueNone ? -margin : ss->staticEval + 128 - margin - alpha;
-                if (t < 0) continue;
+            if (!root && bestValue > -kValueProven) {
+                const Pruning pruning = pruningOf(move);
+                if (pruning == Pruning::QuietMovesEnd) skipQuietMoves = true;
+                if (pruning != Pruning::Search) continue;
             }
+
+            const Value value = searchMove(move);
+            if (stopRequested()) return 0;
+            if (root) recordRootMove(m, value);
+            if (takeValue(m, value)) break;
+        }
+        return std::nullopt;
+    }
+
+    // The node's value, the ordering statistics it teaches and its table entry.
+    Value finish() {
+        if (moveCount == 0) {
+            if (excluding) return alpha;
+            bestValue = inDanger ? ply - kValueWin : 0;
         }
 
-        __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
-        ss->currentMove = m;
-        ss->pairRow = thread.pairHistory[i];
-        makeMove(pos, m);
+        const bool previousIsReal = isRealMove((ss - 1)->currentMove);
+        if (bestMove) {
+            updateOrderingStats(thread, ss, bestMove, tried, triedCount, depthBonus(depth));
+            if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
+        } else if (moveCount > 0 && depth >= kFailLowRewardMinDepth && previousIsReal) {
+            updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
+        }
 
-        // Late moves first get a reduced null-window search.
+        if (!excluding) {
+            const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
+            transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset,
+                                    bestMove, ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+        }
+        return bestValue;
+    }
+
+private:
+    static constexpr bool Pv = Kind == NodeKind::Pv;
+    static constexpr int kind = static_cast<int>(Kind);
+
+    // A move of the loop and what the loop has worked out about it.
+    struct MoveInLoop {
+        Move move;
+        int cls;  // the cell class the move makes for the mover
+        int index;  // its index in the ordering tables
+        bool beyondMoveLimit = false;
+        int reduction = 0;
+        int newDepth = 0;
+    };
+
+    enum class Pruning { Search, Skip, QuietMovesEnd };
+
+    // Pass: when even a free move for the opponent leaves us above beta, the
+    // node's value (checked by a search of the node itself beyond
+    // kPassUncheckedMaxDepth).
+    std::optional<Value> passHolds(Value eval) {
+        ss->currentMove = kPassMove;
+        ss->pairRow = nullptr;
+        makeNullMove(pos);
+        const int reduction = (kPassReductionPerDepth * depth + kPassReductionBase) / 256 +
+                              std::min((eval - beta) / kPassReductionEvalDivisor, kPassReductionEvalMax);
+        const int nullDepth = depth - reduction;
+        Value nullValue = nullDepth < 1
+                              ? -standPat(thread, ss + 1, 1 - beta, 0)
+                              : -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -beta, 1 - beta, nullDepth, true);
+        undoNullMove(pos);
+        if (nullValue < beta) return std::nullopt;
+        if (nullValue >= kValueProven) nullValue = beta;
+        if (depth <= kPassUncheckedMaxDepth && std::abs(beta) < kStaticCutoffLimit) return nullValue;
+        const Value verified = nullDepth < 1 ? standPat(thread, ss, beta, 0)
+                                             : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
+        if (verified >= beta) return nullValue;
+        return std::nullopt;
+    }
+
+    // Extensions: a move that makes a four-three or better keeps the depth;
+    // the table move is extended when it is singular.
+    int extendedDepth(const MoveInLoop& move) {
+        const bool isTableMove = sameMove(move.move, ttMove);
+        const bool keepsDepth =
+            Pv ? move.cls >= ClassFourThree : move.cls >= ClassFourThree && isTableMove && !move.beyondMoveLimit;
+        if (keepsDepth) return depth;
+        if (!root && depth > kSingularMinDepth && std::abs(ttValue) <= kValueWin - 1 && isTableMove && !excluding &&
+            singularCandidate(slot->load(), depth)) {
+            const Value singularBeta = std::max(ttValue - kSingularMarginPerDepth * depth, -kValueWin);
+            ss->excludedMove = move.move;
+            const Value v =
+                alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth(depth), true);
+            ss->excludedMove = 0;
+            if (v < singularBeta) return depth;
+        }
+        return depth - 1;
+    }
+
+    // Pruning, once a move has given a value that is not a proven loss:
+    // quiet moves past the move count, futile quiet moves, threat moves far
+    // below alpha when not defending.
+    Pruning pruningOf(const MoveInLoop& move) const {
+        const bool quietish = move.cls <= ClassThree || !inDanger;
+        if (quietish) {
+            if (move.beyondMoveLimit) return Pruning::QuietMovesEnd;
+            const int reducedDepth = move.newDepth - move.reduction;
+            if (reducedDepth <= kFutilityMaxDepth) {
+                if (ss->staticEval + kFutilityMarginPerDepth * std::max(reducedDepth, 0) - kFutilityOffset <= alpha)
+                    return Pruning::Skip;
+                const std::int16_t* r1 = pairRowOf(ss - 1);
+                const std::int16_t* r2 = pairRowOf(ss - 2);
+                if (!((r1 && r1[move.index] >= 0) || (r2 && r2[move.index] >= 0))) return Pruning::Skip;
+            }
+        } else if (depth <= kThreatPruningMaxDepth) {
+            const int margin = kThreatPruningPerDepthSquared * depth * depth;
+            const int t = ss->staticEval == kValueNone ? -margin : ss->staticEval + kThreatPruningOffset - margin - alpha;
+            if (t < 0) return Pruning::Skip;
+        }
+        return Pruning::Search;
+    }
+
+    // Plays the move and searches it: late moves first with a reduced null
+    // window, then at full depth when that beat alpha, and at PV nodes with
+    // the full window for the first move and every move that beat alpha.
+    Value searchMove(const MoveInLoop& move) {
+        const int i = move.index;
+        const int newDepth = move.newDepth;
+        __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
+        ss->currentMove = move.move;
+        ss->pairRow = thread.pairHistory[i];
+        makeMove(pos, move.move);
+
+        Value value = -kValueInfinite;
         bool fullDepthNullWindow;
-        if (depth >= 3 && moveCount >= 2) {
-            int r = reduction - ((ss - 1)->moveCount > 17 ? 1 : 0);
-            const int hs = thread.history[i] - 4150 + pairScore(pairRowOf(ss - 1), i) +
+        if (depth >= kReducedSearchMinDepth && moveCount >= kReducedSearchMinMoveCount) {
+            int r = move.reduction - ((ss - 1)->moveCount > kBusyParentMoveCount ? 1 : 0);
+            const int hs = thread.history[i] - kHistoryReductionOffset + pairScore(pairRowOf(ss - 1), i) +
                            pairScore(pairRowOf(ss - 2), i) + pairScore(pairRowOf(ss - 4), i);
             ss->historyScore = hs;
             if (hs >= 0) {
@@ -271,7 +355,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
             } else {
                 if ((ss - 1)->historyScore >= 0) ++r;
             }
-            r -= hs / 9950;
+            r -= hs / kHistoryReductionDivisor;
             r = std::max(r, 0);
             const int d = std::max(newDepth - r, 1);
             value = -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, d, false);
@@ -282,34 +366,38 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
 
         if (fullDepthNullWindow) {
             value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, newDepth, false)
-                    : cls <= ClassThree ? -standPat(thread, ss + 1, -alpha, 0)
-                                        : -forcedReply(thread, ss + 1, -(alpha + 1), -alpha, 0);
+                    : move.cls <= ClassThree ? -standPat(thread, ss + 1, -alpha, 0)
+                                             : -forcedReply(thread, ss + 1, -(alpha + 1), -alpha, 0);
         }
 
-        // Full window for the first move and for every move that beat alpha.
         if (Pv && (moveCount == 1 || (value > alpha && (root || value < beta)))) {
             childPv[0] = 0;
             (ss + 1)->pv = childPv;
-            value = newDepth > 0        ? -alphaBeta<NodeKind::Pv>(thread, ss + 1, -beta, -alpha, newDepth, false)
-                    : cls <= ClassThree ? -standPatPv(thread, ss + 1, -alpha, 0)
-                                        : -forcedReplyPv(thread, ss + 1, -beta, -alpha, 0);
+            value = newDepth > 0             ? -alphaBeta<NodeKind::Pv>(thread, ss + 1, -beta, -alpha, newDepth, false)
+                    : move.cls <= ClassThree ? -standPatPv(thread, ss + 1, -alpha, 0)
+                                             : -forcedReplyPv(thread, ss + 1, -beta, -alpha, 0);
         }
 
-        undoMove(pos, moveSquare(m));
-        if (stopRequested()) return 0;
+        undoMove(pos, moveSquare(move.move));
+        return value;
+    }
 
-        if (root) {
-            RootMove& rootMove = rootMoveOf(thread, m);
-            if (moveCount == 1 || value > alpha) {
-                rootMove.score = value;
-                rootMove.pv.assign(1, m);
-                for (const Move* child = (ss + 1)->pv; child && *child; ++child) rootMove.pv.push_back(*child);
-                if (moveCount > 1 && thread.index == 0) static_cast<MainSearchThread&>(thread).bestMoveShifts += 1;
-            } else {
-                rootMove.score = -kValueInfinite;
-            }
+    // A root move's score and line: the first move and every move that beats
+    // alpha keep theirs, the others fall to the bottom.
+    void recordRootMove(Move m, Value value) {
+        RootMove& rootMove = rootMoveOf(thread, m);
+        if (moveCount == 1 || value > alpha) {
+            rootMove.score = value;
+            rootMove.pv.assign(1, m);
+            for (const Move* child = (ss + 1)->pv; child && *child; ++child) rootMove.pv.push_back(*child);
+            if (moveCount > 1 && thread.index == 0) static_cast<MainSearchThread&>(thread).bestMoveShifts += 1;
+        } else {
+            rootMove.score = -kValueInfinite;
         }
+    }
 
+    // The best value and line so far; true when the move cuts off.
+    bool takeValue(Move m, Value value) {
         if (value > bestValue) {
             bestValue = value;
             if (value > alpha) {
@@ -317,35 +405,59 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
                 bestMove = m;
                 if (value >= beta) {
                     ss->historyScore = std::max(ss->historyScore, 0);
-                    break;
+                    return true;
                 }
                 alpha = value;
-                continue;
+                return false;
             }
             if (Pv && !root && value == alpha) writePv(ss->pv, m, (ss + 1)->pv);
         }
         if (triedCount < kMaxTriedMoves) tried[triedCount++] = m;
+        return false;
     }
 
-    if (moveCount == 0) {
-        if (excluding) return alpha;
-        bestValue = inDanger ? ply - kValueWin : 0;
-    }
+    SearchThread& thread;
+    Position& pos;
+    SearchStackEntry* const ss;
+    Value alpha;
+    Value beta;
+    const int depth;
+    const bool verifying;
+    const int ply;
+    const bool root;
 
-    const bool previousIsReal = isRealMove((ss - 1)->currentMove);
-    if (bestMove) {
-        updateOrderingStats(thread, ss, bestMove, tried, triedCount, depthBonus(depth));
-        if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
-    } else if (moveCount > 0 && depth >= 4 && previousIsReal) {
-        updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
-    }
+    Move excluded = 0;
+    bool excluding = false;
 
-    if (!excluding) {
-        const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-        transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset, bestMove,
-                                ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
-    }
-    return bestValue;
+    std::uint64_t key = 0;
+    TTSlot* slot = nullptr;
+    TTEntry entry{};
+    bool found = false;
+    Value ttValue = kValueNone;
+    Move ttMove = 0;
+
+    bool inDanger = false;
+    bool improving = true;
+
+    Value bestValue = -kValueInfinite;
+    Move bestMove = 0;
+    int moveCount = 0;
+    Move tried[kMaxTriedMoves];
+    int triedCount = 0;
+    Move childPv[Pv ? kPvCapacity : 1];
+};
+
+}  // namespace
+
+template <NodeKind Kind>
+Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
+    Node<Kind> node(thread, ss, alpha, beta, depth, verifying);
+    if (const std::optional<Value> v = node.enter()) return *v;
+    if (const std::optional<Value> v = node.probeTable()) return *v;
+    if (const std::optional<Value> v = node.provenByCounters()) return *v;
+    if (const std::optional<Value> v = node.evaluateAndPrune()) return *v;
+    if (const std::optional<Value> v = node.searchMoves()) return *v;
+    return node.finish();
 }
 
 template Value alphaBeta<NodeKind::NonPv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);

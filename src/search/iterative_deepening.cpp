@@ -10,6 +10,7 @@
 #include "engine/time_manager.h"
 #include "search/alpha_beta.h"
 #include "search/move_ordering.h"
+#include "search/search_parameters.h"
 #include "search/search_stack.h"
 
 namespace morrow {
@@ -17,8 +18,6 @@ namespace morrow {
 namespace {
 
 constexpr int kMaxIterationDepth = 127;
-constexpr Value kAspirationDelta = 17;
-constexpr std::int32_t kBaseEvaluationBias = 42;
 
 // Helper threads skip some depths so that the pool spreads over more of
 // them: thread i skips when (depth + phase) / size is odd.
@@ -27,7 +26,9 @@ constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 
 
 // The evaluation leans towards the score the previous iteration found, so
 // that the aspiration window sees a steadier evaluation.
-std::int32_t centredBias(Value previous) { return kBaseEvaluationBias + 88 * previous / (std::abs(previous) + 200); }
+std::int32_t centredBias(Value previous) {
+    return kBaseEvaluationBias + kCentredBiasScale * previous / (std::abs(previous) + kCentredBiasHalfScore);
+}
 
 bool byScoreThenPrevious(const RootMove& a, const RootMove& b) {
     return a.score != b.score ? a.score > b.score : a.previousScore > b.previousScore;
@@ -97,7 +98,7 @@ void SearchThread::search() {
             Value delta = kAspirationDelta;
             alpha = -kValueInfinite;
             beta = kValueInfinite;
-            if (iterationDepth >= 5) {
+            if (iterationDepth >= kAspirationMinDepth) {
                 const Value previous = rootMoves[lineIndex].previousScore;
                 alpha = std::max(previous - delta, -kValueInfinite);
                 beta = std::min(previous + delta, kValueInfinite);
@@ -124,7 +125,7 @@ void SearchThread::search() {
                 } else {
                     break;
                 }
-                delta += delta / 4 + 5;
+                delta += delta / kAspirationGrowthDivisor + kAspirationGrowthStep;
             }
             std::stable_sort(rootMoves.begin(), rootMoves.begin() + lineIndex + 1, byScoreThenPrevious);
         }

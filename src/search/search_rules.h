@@ -7,15 +7,9 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "engine/transposition_table.h"
+#include "search/search_parameters.h"
 
 namespace morrow {
-
-// A static evaluation after a pass: the evaluation before it, seen from the
-// other side, less this tempo the pass gave away.
-inline constexpr Value kPassEvalBase = 352;
-
-// Static-value cut-offs only happen below this size.
-inline constexpr Value kStaticCutoffLimit = 10000;
 
 // Score at ply of a quickResult answer n (n > 0: the side to move wins in n
 // plies, n < 0: it loses): a five made at the next ply from the root scores

@@ -11,11 +11,6 @@ int pruneMoveCounts[2][kPruneDepths];
 
 namespace {
 
-constexpr int kPruneMoveCounts[2][kPruneDepths] = {
-    {0, 1, 2, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 15, 16, 18},
-    {1, 1, 3, 4, 6, 9, 11, 14, 17, 20, 23, 27, 30, 34, 38, 42},
-};
-
 // Nearest integer, halves away from zero; the offset is the largest double
 // below one half, so that values just under a half round down.
 int roundHalfAway(double x) {
@@ -25,13 +20,13 @@ int roundHalfAway(double x) {
 }  // namespace
 
 void buildSearchTables(int caution) {
-    const double factor = 1.0 / (caution * -0.8266666666666667 + 3.973333333333333);
+    const double factor = 1.0 / (caution * -kReductionCautionStep + kReductionDivisorBase);
     for (int d = 1; d < kReductionDepths; ++d) {
         for (int m = 2; m < kReductionMoveCounts; ++m) {
             const int v = roundHalfAway(std::log(m) * (std::log(d) * factor));
-            reductions[0][0][d][m] = v + 1;
+            reductions[0][0][d][m] = v + kNotImprovingExtraReduction;
             reductions[0][1][d][m] = v;
-            reductions[1][0][d][m] = reductions[1][1][d][m] = std::max(v - 2, 0);
+            reductions[1][0][d][m] = reductions[1][1][d][m] = std::max(v - kPvReductionCut, 0);
         }
         reductions[0][0][d][1] = 1;
         reductions[0][1][d][1] = reductions[1][0][d][1] = reductions[1][1][d][1] = 0;

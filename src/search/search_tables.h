@@ -2,11 +2,12 @@
 // search. Written only by buildSearchTables(), read without locks.
 #pragma once
 
+#include "search/search_parameters.h"
+
 namespace morrow {
 
 inline constexpr int kReductionDepths = 64;      // index min(depth, 63)
 inline constexpr int kReductionMoveCounts = 64;  // index min(moveCount, 63)
-inline constexpr int kPruneDepths = 16;          // index min(depth, 15)
 inline constexpr int kDefaultCaution = 2;
 
 // [kind: 0 non-PV, 1 PV][improving][depth][moveCount]

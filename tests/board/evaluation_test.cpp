@@ -58,8 +58,8 @@ TEST_P(Evaluation, WeighsClassCountersForBothSides) {
         Value theirs;  // one square of the class for the other side
     };
     const Case cases[] = {
-        {ClassThreeCombo, 131, -31}, {ClassThree, 89, -21},        {ClassFour, 105, -25},
-        {ClassFourPlus, 147, -35},   {ClassDoubleThree, 173, -41}, {ClassFourThree, 189, -45},
+        {ClassThreeCombo, 213, -177}, {ClassThree, 163, -26},         {ClassFour, 131, -90},
+        {ClassFourPlus, 322, -390},   {ClassDoubleThree, 1699, 69},   {ClassFourThree, 210, -1164},
         {ClassWinningFour, 201, -48}, {ClassFive, 302, -72},
     };
     for (const Case& c : cases) {

@@ -83,8 +83,8 @@ TEST(Evaluation, CentreStoneOnOpenBoard) {
         Move move;
         int evalSum;
     };
-    // 806 bonus + 7 x 4 directions x 142 (the weight of an all-empty window).
-    for (const Case& c : {Case{moveX(7, 7), 4782}, Case{moveO(7, 7), -4782}}) {
+    // 806 bonus + 5 (kPositionalWeight) x 4 directions x 142 (the weight of an all-empty window).
+    for (const Case& c : {Case{moveX(7, 7), 3646}, Case{moveO(7, 7), -3646}}) {
         auto pos = newPosition(15, 15);
         makeMove(*pos, c.move);
         EXPECT_EQ(currentState(*pos).evalSum, c.evalSum);

@@ -214,6 +214,7 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
     settings.game.time.depth = 2;
     settings.games = 2;
     settings.recordPath = folder.file("games.tsv");
+    settings.dataPath = folder.file("positions.tsv");
     testing::internal::CaptureStdout();
     ASSERT_EQ(runMatch(settings), 0);
     const std::string output = testing::internal::GetCapturedStdout();
@@ -245,6 +246,18 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
         }
     }
     EXPECT_NE(games[0][2], games[1][2]);  // colours swapped
+
+    // Training data: a line per move of the games, each with the engine's score.
+    std::ifstream data(settings.dataPath);
+    std::size_t moves = 0, positions = 0;
+    for (const std::vector<std::string>& game : games) moves += parseOpening(game[4])->size();
+    for (std::string line; std::getline(data, line);) {
+        if (line.starts_with("#")) continue;
+        ++positions;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+        EXPECT_EQ(line.find("\t?\t"), std::string::npos) << "a move without the engine's score: " << line;
+    }
+    EXPECT_EQ(positions, moves);
 }
 
 }  // namespace

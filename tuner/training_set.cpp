@@ -1,0 +1,112 @@
+#include "tuner/training_set.h"
+
+#include <charconv>
+#include <memory>
+#include <string_view>
+
+#include "board/board_tables.h"
+#include "board/evaluation.h"
+#include "match/openings.h"
+
+namespace morrow::tuner {
+
+namespace {
+
+std::vector<std::string_view> tabFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+template <typename Number>
+std::optional<Number> numberOf(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<Rule> ruleOf(int infoRule) {
+    if (infoRule & 4) return Rule::Renju;
+    if (infoRule == 0 || infoRule == 1) return infoRule == 1 ? Rule::ExactFive : Rule::Freestyle;
+    return std::nullopt;
+}
+
+class LineReader {
+public:
+    LineReader() : pos_(std::make_unique<Position>()) { initBoardTables(); }
+
+    // Reads one position line into the set; the reason it cannot, if any.
+    std::string read(std::string_view line, TrainingSet& set) {
+        const std::vector<std::string_view> fields = tabFields(line);
+        if (fields.size() != 6) return "expected 6 tab-separated fields";
+        const std::optional<int> size = numberOf<int>(fields[0]);
+        const std::optional<int> infoRule = numberOf<int>(fields[1]);
+        const std::optional<match::Opening> stones = match::parseOpening(fields[2]);
+        const std::optional<double> result = numberOf<double>(fields[5]);
+        if (!size || *size < 5 || *size > kMaxBoardSize) return "a board size from 5 to 20";
+        const std::optional<Rule> rule = infoRule ? ruleOf(*infoRule) : std::nullopt;
+        if (!rule) return "a rule 0, 1 or 4";
+        if (!stones || !match::fitsBoard(*stones, *size)) return "stones x,y on the board, each square once";
+        if (!result || !(*result == 0 || *result == 0.5 || *result == 1)) return "a result 1, 0 or 0.5";
+
+        ++set.lines;
+        if (stones->size() != previousStones_ + 1) ++set.games;
+        previousStones_ = stones->size();
+
+        Position& pos = *pos_;
+        pos.rule = *rule;
+        resetPosition(pos, *size);
+        std::int32_t squareBonusSum = 0;
+        for (std::size_t i = 0; i < stones->size(); ++i) {
+            const Square sq = makeSquare((*stones)[i].x, (*stones)[i].y);
+            const bool black = i % 2 == 0;
+            makeMove(pos, makeMoveWord(sq, black ? Color::X : Color::O));
+            squareBonusSum += black ? pos.squareBonus[sq] : -pos.squareBonus[sq];
+        }
+        if (quickResult(pos) != 0) {
+            ++set.decided;
+            return {};
+        }
+        if (mustDefend(pos)) {
+            ++set.defending;
+            return {};
+        }
+        TrainingPosition position;
+        position.features = featuresOf(pos, squareBonusSum);
+        position.result = *result;
+        // The printed score is the engine's value / 4.
+        if (const std::optional<int> printed = numberOf<int>(fields[4])) position.score = 4.0 * *printed;
+        position.game = set.games;
+        set.positions.push_back(position);
+        return {};
+    }
+
+private:
+    std::unique_ptr<Position> pos_;
+    std::size_t previousStones_ = 0;
+};
+
+}  // namespace
+
+void readTrainingSet(std::istream& in, TrainingSet& set) {
+    LineReader reader;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string problem = reader.read(line, set);
+        if (!problem.empty()) {
+            set.error = "line " + std::to_string(number) + ": " + problem;
+            return;
+        }
+    }
+}
+
+}  // namespace morrow::tuner
