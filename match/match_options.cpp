@@ -13,7 +13,7 @@ const char* const kUsage =
     "      --games N           games to play (default: every opening twice); game 2k and 2k+1 play\n"
     "                          opening k, the first engine black in the first of them\n"
     "      --size N            board size, 5 to 20 (default 15)\n"
-    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1)\n"
+    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1), 4 renju\n"
     "      --game-ms N         each side's time per game, 0 for none (default 10000)\n"
     "      --move-ms N         time per move (default 1000)\n"
     "      --increment-ms N    added after each move (default 0)\n"
