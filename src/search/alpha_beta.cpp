@@ -290,12 +290,12 @@ private:
         return std::nullopt;
     }
 
-    // Extensions: a move that makes a four-three or better keeps the depth;
-    // the table move is extended when it is singular.
+    // Extensions: a move that makes a four-three or better keeps the depth
+    // (at non-PV nodes unless it lies past the move limit); the table move is
+    // extended when it is singular.
     int extendedDepth(const MoveInLoop& move) {
         const bool isTableMove = sameMove(move.move, ttMove);
-        const bool keepsDepth =
-            Pv ? move.cls >= ClassFourThree : move.cls >= ClassFourThree && isTableMove && !move.beyondMoveLimit;
+        const bool keepsDepth = move.cls >= ClassFourThree && (Pv || !move.beyondMoveLimit);
         if (keepsDepth) return depth;
         if (!root && depth > kSingularMinDepth && std::abs(ttValue) <= kValueWin - 1 && isTableMove && !excluding &&
             singularCandidate(slot->load(), depth)) {

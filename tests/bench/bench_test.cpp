@@ -22,7 +22,7 @@ namespace {
 // together with the "bench nodes" line of the README.
 constexpr std::size_t kSlicePositions = 3;
 constexpr BenchLimit kSliceLimit{"depth", "10"};
-constexpr std::uint64_t kSliceNodes = 39175;
+constexpr std::uint64_t kSliceNodes = 42958;
 
 int countStones(std::string_view diagram, char stone) {
     int count = 0;
