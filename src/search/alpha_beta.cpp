@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
+#include <limits>
 
 #include "board/evaluation.h"
 #include "engine/search_limits.h"
@@ -19,6 +19,11 @@
 namespace morrow {
 
 namespace {
+
+// What a phase of a node returns when it has not settled the node's value
+// (a plain value rather than an optional keeps the result in a register).
+// No value of the search comes near it.
+constexpr Value kUnsettled = std::numeric_limits<Value>::min();
 
 // Moves that cut off are rewarded and the moves tried before them punished;
 // only this many tried moves are remembered.
@@ -70,7 +75,7 @@ bool singularCandidate(const TTEntry& now, int depth) {
 // One node of the alpha-beta search, in the phases alphaBeta() runs one
 // after the other: entry, table probe, quick result, static evaluation with
 // the pruning before any move, the move loop, and the result with its
-// storing. A phase that settles the node returns its value.
+// storing. A phase that settles the node returns its value, else kUnsettled.
 template <NodeKind Kind>
 class Node {
 public:
@@ -87,7 +92,7 @@ public:
 
     // Entry: the time check, the stop, the board and ply limits and the mate
     // distance; then the stack entries this node hands down are cleared.
-    std::optional<Value> enter() {
+    Value enter() {
         ss->moveCount = 0;
         if (thread.index == 0) checkTime(threadPool, searchLimits, timeManager);
         if constexpr (Pv) thread.deepestPly = std::max(thread.deepestPly, ply);
@@ -106,12 +111,12 @@ public:
         (root ? ss + 4 : ss + 2)->historyScore = 0;
         excluded = ss->excludedMove;
         excluding = (excluded & kPlainMoveMask) != 0;
-        return std::nullopt;
+        return kUnsettled;
     }
 
     // Transposition table: the table move, and at non-PV nodes the stored
     // value when it is deep enough and bounds the window on the right side.
-    std::optional<Value> probeTable() {
+    Value probeTable() {
         key = positionKey(pos);
         const TTProbe probe = transpositionTable.probe(key);
         slot = &probe.slot;
@@ -135,14 +140,14 @@ public:
             }
             return ttValue;
         }
-        return std::nullopt;
+        return kUnsettled;
     }
 
     // Quick result: a win or loss the class counters prove.
-    std::optional<Value> provenByCounters() {
-        if (root) return std::nullopt;
+    Value provenByCounters() {
+        if (root) return kUnsettled;
         const int n = quickResult(pos);
-        if (n == 0) return std::nullopt;
+        if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
         transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
                                 kValueNone, SaveRule::Always);
@@ -152,11 +157,11 @@ public:
     // Static evaluation, and what it allows before any move is searched: the
     // static cut-off, the pass, and internal deepening for a table move.
     // A side that must defend gets none of them.
-    std::optional<Value> evaluateAndPrune() {
+    Value evaluateAndPrune() {
         inDanger = mustDefend(pos);
         if (inDanger) {
             ss->staticEval = kValueNone;
-            return std::nullopt;
+            return kUnsettled;
         }
         Value eval;
         if (found) {
@@ -180,7 +185,7 @@ public:
         if (!Pv && !verifying && eval >= beta &&
             ss->staticEval >= beta - kPassMarginPerDepth * depth + kPassMarginBase - kPassImprovingCut * improving &&
             !opponentMustDefend(pos)) {
-            if (const std::optional<Value> v = passHolds(eval)) return v;
+            if (const Value v = passHolds(eval); v != kUnsettled) return v;
             improving = isImproving(ss);
         }
 
@@ -193,11 +198,11 @@ public:
             ttMove = found ? again.entry.move : 0;
             improving = isImproving(ss);
         }
-        return std::nullopt;
+        return kUnsettled;
     }
 
-    // The move loop; returns a value only when the search is stopped.
-    std::optional<Value> searchMoves() {
+    // The move loop; returns a settled value only when the search is stopped.
+    Value searchMoves() {
         MovePicker picker(thread, ttMove, ss, inDanger);
         const Color mover = pos.xToMove ? Color::X : Color::O;
         bool skipQuietMoves = false;
@@ -225,7 +230,7 @@ public:
             if (root) recordRootMove(m, value);
             if (takeValue(m, value)) break;
         }
-        return std::nullopt;
+        return kUnsettled;
     }
 
     // The node's value, the ordering statistics it teaches and its table entry.
@@ -270,7 +275,7 @@ private:
     // Pass: when even a free move for the opponent leaves us above beta, the
     // node's value (checked by a search of the node itself beyond
     // kPassUncheckedMaxDepth).
-    std::optional<Value> passHolds(Value eval) {
+    Value passHolds(Value eval) {
         ss->currentMove = kPassMove;
         ss->pairRow = nullptr;
         makeNullMove(pos);
@@ -281,13 +286,13 @@ private:
                               ? -standPat(thread, ss + 1, 1 - beta, 0)
                               : -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -beta, 1 - beta, nullDepth, true);
         undoNullMove(pos);
-        if (nullValue < beta) return std::nullopt;
+        if (nullValue < beta) return kUnsettled;
         if (nullValue >= kValueProven) nullValue = beta;
         if (depth <= kPassUncheckedMaxDepth && std::abs(beta) < kStaticCutoffLimit) return nullValue;
         const Value verified = nullDepth < 1 ? standPat(thread, ss, beta, 0)
                                              : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
         if (verified >= beta) return nullValue;
-        return std::nullopt;
+        return kUnsettled;
     }
 
     // Extensions: a move that makes a four-three or better keeps the depth
@@ -452,11 +457,11 @@ private:
 template <NodeKind Kind>
 Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
     Node<Kind> node(thread, ss, alpha, beta, depth, verifying);
-    if (const std::optional<Value> v = node.enter()) return *v;
-    if (const std::optional<Value> v = node.probeTable()) return *v;
-    if (const std::optional<Value> v = node.provenByCounters()) return *v;
-    if (const std::optional<Value> v = node.evaluateAndPrune()) return *v;
-    if (const std::optional<Value> v = node.searchMoves()) return *v;
+    if (const Value v = node.enter(); v != kUnsettled) return v;
+    if (const Value v = node.probeTable(); v != kUnsettled) return v;
+    if (const Value v = node.provenByCounters(); v != kUnsettled) return v;
+    if (const Value v = node.evaluateAndPrune(); v != kUnsettled) return v;
+    if (const Value v = node.searchMoves(); v != kUnsettled) return v;
     return node.finish();
 }
 
