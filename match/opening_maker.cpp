@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -22,27 +21,6 @@ namespace {
 // Draws without a new shape before the maker gives up: the settings leave
 // too few openings.
 constexpr int kMostFruitlessDraws = 1000000;
-
-// A random opening: stones of both colours in turn, each within the radius
-// of the centre and, after the first, within two squares of a stone already
-// placed, so that the stones form a group as real openings do.
-Opening randomOpening(std::mt19937& random, const OpeningMakerSettings& settings) {
-    auto draw = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const int centre = settings.size / 2;
-    const int stones = draw(settings.fewestStones, settings.mostStones);
-    Opening opening;
-    while (static_cast<int>(opening.size()) < stones) {
-        const Point p{centre + draw(-settings.radius, settings.radius), centre + draw(-settings.radius, settings.radius)};
-        bool taken = false;
-        bool near = opening.empty();
-        for (const Point& q : opening) {
-            taken = taken || q == p;
-            near = near || (std::abs(q.x - p.x) <= 2 && std::abs(q.y - p.y) <= 2);
-        }
-        if (!taken && near) opening.push_back(p);
-    }
-    return opening;
-}
 
 class OpeningMaker {
 public:
@@ -76,7 +54,8 @@ private:
         std::lock_guard lock(mutex_);
         for (int draws = 0; draws < kMostFruitlessDraws; ++draws) {
             if (stop_ || static_cast<int>(kept_) >= settings_.count) return std::nullopt;
-            Opening opening = randomOpening(random_, settings_);
+            Opening opening = randomOpening(random_, settings_.size, settings_.fewestStones, settings_.mostStones,
+                                                settings_.radius);
             if (hasThreat(opening)) {
                 ++threats_;
             } else if (!shapes_.insert(shapeKey(opening)).second) {

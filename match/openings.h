@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <cstdlib>
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,29 @@ OpeningsRead readOpenings(std::istream& in);
 
 // Every stone on a size x size board and no square taken twice.
 bool fitsBoard(const Opening& opening, int size);
+
+// A random opening of fewest to most stones of both colours in turn, each
+// at most radius squares from the centre of a size x size board in x and in
+// y and, after the first, within two squares of a stone already placed, so
+// that the stones form a group as real openings do.
+template <typename Random>
+Opening randomOpening(Random& random, int size, int fewestStones, int mostStones, int radius) {
+    auto draw = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int centre = size / 2;
+    const int stones = draw(fewestStones, mostStones);
+    Opening opening;
+    while (static_cast<int>(opening.size()) < stones) {
+        const Point p{centre + draw(-radius, radius), centre + draw(-radius, radius)};
+        bool taken = false;
+        bool near = opening.empty();
+        for (const Point& q : opening) {
+            taken = taken || q == p;
+            near = near || (std::abs(q.x - p.x) <= 2 && std::abs(q.y - p.y) <= 2);
+        }
+        if (!taken && near) opening.push_back(p);
+    }
+    return opening;
+}
 
 // Some player has three or more stones within five squares of one line with
 // none of the other's stones among them: a threat that decides the opening
