@@ -1,0 +1,38 @@
+#include "selfplay/engine_search.h"
+
+#include "board/board_tables.h"
+#include "database/root_move_filter.h"
+#include "engine/thread_pool.h"
+#include "engine/transposition_table.h"
+#include "platform/clock.h"
+#include "search/root_moves.h"
+#include "search/search_tables.h"
+
+namespace morrow::selfplay {
+
+void startEngine() {
+    buildSearchTables(kDefaultCaution);
+    initBoardTables();
+    threadPool.setThreads(1, 1);
+    transpositionTable.resize(kStartupHashBytes);
+}
+
+void clearEngineMemory() { transpositionTable.clear(); }
+
+SearchOutcome searchPosition(const Position& pos, std::int64_t nodes) {
+    SearchLimits limits;
+    limits.nodeLimit = nodes;
+    limits.cellCount = static_cast<std::int32_t>(pos.width * pos.height);
+    limits.startTime = steadyClockMs();
+    // The filter without a database, as the protocol's search has it: mirror
+    // images of a move are searched once.
+    threadPool.beginSearch(pos, limits, nullptr, rootMoveFilter(nullptr), false);
+    MainSearchThread& main = threadPool.mainThread();
+    main.waitUntilIdle();
+    const RootMove& chosen = main.rootMoves.front();
+    return {chosen.pv.front(), chosen.score, main.finishedDepth};
+}
+
+std::vector<Move> rootCandidateMoves(const Position& pos) { return rootCandidates(pos); }
+
+}  // namespace morrow::selfplay
