@@ -17,8 +17,8 @@
 
 namespace morrow::selfplay {
 
-// Nodes per move by default: a 15 x 15 game takes 1 to 2 s on one thread
-// of a 2020s x86-64 core (see README, Self-play data).
+// Nodes per move by default: some 25 ms a move on one thread of the
+// machine the README's figures come from (Self-play data).
 inline constexpr std::int64_t kDefaultNodes = 40000;
 
 // Everything a game depends on besides its index (and the engine build).

@@ -1,0 +1,51 @@
+// morrow-selfplay: plays the engine against itself in-process and appends
+// the games to a games file, or exports games files as training samples
+// for the evaluation network. Run it with --help for the options.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "selfplay/selfplay_options.h"
+
+namespace {
+
+using namespace morrow::selfplay;
+
+int play(PlayRequest& request) {
+    GameSettings& game = request.run.game;
+    if (!request.openingsPath.empty()) {
+        std::ifstream file(request.openingsPath);
+        morrow::match::OpeningsRead read = morrow::match::readOpenings(file);
+        if (!file.is_open() || !read.error.empty() || read.openings.empty()) {
+            std::cerr << "selfplay: " << request.openingsPath << ": "
+                      << (!file.is_open() ? "cannot read" : read.error.empty() ? "no openings" : read.error) << "\n";
+            return 2;
+        }
+        for (const morrow::match::Opening& opening : read.openings) {
+            if (!morrow::match::fitsBoard(opening, game.size)) {
+                std::cerr << "selfplay: " << request.openingsPath << ": opening " << formatStones(opening)
+                          << " does not fit a " << game.size << " x " << game.size << " board\n";
+                return 2;
+            }
+        }
+        game.openings = std::move(read.openings);
+    }
+    return runSelfPlay(request.run, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SelfPlayRequest request = parseSelfPlayOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (std::holds_alternative<HelpRequest>(request)) {
+        std::cout << kSelfPlayUsage;
+        return 0;
+    }
+    if (const std::string* error = std::get_if<std::string>(&request)) {
+        std::cerr << "morrow-selfplay: " << *error << "\n" << kSelfPlayUsage;
+        return 2;
+    }
+    if (PlayRequest* playing = std::get_if<PlayRequest>(&request)) return play(*playing);
+    return exportSamples(std::get<ExportSettings>(request), std::cerr);
+}
