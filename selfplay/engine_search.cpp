@@ -2,10 +2,9 @@
 
 #include "board/board_tables.h"
 #include "database/root_move_filter.h"
-#include "engine/thread_pool.h"
+#include "search/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "platform/clock.h"
-#include "search/root_moves.h"
 #include "search/search_tables.h"
 
 namespace morrow::selfplay {
@@ -30,9 +29,12 @@ SearchOutcome searchPosition(const Position& pos, std::int64_t nodes) {
     MainSearchThread& main = threadPool.mainThread();
     main.waitUntilIdle();
     const RootMove& chosen = main.rootMoves.front();
-    return {chosen.pv.front(), chosen.score, main.finishedDepth};
+    SearchOutcome outcome{chosen.pv.front(), chosen.score, main.finishedDepth, {}};
+    for (const RootMove& root : main.rootMoves) {
+        if (static_cast<int>(outcome.leading.size()) == leading) break;
+        if (!root.duplicate && root.pv.front() != kNoMove) outcome.leading.push_back(root.pv.front());
+    }
+    return outcome;
 }
-
-std::vector<Move> rootCandidateMoves(const Position& pos) { return rootCandidates(pos); }
 
 }  // namespace morrow::selfplay

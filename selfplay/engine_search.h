@@ -24,12 +24,13 @@ struct SearchOutcome {
     Move best = kNoMove;  // kNoMove when the side to move has no move
     Value score = 0;      // from the side to move's point of view
     int depth = 0;        // the deepest iteration completed
+    // The root moves in the search's final order, best first, at most as
+    // many as asked for: the moves a random ply chooses among.
+    std::vector<Move> leading;
 };
 
-// Searches the position, the side to move being X, up to the node count.
-SearchOutcome searchPosition(const Position& pos, std::int64_t nodes);
-
-// The moves the root of a search on the position starts from.
-std::vector<Move> rootCandidateMoves(const Position& pos);
+// Searches the position, the side to move being X, up to the node count;
+// keeps the first `leading` root moves of the final order.
+SearchOutcome searchPosition(const Position& pos, std::int64_t nodes, int leading);
 
 }  // namespace morrow::selfplay

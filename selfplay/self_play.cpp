@@ -88,7 +88,7 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
         const std::uint8_t moverWins = mover == 0 ? kBlackWins : kWhiteWins;
         const std::uint8_t otherWins = mover == 0 ? kWhiteWins : kBlackWins;
         Position& board = *boards_[mover];
-        const SearchOutcome outcome = searchPosition(board, settings_.nodes);
+        const SearchOutcome outcome = searchPosition(board, settings_.nodes, settings_.randomAmong);
         if (outcome.best == kNoMove) {
             // Renju's black with every empty square forbidden: nobody can win.
             record.winner = kDraw;
@@ -107,9 +107,9 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
             return record;
         }
         if (ply < settings_.randomPlies && drawChance(random, settings_.randomChance)) {
-            const std::vector<Move> candidates = rootCandidateMoves(board);
-            entry.played = static_cast<std::uint16_t>(moveSquare(candidates[drawBelow(random, candidates.size())]));
-            entry.flags |= kRandomMove;
+            const std::vector<Move>& leading = outcome.leading;
+            entry.played = static_cast<std::uint16_t>(moveSquare(leading[drawBelow(random, leading.size())]));
+            if (entry.played != entry.best) entry.flags |= kRandomMove;
         }
         record.moves.push_back(entry);
         if (mover == 0 && isForbiddenPoint(*boards_[0], entry.played, Color::X)) {

@@ -28,7 +28,8 @@ struct GameSettings {
     Rule rule = Rule::ExactFive;
     std::int64_t nodes = kDefaultNodes;
     int randomPlies = 6;        // the first plies after the opening that may be random
-    double randomChance = 0.5;  // the chance of each of them to be a random root candidate
+    double randomChance = 0.5;  // the chance of each of them to be random
+    int randomAmong = 4;        // a random ply plays one of the search's first this many root moves
     std::vector<match::Opening> openings;  // balanced openings; when empty, every opening is random
     double openingsShare = 0.5;            // the chance that a game starts from one of them
 };

@@ -24,7 +24,8 @@ const char* const kSelfPlayUsage =
     "                          opening is random (2 to 5 stones near the centre, no threat)\n"
     "      --openings-share Q  the chance that a game starts from the file's openings (default 0.5)\n"
     "      --random-plies R    the first R moves after the opening may be random (default 6)\n"
-    "      --random-chance Q   the chance of each of them to be a random root candidate (default 0.5)\n"
+    "      --random-chance Q   the chance of each of them to be random (default 0.5)\n"
+    "      --random-among K    a random move is one of the search's first K root moves (default 4)\n"
     "  morrow-selfplay export --games A.games [B.games ...] --output OUT.samples [--positions-text OUT.txt]\n"
     "      writes a sample (features, score, result, flags) for every position of the games\n"
     "      searched first in its file, and with --positions-text the stones of each, a line a sample\n";
@@ -33,7 +34,7 @@ namespace {
 
 const std::set<std::string> kPlayOptions = {"--output",   "--games",          "--seed",         "--size",
                                             "--rule",     "--nodes",          "--shard",        "--openings",
-                                            "--openings-share", "--random-plies", "--random-chance"};
+                                            "--openings-share", "--random-plies", "--random-chance", "--random-among"};
 const std::set<std::string> kExportOptions = {"--games", "--output", "--positions-text"};
 
 // Each option's values as given: several for export's --games, one for the rest.
@@ -94,6 +95,7 @@ SelfPlayRequest playRequest(const OptionWords& options) {
     readNumber<std::int64_t>(options, "--nodes", 1, 0xFFFFFFFF, game.nodes, error);
     readNumber(options, "--random-plies", 0, kMaxStones, game.randomPlies, error);
     readNumber(options, "--random-chance", 0.0, 1.0, game.randomChance, error);
+    readNumber(options, "--random-among", 1, kMaxStones, game.randomAmong, error);
     readNumber(options, "--openings-share", 0.0, 1.0, game.openingsShare, error);
     if (const auto shard = options.find("--shard"); shard != options.end() && error.empty()) {
         const std::string& text = shard->second.front();
