@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/thread_pool.h"
 #include "protocol/board_commands.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -1,13 +1,13 @@
 #include "protocol/game_controller.h"
 
 #include "engine/memory_budget.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/command_table.h"
 #include "protocol/identification.h"
 #include "protocol/info_command.h"
 #include "protocol/output.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -16,12 +16,12 @@
 
 #include "board/position.h"
 #include "database/attached_database.h"
-#include "engine/search_listener.h"
 #include "protocol/command_queue.h"
 #include "protocol/input_reader.h"
 #include "protocol/parsing.h"
 #include "protocol/search_report.h"
 #include "protocol/settings.h"
+#include "search/search_listener.h"
 
 namespace morrow {
 

@@ -2,15 +2,15 @@
 // table and the search tables.
 #include <algorithm>
 
-#include "database/root_move_filter.h"
 #include "board/board_tables.h"
+#include "database/root_move_filter.h"
 #include "engine/memory_budget.h"
-#include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/limits_from_settings.h"
 #include "protocol/output.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "database/root_move_filter.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "protocol/board_commands.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "protocol/random_generator.h"
 #include "search/think.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

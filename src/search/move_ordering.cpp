@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/thread_pool.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -12,7 +12,6 @@
 #include "board/evaluation.h"
 #include "board/position.h"
 #include "engine/search_limits.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "search/alpha_beta.h"
@@ -21,6 +20,7 @@
 #include "search/root_move.h"
 #include "search/search_stack.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 #include "support/board_positions.h"
 
 namespace morrow::test {

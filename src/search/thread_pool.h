@@ -26,7 +26,8 @@ namespace morrow {
 class SearchListener;
 
 // The pool never keeps more than this many search threads. Each costs about
-// 9 MB (its position and ordering tables), so a memory limit may allow fewer.
+// 15.5 MB (8.7 MB of ordering tables in its thread object, 6.8 MB of
+// position), so a memory limit may allow fewer.
 inline constexpr unsigned kMaxSearchThreads = 64;
 
 // The number of search threads a request asks for (THREADS, INFO

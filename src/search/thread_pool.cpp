@@ -1,4 +1,4 @@
-#include "engine/thread_pool.h"
+#include "search/thread_pool.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +9,6 @@
 namespace morrow {
 
 ThreadPool threadPool;
-SearchLimits searchLimits;
 
 namespace {
 
