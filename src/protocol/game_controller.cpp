@@ -15,8 +15,7 @@ GameController::GameController(int size, std::string_view params, CommandSource 
     : position(std::make_unique<Position>()),
       commands(std::make_shared<CommandQueue>()),
       boardWidth(size),
-      boardHeight(size),
-      requestedThreads(threadPool.threadCount) {
+      boardHeight(size) {
     if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);

@@ -7,10 +7,8 @@
 #include <string>
 
 #include "database/root_move_filter.h"
-#include "engine/time_manager.h"
 #include "protocol/board_commands.h"
-#include "protocol/game_controller.h"
-#include "protocol/output.h"
+#include "engine/time_manager.h"
 #include "protocol/random_generator.h"
 #include "search/think.h"
 #include "search/thread_pool.h"
@@ -85,62 +83,37 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int p
     }
 }
 
-void GameController::swap2Board() {
-    swap2Stage = readSwap2Board(swap2Stage);
-    resetScoreTrend();
-    switch (swap2Stage) {
-        case 1: proposeOpening(); break;
-        case 2: decideToSwap(kPliesOnThree, kSwapBelowOnThree); break;
-        case 3: decideToSwap(kPliesOnFive, kSwapBelowOnFive); break;
-        default: break;
+Swap2Request Swap2Flow::afterBoard(bool listDone, int stonesRead) {
+    const int previous = stage;
+    stage = 4;
+    if (!listDone) return Swap2Request::Nothing;
+    if (stonesRead == 0 && previous == 0) stage = 1;
+    if (stonesRead == 3 && previous == 0) stage = 2;
+    if (stonesRead == 5 && previous == 2) stage = 3;
+    switch (stage) {
+        case 1: return Swap2Request::Open;
+        case 2: return Swap2Request::DecideOnThree;
+        case 3: return Swap2Request::DecideOnFive;
+        default: return Swap2Request::Nothing;
     }
 }
 
-int GameController::readSwap2Board(int previousStage) {
-    int stonesRead = 0;
-    const ListEnd end = readNumberLines(2, "SWAP2BOARD", [&](std::span<const std::int64_t> stone) {
-        // The opening player's stones come first, third and fifth.
-        if (stonesRead == 0) setBlack(kColorBitsO);
-        ++stonesRead;
-        if (position->stoneCount % 2 == 1) {
-            putOwnStone(stone[0], stone[1]);
-        } else {
-            putOpponentStone(stone[0], stone[1]);
-        }
-        return true;
-    });
-    if (end == ListEnd::BadLine) setupStoneCount = position->stoneCount;
-    // A bad line, or the input ending before DONE: nothing is asked of the engine.
-    if (end != ListEnd::Done) return 4;
-    if (stonesRead == 0) {
-        setBlack(kColorBitsX);
-        setupStoneCount = position->stoneCount;
-        return previousStage == 0 ? 1 : 4;
-    }
-    if (stonesRead == 3) return previousStage == 0 ? 2 : 4;
-    if (stonesRead == 5) return previousStage == 2 ? 3 : 4;
-    return 4;
-}
-
-void GameController::proposeOpening() {
+std::string Swap2Flow::proposedOpening(int width, int height) {
     const std::string_view opening = kProposedOpenings[engineRandom().next() % kProposedOpenings.size()];
     std::string text;
-    for (const Coordinates& stone : openingStones(opening, boardWidth, boardHeight)) {
+    for (const Coordinates& stone : openingStones(opening, width, height)) {
         if (!text.empty()) text += ' ';
         text += std::to_string(stone.x) + "," + std::to_string(stone.y);
     }
-    sendLine(text);
+    return text;
 }
 
-void GameController::decideToSwap(int plies, Value swapBelow) {
-    const LineVerdict verdict = evaluateLine(*position, decisionLimits(settings, plies), plies);
-    if (verdict.score < swapBelow || verdict.move == kNoMove) {
-        sendLine("SWAP");
-        return;
-    }
-    const Square sq = moveSquare(verdict.move);
-    putOwnStone(squareX(sq), squareY(sq));
-    sendLine(squareX(sq), ",", squareY(sq));
+Swap2Decision Swap2Flow::decide(const Position& game, const Settings& settings, Swap2Request request) {
+    const bool onThree = request == Swap2Request::DecideOnThree;
+    const int plies = onThree ? kPliesOnThree : kPliesOnFive;
+    const LineVerdict verdict = evaluateLine(game, decisionLimits(settings, plies), plies);
+    const Value swapBelow = onThree ? kSwapBelowOnThree : kSwapBelowOnFive;
+    return {verdict.score < swapBelow || verdict.move == kNoMove, verdict.move};
 }
 
 }  // namespace morrow

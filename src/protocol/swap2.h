@@ -1,8 +1,10 @@
-// Swap2 openings: the stones the engine proposes when asked to open, and the
+// The Swap2 opening as the engine takes part in it: the stage each
+// SWAP2BOARD moves it to, the stones it proposes when asked to open, and the
 // searches behind its choice between swapping colours and playing on.
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,5 +42,42 @@ struct LineVerdict {
 // position reached after the given number of moves. A line that ends
 // early because the side to move has no move is judged where it ends.
 LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies);
+
+// What a SWAP2BOARD asks of the engine.
+enum class Swap2Request {
+    Open,           // propose the three opening stones
+    DecideOnThree,  // swap, or play on the three stones shown
+    DecideOnFive,   // swap, or play on the five stones shown after three
+    Nothing,
+};
+
+// SWAP, or the engine's move on the opening shown.
+struct Swap2Decision {
+    bool swap;
+    Move move;  // when not swapping
+};
+
+// The stage machine of one process: asked to open or shown three stones
+// only as the first SWAP2BOARD, shown five only right after three; every
+// other list asks for nothing, and so does every list after that. The
+// stage lives across START, which a manager may send between the steps.
+class Swap2Flow {
+public:
+    // The request of a SWAP2BOARD whose list ended at its DONE (listDone)
+    // after stonesRead stones; a list that did not end there asks for
+    // nothing and ends the flow.
+    Swap2Request afterBoard(bool listDone, int stonesRead);
+
+    // The proposal: one of kProposedOpenings, picked at random, as the line
+    // of x,y stones on a width x height board.
+    static std::string proposedOpening(int width, int height);
+
+    // Judges the line of best moves from the game: the answer to a request
+    // to decide on three or five stones.
+    static Swap2Decision decide(const Position& game, const Settings& settings, Swap2Request request);
+
+private:
+    int stage = 0;  // 0 before the first SWAP2BOARD; 1 asked to open, 2 shown three, 3 shown five, 4 done
+};
 
 }  // namespace morrow
