@@ -48,8 +48,8 @@ using OwnedPosition = std::unique_ptr<Position, AlignedPositionDelete>;
 // An empty width x height board with 64-byte alignment.
 OwnedPosition newOwnedPosition(int width, int height);
 
-// Move-ordering tables are indexed by move & 0x7FF: the square and the X bit.
-inline constexpr int kOrderingTableSize = 2048;
+// Move-ordering tables are indexed by move & kStoneIndexMask: the square and the X bit.
+inline constexpr int kOrderingTableSize = kStoneIndexCount;
 
 // One pool thread. It is parked (waiting on its condition) except between
 // wakeForSearch and the end of its search; the constructor returns once the
