@@ -250,7 +250,7 @@ void GameController::swap2Board() {
     resetScoreTrend();
     if (request == Swap2Request::Open) sendLine(Swap2Flow::proposedOpening(boardWidth, boardHeight));
     if (request != Swap2Request::DecideOnThree && request != Swap2Request::DecideOnFive) return;
-    const Swap2Decision decision = Swap2Flow::decide(*position, settings, request);
+    const Swap2Decision decision = Swap2Flow::decide(*position, settings, request, commandTime);
     if (decision.swap) {
         sendLine("SWAP");
         return;

@@ -16,6 +16,7 @@
 
 #include "board/position.h"
 #include "database/attached_database.h"
+#include "platform/clock.h"
 #include "protocol/command_queue.h"
 #include "protocol/input_reader.h"
 #include "protocol/parsing.h"
@@ -54,8 +55,9 @@ public:
     // Executes lines until END. The end of the input ends the loop as END does.
     void commandLoop();
 
-    // Runs one line; false only after END.
-    bool dispatchCommand(std::string line);
+    // Runs one line that arrived at the given steady clock time (ms); a
+    // search it starts counts its time from then. False only after END.
+    bool dispatchCommand(std::string line, std::int64_t arrival = steadyClockMs());
 
     // The next line, trimmed; nothing once the input has ended and every
     // queued line was taken. A request to ponder stays queued for the
@@ -202,7 +204,7 @@ private:
     std::vector<Move> blockList;
     Swap2Flow swap2;  // the swap2 stage, left by the last SWAP2BOARD
     std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search
-    std::int64_t commandTime = 0;  // steady clock ms when the running command was taken
+    std::int64_t commandTime = 0;  // steady clock ms when the running command arrived
     bool searchUnderClock = false;  // the last search started here is bounded by the manager's clock
     SearchResources resources;  // the hash table, threads and tables under the memory limit
 };

@@ -14,7 +14,7 @@ namespace morrow {
 
 // Builds the search limits from the settings and hands the position to the
 // main search thread, which prints the move when it is done. The clock runs
-// from the moment the command was taken, so that everything done for it
+// from the moment the command arrived, so that everything done since
 // counts against the turn.
 void GameController::startSearch(bool ponder) {
     const std::int64_t requested = commandTime;

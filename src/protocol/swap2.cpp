@@ -45,15 +45,18 @@ std::vector<Coordinates> openingStones(std::string_view text, int width, int hei
     return stones;
 }
 
-SearchLimits decisionLimits(const Settings& settings, int plies) {
+std::int32_t decisionShareMs(const Settings& settings, int plies) { return settings.turnTime / (plies + 1); }
+
+SearchLimits decisionLimits(const Settings& settings, int plies, std::int64_t arrival) {
     SearchLimits limits;
-    limits.turnTime = std::max(settings.turnTime / (plies + 1) - kClockMarginMs, 0);
+    limits.startTime = arrival;
+    limits.turnTime = std::max(decisionShareMs(settings, plies) - kClockMarginMs, 0);
     const bool matchClock = settings.matchTime != 0 || settings.timeLeft != 0;
     limits.timeLeft = matchClock ? std::max(settings.timeLeft - kClockMarginMs, 0) : limits.turnTime;
     return limits;
 }
 
-LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies) {
+LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::int32_t shareMs, int plies) {
     MainSearchThread& main = threadPool.mainThread();
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
     copyPosition(*line, game);
@@ -64,7 +67,7 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int p
     LineVerdict verdict{0, kNoMove};
     for (int ply = 0;; ++ply) {
         SearchLimits searchLimits = limits;
-        searchLimits.startTime = steadyClockMs();
+        searchLimits.startTime = limits.startTime + std::int64_t{ply} * shareMs;
         clearSearch(threadPool);
         threadPool.beginSearch(*line, searchLimits, nullptr, symmetries, false);
         main.waitUntilIdle();
@@ -108,10 +111,12 @@ std::string Swap2Flow::proposedOpening(int width, int height) {
     return text;
 }
 
-Swap2Decision Swap2Flow::decide(const Position& game, const Settings& settings, Swap2Request request) {
+Swap2Decision Swap2Flow::decide(const Position& game, const Settings& settings, Swap2Request request,
+                                std::int64_t arrival) {
     const bool onThree = request == Swap2Request::DecideOnThree;
     const int plies = onThree ? kPliesOnThree : kPliesOnFive;
-    const LineVerdict verdict = evaluateLine(game, decisionLimits(settings, plies), plies);
+    const LineVerdict verdict =
+        evaluateLine(game, decisionLimits(settings, plies, arrival), decisionShareMs(settings, plies), plies);
     const Value swapBelow = onThree ? kSwapBelowOnThree : kSwapBelowOnFive;
     return {verdict.score < swapBelow || verdict.move == kNoMove, verdict.move};
 }
