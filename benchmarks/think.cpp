@@ -6,10 +6,10 @@
 #include "board/board_tables.h"
 #include "database/root_move_filter.h"
 #include "engine/search_limits.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 namespace {

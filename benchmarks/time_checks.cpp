@@ -4,8 +4,8 @@
 
 #include "engine/search_limits.h"
 #include "protocol/limits_from_settings.h"
-#include "engine/thread_pool.h"
-#include "engine/time_manager.h"
+#include "search/thread_pool.h"
+#include "search/time_checks.h"
 
 namespace {
 

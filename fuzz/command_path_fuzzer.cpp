@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "board/board_tables.h"
-#include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "protocol/command_table.h"
 #include "protocol/game_controller.h"
@@ -25,6 +24,7 @@
 #include "protocol/settings.h"
 #include "scratch_folder.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 
 using namespace morrow;
 

@@ -48,7 +48,7 @@ Features featuresOf(const Position& pos, std::int32_t squareBonusSum) {
 double valueOf(const Weights& weights, const Features& features) {
     double sum = 0;
     for (int i = 0; i < kWeightCount; ++i) sum += weights[i] * features[i];
-    return kValueScale * sum / 32;
+    return kValueScale * sum / kEvaluationDivisor;
 }
 
 std::string weightsAsSource(const Weights& weights) {

@@ -104,7 +104,7 @@ Weights fitWeights(const std::vector<TrainingPosition>& positions, Weights weigh
             bool better = false;
             for (const double direction : {1.0, -1.0}) {
                 const double change = direction * steps[j];
-                const double valueChange = kValueScale * change / 32;
+                const double valueChange = kValueScale * change / kEvaluationDivisor;
                 for (std::size_t i = 0; i < tried.size(); ++i)
                     tried[i] = state.values[i] + valueChange * (*state.features[i])[j];
                 const double e = errorOf(tried, state.targets, settings.k);

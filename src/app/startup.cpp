@@ -12,7 +12,6 @@
 #include "bench/bench.h"
 #include "board/board_tables.h"
 #include "engine/memory_budget.h"
-#include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "platform/console.h"
 #include "platform/large_memory.h"
@@ -20,6 +19,7 @@
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

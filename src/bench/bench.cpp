@@ -6,9 +6,9 @@
 
 #include "board/position.h"
 #include "database/root_move_filter.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "search/think.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

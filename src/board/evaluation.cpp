@@ -89,7 +89,7 @@ Value evaluate(const Position& pos) {
     }
     const std::int32_t raw = mine - theirs;
     const std::int32_t forX = (pos.xToMove ? raw : -raw) + state.evalSum - pos.evaluationBias;
-    const Value v = kValueScale * forX / 32;
+    const Value v = kValueScale * forX / kEvaluationDivisor;
     return pos.xToMove ? v : -v;
 }
 

@@ -3,7 +3,7 @@
 //
 //   kValueScale x (sum over classes c of kMoverWeight[c] x own squares of class c
 //                  - kOtherWeight[c] x the other side's squares of class c
-//                  + evalSum seen from the mover - bias) / 32
+//                  + evalSum seen from the mover - bias) / kEvaluationDivisor
 //
 // where evalSum adds, for every stone placed since the search's root (plus
 // for X, minus for O), kSquareBonusWeight x the square's bonus (more lines
@@ -30,5 +30,6 @@ inline constexpr int kSquareBonusWeight = 1;
 inline constexpr int kPositionalWeight = 5;
 
 inline constexpr int kValueScale = 4;
+inline constexpr int kEvaluationDivisor = 32;
 
 }  // namespace morrow

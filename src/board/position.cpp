@@ -21,7 +21,6 @@ constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key);
 // Line code of an empty line of n cells: five walls on either side.
 constexpr std::uint64_t emptyLineCode(std::uint32_t n) { return (std::uint64_t{0x3FF} << (2 * n + 10)) | 0x3FF; }
 
-constexpr int kKeyCellShift = 14;
 constexpr std::uint16_t kEntryInfoBits = 0x1FFF;  // key cells and group
 // Codes from SplitOpenThree up get a threat-list entry.
 constexpr int kLastUnlistedCode = Overline;
@@ -50,7 +49,7 @@ inline void copyListsAndBlock(PlyState& to, const PlyState& from) {
 }
 
 inline Move threatEntry(Move cellMove, std::uint16_t info) {
-    return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kKeyCellShift);
+    return cellMove | (static_cast<Move>(info & kEntryInfoBits) << kMoveKeyCellShift);
 }
 
 // Both colours' codes of an entry: X in the low byte, O in the high byte.
@@ -175,7 +174,7 @@ inline void applyMove(Position& pos, Move move) {
     const Color c = moveColorBits(move) == kColorBitsX ? Color::X : Color::O;
 
     pos.moveHistory[pos.stoneCount++] = move & kPlainMoveMask;
-    pos.boardCells[sq] = static_cast<std::uint32_t>(c) << 10;
+    pos.boardCells[sq] = makeMoveWord(0, c);
     pos.emptyRows[x] &= ~(1u << y);
 
     std::memcpy(state.savedOwnSlots, pos.patternSlots[sq], sizeof state.savedOwnSlots);
@@ -327,7 +326,7 @@ void rebuildPatternState(Position& pos) {
         for (PatternEntry& slot : slots) slot = kUnclassifiedEntry;
 
     for (int d = 0; d < kDirectionCount; ++d) {
-        const Move dirBits = static_cast<Move>(d) << 12;
+        const Move dirBits = directionBits(d);
         for (int k = 0; k < familySize(d, width, height); ++k) {
             LineRecord& line = pos.lines[kLineFamilyStart[d] + k];
             line.length = 0;

@@ -69,12 +69,11 @@ struct ThreatList {
 };
 
 // Bits that identify a threat-list entry: square, colour and direction.
-inline constexpr Move kThreatIdentityBits = 0x3FFF;
+inline constexpr Move kThreatIdentityBits = (Move{1} << kMoveKeyCellShift) - 1;
 
 // Entries carry no cell class in the lists (classes change with nearly every
-// move); readers add the square's current class for the list's side at
-// bits 27..30 with entryWithClass.
-inline constexpr int kEntryClassShift = 27;
+// move); readers add the square's current class for the list's side with
+// entryWithClass.
 
 // Lists grow at the end and lose an entry by moving the last one into its
 // place, so the order of a list depends only on the moves that built it.
@@ -164,8 +163,8 @@ struct LineCell {
 struct LineRecord {
     std::uint64_t code;
     std::uint32_t length;
-    Move xWord;  // 0x400 | direction << 12
-    Move oWord;  // 0x800 | direction << 12
+    Move xWord;  // kColorBitsX | directionBits(direction)
+    Move oWord;  // kColorBitsO | directionBits(direction)
     LineCell cells[kMaxLineLength];
 };
 
@@ -238,7 +237,7 @@ inline int cellClassOf(const Position& pos, Square sq, Color c) {
 }
 // A threat-list entry of the given side with its square's class for that side.
 inline Move entryWithClass(const Position& pos, Move entry, int side) {
-    return entry | (static_cast<Move>((pos.cellClass[moveSquare(entry)] >> (8 * side)) & 0xFF) << kEntryClassShift);
+    return entry | (static_cast<Move>((pos.cellClass[moveSquare(entry)] >> (8 * side)) & 0xFF) << kMoveClassShift);
 }
 inline bool isNear(const PlyState& state, Square sq) {
     return (state.nearMask[squareX(sq) + kNearMaskOffset] >> (squareY(sq) + kNearMaskOffset)) & 1;

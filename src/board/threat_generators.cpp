@@ -65,7 +65,7 @@ struct Generators {
     static constexpr Move bitsN = makeMoveWord(0, N);
 
     static constexpr Move recoloured(Move e) { return (e & ~kColorBitsWall) | bitsM; }
-    static constexpr Move bare(Move e) { return (e & 0x3FF) | bitsM; }
+    static constexpr Move bare(Move e) { return (e & kMoveSquareMask) | bitsM; }
 
     // Entries of side's list (with their classes) that pass keep(entry),
     // recoloured to the mover, each followed by its key squares when
@@ -110,7 +110,7 @@ struct Generators {
                 sq += step;
                 if (!onBoard(pos, sq) || pos.boardCells[sq] == bitsN) break;
                 if (pos.boardCells[sq] == 0 && hasOwnThreeLine(pos, sq, dir))
-                    emit(out, static_cast<Move>(sq) | (static_cast<Move>(dir) << 12) | bitsM);
+                    emit(out, static_cast<Move>(sq) | directionBits(dir) | bitsM);
             }
         }
         return out;
@@ -265,7 +265,7 @@ bool isRefutedFour(const ThreatList& opponentList, Move fourEntry) {
 
 ScoredMove* expandKeySquares(Move item, ScoredMove* out) {
     for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1)
-        emit(out, (item & ~Move{0x3FF}) | static_cast<Move>(keySquare(item, std::countr_zero(mask))));
+        emit(out, (item & ~kMoveSquareMask) | static_cast<Move>(keySquare(item, std::countr_zero(mask))));
     return out;
 }
 

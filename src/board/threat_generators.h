@@ -24,13 +24,13 @@ struct ScoredMove {
 };
 
 // Set on the items of a five to make or to block.
-inline constexpr Move kUrgentBit = 0x80000000u;
+inline constexpr Move kUrgentBit = Move{1} << 31;
 
 // Fields of a threat-list entry (and of every item taken from one).
-constexpr int entryDirection(Move e) { return static_cast<int>((e >> 12) & 3); }
-constexpr std::uint32_t entryKeyCells(Move e) { return (e >> 14) & 0x7FF; }
-constexpr std::uint32_t entryGroup(Move e) { return (e >> 25) & 3; }
-constexpr std::uint32_t entryClass(Move e) { return (e >> 27) & 15; }
+constexpr int entryDirection(Move e) { return static_cast<int>((e >> kMoveDirectionShift) & 3); }
+constexpr std::uint32_t entryKeyCells(Move e) { return (e >> kMoveKeyCellShift) & 0x7FF; }
+constexpr std::uint32_t entryGroup(Move e) { return (e >> kMoveGroupShift) & 3; }
+constexpr std::uint32_t entryClass(Move e) { return (e >> kMoveClassShift) & 15; }
 
 // Whether the list holds a five or a four (group 1 or 2) on the square.
 bool hasFiveOrFourOn(const ThreatList& list, Square sq);

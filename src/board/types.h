@@ -28,21 +28,43 @@ enum class Color : std::uint32_t {
 // The other player's colour (for X and O).
 constexpr Color oppositeColor(Color c) { return c == Color::X ? Color::O : Color::X; }
 
-// A 32-bit move word: bits 0..9 square, 10..11 colour, higher bits only in
-// threat-list entries (direction, key-cell mask, pattern group, cell class).
+// A 32-bit move word. Its fields, lowest bit first:
+//   0..9    the square
+//   10..11  the colour (a Color value)
+// and in threat-list entries and the generators' items only:
+//   12..13  the direction of the entry's line
+//   14..24  the key-cell mask of its pattern (bit 14 + k: window cell k)
+//   25..26  its pattern group
+//   27..30  the square's cell class, added by the readers of the lists
+//   31      the generators' mark of a five to make or to block
 using Move = std::uint32_t;
 
-inline constexpr Move kNoMove = 0;
-inline constexpr Move kPassMove = 0x3FF;
-inline constexpr Move kColorBitsX = 0x400;
-inline constexpr Move kColorBitsO = 0x800;
-inline constexpr Move kColorBitsWall = 0xC00;
-inline constexpr Move kPlainMoveMask = 0xFFF;
+inline constexpr int kMoveColorShift = 10;
+inline constexpr int kMoveDirectionShift = 12;
+inline constexpr int kMoveKeyCellShift = 14;
+inline constexpr int kMoveGroupShift = 25;
+inline constexpr int kMoveClassShift = 27;
 
-constexpr Square moveSquare(Move m) { return static_cast<Square>(m & 0x3FF); }
-constexpr Move moveColorBits(Move m) { return m & 0xC00; }
-constexpr Color moveColor(Move m) { return static_cast<Color>((m >> 10) & 3); }
-constexpr Move makeMoveWord(Square sq, Color c) { return static_cast<Move>(sq) | (static_cast<Move>(c) << 10); }
+inline constexpr Move kMoveSquareMask = 0x3FF;
+inline constexpr Move kNoMove = 0;
+inline constexpr Move kPassMove = kMoveSquareMask;
+inline constexpr Move kColorBitsX = Move{1} << kMoveColorShift;
+inline constexpr Move kColorBitsO = Move{2} << kMoveColorShift;
+inline constexpr Move kColorBitsWall = Move{3} << kMoveColorShift;
+// Square and colour: what two moves are compared on.
+inline constexpr Move kPlainMoveMask = kMoveSquareMask | kColorBitsWall;
+// Square and the X bit: the index of the tables kept per stone (its key,
+// its move-ordering statistics); an O stone on square s is index s.
+inline constexpr Move kStoneIndexMask = kMoveSquareMask | kColorBitsX;
+inline constexpr int kStoneIndexCount = kStoneIndexMask + 1;
+
+constexpr Square moveSquare(Move m) { return static_cast<Square>(m & kMoveSquareMask); }
+constexpr Move moveColorBits(Move m) { return m & kColorBitsWall; }
+constexpr Color moveColor(Move m) { return static_cast<Color>((m >> kMoveColorShift) & 3); }
+constexpr Move makeMoveWord(Square sq, Color c) {
+    return static_cast<Move>(sq) | (static_cast<Move>(c) << kMoveColorShift);
+}
+constexpr Move directionBits(int direction) { return static_cast<Move>(direction) << kMoveDirectionShift; }
 // Moves are compared on their square and colour bits only.
 constexpr bool sameMove(Move a, Move b) { return ((a ^ b) & kPlainMoveMask) == 0; }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "board/types.h"
+
 namespace morrow {
 
 namespace zobrist_detail {
@@ -17,32 +19,32 @@ constexpr std::uint64_t splitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr std::array<std::uint64_t, 2049> generateKeys() {
-    std::array<std::uint64_t, 2049> keys{};
+constexpr std::array<std::uint64_t, kStoneIndexCount + 1> generateKeys() {
+    std::array<std::uint64_t, kStoneIndexCount + 1> keys{};
     std::uint64_t state = 0x4D6F72726F77ULL;
     for (auto& key : keys) key = splitMix64(state);
     return keys;
 }
 
-inline constexpr std::array<std::uint64_t, 2049> kKeys = generateKeys();
+inline constexpr std::array<std::uint64_t, kStoneIndexCount + 1> kKeys = generateKeys();
 
-constexpr std::array<std::uint64_t, 2048> stoneKeys() {
-    std::array<std::uint64_t, 2048> keys{};
-    for (int i = 0; i < 2048; ++i) keys[i] = kKeys[i];
+constexpr std::array<std::uint64_t, kStoneIndexCount> stoneKeys() {
+    std::array<std::uint64_t, kStoneIndexCount> keys{};
+    for (int i = 0; i < kStoneIndexCount; ++i) keys[i] = kKeys[i];
     return keys;
 }
 
 }  // namespace zobrist_detail
 
-// Key of a stone, indexed by move & 0x7FF: an O stone on square s uses entry
-// s, an X stone entry 1024 + s. Pairwise distinct and non-zero (checked by
+// Key of a stone, indexed by move & kStoneIndexMask: an O stone on square s
+// uses entry s, an X stone entry 1024 + s. Pairwise distinct and non-zero (checked by
 // the board tests).
-inline constexpr std::array<std::uint64_t, 2048> ZobristTable = zobrist_detail::stoneKeys();
+inline constexpr std::array<std::uint64_t, kStoneIndexCount> ZobristTable = zobrist_detail::stoneKeys();
 
 // XORed into the key by a null move, and into a search root's key when O is
 // to move.
-inline constexpr std::uint64_t SideKey = zobrist_detail::kKeys[2048];
+inline constexpr std::uint64_t SideKey = zobrist_detail::kKeys[kStoneIndexCount];
 
-constexpr std::uint64_t stoneKey(std::uint32_t move) { return ZobristTable[move & 0x7FF]; }
+constexpr std::uint64_t stoneKey(std::uint32_t move) { return ZobristTable[move & kStoneIndexMask]; }
 
 }  // namespace morrow

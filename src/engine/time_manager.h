@@ -1,14 +1,13 @@
-// Time budgets for one move and the checks that end a search in time.
-//
-// initTime turns the limits into an optimum time (where a finished iteration
-// should stop starting new ones) and a maximum time (the hard end, polled
-// inside the search). All times are milliseconds of a monotonic clock.
+// The time budget of one move: initTime turns the limits into an optimum
+// time (where a finished iteration should stop starting new ones) and a
+// maximum time (the hard end, polled inside the search). All times are
+// milliseconds of a monotonic clock. The checks that read the running
+// search's state live with the search (search/time_checks.h).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/search_limits.h"
-#include "engine/thread_pool.h"
 #include "platform/clock.h"
 
 namespace morrow {
@@ -30,17 +29,6 @@ struct TimeManager {
     // the board, setupPly the number there when the board was set up.
     void initTime(const SearchLimits& limits, int ply, int setupPly, bool ponderStart);
 };
-
-// Polled by the main thread at every node; reads the clock only once per
-// countdown and sets the pool's stop flag when a limit is reached.
-void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time);
-
-// Run by the main thread after each completed iteration: decides whether
-// another iteration is worth its time. bestValue is the iteration's score;
-// timeShrink is the iteration loop's current time-shrink factor, updated
-// whenever the check runs.
-void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time, Value bestValue,
-                        std::size_t rootMoveCount, double& timeShrink);
 
 extern TimeManager timeManager;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/thread_pool.h"
 #include "protocol/board_commands.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -227,6 +227,37 @@ void GameController::readBlockList(bool remove) {
         }
         return true;
     });
+}
+
+// The opponent's stones come first, third and fifth: the first listed stone
+// makes the opponent black, and an empty list (the engine is to open)
+// makes the engine black.
+void GameController::swap2Board() {
+    int stonesRead = 0;
+    const ListEnd end = readNumberLines(2, "SWAP2BOARD", [&](std::span<const std::int64_t> stone) {
+        if (stonesRead == 0) setBlack(kColorBitsO);
+        ++stonesRead;
+        if (position->stoneCount % 2 == 1) {
+            putOwnStone(stone[0], stone[1]);
+        } else {
+            putOpponentStone(stone[0], stone[1]);
+        }
+        return true;
+    });
+    if (end == ListEnd::Done && stonesRead == 0) setBlack(kColorBitsX);
+    if (end == ListEnd::BadLine || (end == ListEnd::Done && stonesRead == 0)) setupStoneCount = position->stoneCount;
+    const Swap2Request request = swap2.afterBoard(end == ListEnd::Done, stonesRead);
+    resetScoreTrend();
+    if (request == Swap2Request::Open) sendLine(Swap2Flow::proposedOpening(boardWidth, boardHeight));
+    if (request != Swap2Request::DecideOnThree && request != Swap2Request::DecideOnFive) return;
+    const Swap2Decision decision = Swap2Flow::decide(*position, settings, request, commandTime);
+    if (decision.swap) {
+        sendLine("SWAP");
+        return;
+    }
+    const Square sq = moveSquare(decision.move);
+    putOwnStone(squareX(sq), squareY(sq));
+    sendLine(squareX(sq), ",", squareY(sq));
 }
 
 }  // namespace morrow

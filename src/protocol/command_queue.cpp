@@ -4,10 +4,10 @@
 
 namespace morrow {
 
-void CommandQueue::push(std::string line) {
+void CommandQueue::push(std::string line, std::int64_t arrival) {
     {
         std::lock_guard lock(mutex);
-        entries.push_back({std::move(line), std::nullopt});
+        entries.push_back({std::move(line), std::nullopt, arrival});
     }
     condition.notify_all();
 }
@@ -15,7 +15,7 @@ void CommandQueue::push(std::string line) {
 void CommandQueue::pushPonderRequest(Square expectedReply) {
     {
         std::lock_guard lock(mutex);
-        entries.push_back({{}, expectedReply});
+        entries.push_back({{}, expectedReply, steadyClockMs()});
     }
     condition.notify_all();
 }

@@ -5,26 +5,34 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "board/types.h"
+#include "platform/clock.h"
 
 namespace morrow {
 
 // What the command loop takes next: a line, or a request to ponder on the
-// opponent's expected reply.
+// opponent's expected reply, with the steady clock reading (ms) of when it
+// arrived. A manager times a move from the write of its command, so the
+// engine counts the move's time from the arrival, however long the lines
+// before it kept the command loop busy.
 struct QueuedCommand {
     std::string line;
     std::optional<Square> ponderOn;
+    std::int64_t arrival = 0;
 };
 
 class CommandQueue {
 public:
-    // Appends a line and wakes a waiting reader.
-    void push(std::string line);
+    // Appends a line that arrived at the given time and wakes a waiting reader.
+    void push(std::string line, std::int64_t arrival);
+    // Appends a line arriving now.
+    void push(std::string line) { push(std::move(line), steadyClockMs()); }
 
     // Appends the request to ponder on the square.
     void pushPonderRequest(Square expectedReply);

@@ -26,7 +26,7 @@ void GameController::queryDatabaseAll() {
         // x * 32 + y as the square, taken as it is: the key keeps its two
         // five-bit fields. Unsigned arithmetic, so no pair can overflow.
         const auto square = static_cast<std::uint64_t>(pair[0]) * kGridStride + static_cast<std::uint64_t>(pair[1]);
-        queryMoves.push_back(static_cast<Move>(square & 0x3FF));
+        queryMoves.push_back(static_cast<Move>(square & kMoveSquareMask));
         return true;
     });
     if (end != ListEnd::Done) return;

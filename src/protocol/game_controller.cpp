@@ -1,13 +1,13 @@
 #include "protocol/game_controller.h"
 
 #include "engine/memory_budget.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "protocol/command_table.h"
 #include "protocol/identification.h"
 #include "protocol/info_command.h"
 #include "protocol/output.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -15,8 +15,7 @@ GameController::GameController(int size, std::string_view params, CommandSource 
     : position(std::make_unique<Position>()),
       commands(std::make_shared<CommandQueue>()),
       boardWidth(size),
-      boardHeight(size),
-      requestedThreads(threadPool.threadCount) {
+      boardHeight(size) {
     if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);
@@ -30,15 +29,15 @@ void GameController::commandLoop() {
         std::optional<QueuedCommand> next = commands->popCommand();
         if (next && next->ponderOn) {
             // Asked for by the search that just ended, which may still be
-            // finishing; the ponder search's clock starts now.
-            commandTime = steadyClockMs();
+            // finishing; the ponder search's clock starts with the request.
+            commandTime = next->arrival;
             waitForSearch();
             startPonderSearch(*next->ponderOn);
             continue;
         }
         // Input that ends without END ends the engine as END would.
         std::string line = next ? std::string(trimWhitespace(next->line)) : "END";
-        if (!dispatchCommand(std::move(line))) return;
+        if (!dispatchCommand(std::move(line), next ? next->arrival : steadyClockMs())) return;
     }
 }
 
@@ -86,11 +85,12 @@ bool allowedWhileThinking(Command command) {
 
 }  // namespace
 
-bool GameController::dispatchCommand(std::string line) {
-    // A search this command starts counts its time from here: the manager's
-    // clock runs from the moment it sent the line, and ending a ponder
-    // search first belongs to the turn.
-    commandTime = steadyClockMs();
+bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
+    // A search this command starts counts its time from the line's arrival:
+    // the manager's clock runs from the moment it sent the line, and
+    // whatever ran before it (a table sized, a ponder search ended) belongs
+    // to the turn.
+    commandTime = arrival;
     upperCaseAscii(line);
     const CommandLine input = lookupCommand(line);
 

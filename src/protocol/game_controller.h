@@ -16,12 +16,15 @@
 
 #include "board/position.h"
 #include "database/attached_database.h"
-#include "engine/search_listener.h"
+#include "platform/clock.h"
 #include "protocol/command_queue.h"
 #include "protocol/input_reader.h"
 #include "protocol/parsing.h"
 #include "protocol/search_report.h"
+#include "protocol/search_resources.h"
 #include "protocol/settings.h"
+#include "protocol/swap2.h"
+#include "search/search_listener.h"
 
 namespace morrow {
 
@@ -52,8 +55,9 @@ public:
     // Executes lines until END. The end of the input ends the loop as END does.
     void commandLoop();
 
-    // Runs one line; false only after END.
-    bool dispatchCommand(std::string line);
+    // Runs one line that arrived at the given steady clock time (ms); a
+    // search it starts counts its time from then. False only after END.
+    bool dispatchCommand(std::string line, std::int64_t arrival = steadyClockMs());
 
     // The next line, trimmed; nothing once the input has ended and every
     // queued line was taken. A request to ponder stays queued for the
@@ -120,16 +124,9 @@ private:
     void takeBack(int x, int y, Move colorBits);
     void readStoneList();
 
-    // SWAP2BOARD: reads the listed stones onto the board, moves the swap2
-    // stage on and proposes the opening or decides on the stones shown.
+    // SWAP2BOARD: reads the listed stones onto the board and answers what
+    // the swap2 flow asks of the engine.
     void swap2Board();
-    // The stage after this command's stone list: 1 asked to open, 2 shown
-    // three stones, 3 shown five after three, 4 nothing to do.
-    int readSwap2Board(int previousStage);
-    void proposeOpening();
-    // Judges the line the given number of moves on; prints SWAP when it
-    // scores below swapBelow for the engine, else plays and prints its move.
-    void decideToSwap(int plies, Value swapBelow);
 
     // INFO.
     void applyInfo(std::string_view argument);
@@ -167,20 +164,11 @@ private:
     // INFO THREAD_NUM: new search threads, as many as asked for (1 to
     // kMaxSearchThreads) as far as the memory limit allows.
     void rebuildSearchThreads(std::int64_t requested);
-    // Under a memory limit, the requested threads that fit beside the rest of
-    // the engine, comingBytes more of it (tables about to be built) and the
-    // smallest table, and the table in what is left. Threads are made anew
-    // when asked or when their count changes; new threads start a new score
-    // trend.
-    void fitThreadsToMemory(bool rebuildThreads, std::uint64_t comingBytes);
     void playRule(Rule rule);
     // Names the side that moved first (its colour bits). Under renju the
     // tables depend on it (both colours' are built with the rule).
     void setBlack(std::uint32_t colorBits);
-    // After the engine's own memory grew from engineBytesBefore: the hash
-    // table shrinks to keep the process within the memory limit. Only while
-    // no search runs.
-    void keepWithinMemoryLimit(std::uint64_t engineBytesBefore);
+    void afterResourcesChanged(bool threadsRemade);
     // Runs a change of a structure the search reads at once when no search
     // can be running, after waiting for the end of one that is; keeps it for
     // later while a ponder search goes on.
@@ -214,12 +202,11 @@ private:
     // How the chosen score moved from move to move, for the mood lines.
     ScoreTrend scoreTrend;
     std::vector<Move> blockList;
-    int swap2Stage = 0;  // left by the last SWAP2BOARD; 0 before the first
+    Swap2Flow swap2;  // the swap2 stage, left by the last SWAP2BOARD
     std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search
-    std::int64_t commandTime = 0;  // steady clock ms when the running command was taken
+    std::int64_t commandTime = 0;  // steady clock ms when the running command arrived
     bool searchUnderClock = false;  // the last search started here is bounded by the manager's clock
-    std::uint64_t memoryLimit = 0;  // bytes for the whole process, INFO MAX_MEMORY; 0 = none
-    unsigned requestedThreads;      // search threads asked for: the pool's at the start, then INFO THREAD_NUM
+    SearchResources resources;  // the hash table, threads and tables under the memory limit
 };
 
 }  // namespace morrow

@@ -6,7 +6,6 @@ namespace morrow {
 
 namespace {
 
-constexpr const char* kVersionNumber = "1.0.5";
 constexpr const char* kVariant = "ExactFive";  // the default rule; INFO RULE can choose freestyle
 constexpr const char* kAuthor = "Morrow developers";
 constexpr const char* kCountry = "NL";
@@ -14,7 +13,7 @@ constexpr const char* kCountry = "NL";
 }  // namespace
 
 std::string engineVersion() {
-    return std::string(kVersionNumber) + "-" + build_info::kBranch + "-" + build_info::kRevision;
+    return std::string(build_info::kVersion) + "-" + build_info::kBranch + "-" + build_info::kRevision;
 }
 
 std::string aboutLine() {

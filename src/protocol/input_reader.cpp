@@ -17,12 +17,14 @@ void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<
             queue.close();
             return;
         }
+        // Stamped as soon as it is read: the move a command asks for is timed from here.
+        const std::int64_t arrival = steadyClockMs();
         std::string upper = line;
         upperCaseAscii(upper);
         const bool last = upper == "END";
         const bool keepCase = pathFollows;
         pathFollows = !keepCase && lookupCommand(trimWhitespace(upper)).command == Command::YxSetDatabase;
-        queue.push(keepCase ? std::move(line) : std::move(upper));
+        queue.push(keepCase ? std::move(line) : std::move(upper), arrival);
         if (last) {
             // Nothing more is read; a list that took END as one of its lines
             // must not wait for lines that will never come.

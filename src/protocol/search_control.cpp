@@ -1,22 +1,20 @@
-// Where the command handlers meet the search, its thread pool, the hash
-// table and the search tables.
-#include <algorithm>
-
+// Where the command handlers meet the search: starting, stopping and
+// pondering, and the changes of what the search runs on (sized by
+// SearchResources), made only while no search reads them.
 #include "database/root_move_filter.h"
-#include "board/board_tables.h"
 #include "engine/memory_budget.h"
-#include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/limits_from_settings.h"
 #include "protocol/output.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 
 // Builds the search limits from the settings and hands the position to the
 // main search thread, which prints the move when it is done. The clock runs
-// from the moment the command was taken, so that everything done for it
+// from the moment the command arrived, so that everything done since
 // counts against the turn.
 void GameController::startSearch(bool ponder) {
     const std::int64_t requested = commandTime;
@@ -53,47 +51,14 @@ void GameController::confirmPonderSearch() {
 // The changes below replace structures that a running search reads.
 // A ponder search lets INFO through; such a change then waits until the
 // search has ended.
-namespace {
-
-constexpr std::uint64_t kSmallestTableBytes = kMinClusterCount * sizeof(TTCluster);
-
-// The engine's own memory were it to keep this many search threads.
-std::uint64_t engineBytesWithThreads(unsigned threads) {
-    return engineMemoryBytes() - std::uint64_t{threadPool.threadCount} * ThreadPool::threadBytes() +
-           std::uint64_t{threads} * ThreadPool::threadBytes();
-}
-
-}  // namespace
 
 void GameController::limitMemory(std::uint64_t limitBytes) {
-    memoryLimit = limitBytes;
-    const std::uint64_t needs = engineBytesWithThreads(1);
-    if (limitBytes < needs + kSmallestTableBytes)
-        sendLine("MESSAGE MAX_MEMORY ", limitBytes, " is below the ", needs,
-                 " bytes the engine needs without a hash table; the table keeps its smallest size");
-    whenSearchIdle([this] { fitThreadsToMemory(false, 0); });
-}
-
-void GameController::fitThreadsToMemory(bool rebuildThreads, std::uint64_t comingBytes) {
-    unsigned threads = requestedThreads;
-    if (memoryLimit != 0)
-        while (threads > 1 && engineBytesWithThreads(threads) + comingBytes + kSmallestTableBytes > memoryLimit)
-            --threads;
-    const std::uint64_t others = engineBytesWithThreads(threads) + comingBytes;
-    const std::uint64_t room = memoryLimit > others ? memoryLimit - others : 0;
-    // The table shrinks before new threads take their memory, and grows only
-    // after old ones gave theirs back: together they never pass the limit.
-    if (memoryLimit != 0 && room < transpositionTable.bytes()) transpositionTable.resize(room);
-    if (rebuildThreads || threads != threadPool.threadCount) {
-        threadPool.setThreads(threads, threadPool.multiPV);
-        resetScoreTrend();
-    }
-    if (memoryLimit != 0) transpositionTable.resize(room);
+    resources.setMemoryLimit(limitBytes);
+    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(false, 0)); });
 }
 
 void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
-    const std::uint64_t budget =
-        memoryLimit != 0 ? std::min(budgetBytes, tableRoomUnderLimit(memoryLimit)) : budgetBytes;
+    const std::uint64_t budget = resources.tableBudget(budgetBytes);
     // During a ponder search the resize waits for its end, but the manager
     // gets its answer now: the size asked for.
     if (ponderSearchRuns()) {
@@ -101,12 +66,7 @@ void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
         sendLine("MESSAGE INFO HASH_SIZE ", budgetBytes);
         return;
     }
-    whenSearchIdle([budgetBytes, budget] {
-        transpositionTable.resize(budget);
-        // The size asked for when the table got it, else the bytes it holds.
-        const bool granted = budget == budgetBytes && transpositionTable.clusters() == clusterCountForBudget(budget);
-        sendLine("MESSAGE INFO HASH_SIZE ", granted ? budgetBytes : transpositionTable.bytes());
-    });
+    whenSearchIdle([this, budgetBytes, budget] { resources.resizeTableAndReply(budgetBytes, budget); });
 }
 
 void GameController::rebuildSearchTables(int caution) {
@@ -114,8 +74,8 @@ void GameController::rebuildSearchTables(int caution) {
 }
 
 void GameController::rebuildSearchThreads(std::int64_t requested) {
-    requestedThreads = searchThreadsFor(requested);
-    whenSearchIdle([this] { fitThreadsToMemory(true, 0); });
+    resources.requestThreads(requested);
+    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(true, 0)); });
 }
 
 // The game goes on under the new rule at once: its stones are replayed on
@@ -124,16 +84,8 @@ void GameController::rebuildSearchThreads(std::int64_t requested) {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
-        // The first game under a rule builds its tables (renju's, which
-        // depend on the colour of black, for both colours: the first stone
-        // of a game names black while the clock runs). Under a memory limit
-        // the hash table, and when that is not enough threads, give up
-        // their room first.
-        if (const std::uint64_t tables = unbuiltTableBytes(rule); memoryLimit != 0 && tables != 0)
-            fitThreadsToMemory(false, tables);
+        afterResourcesChanged(resources.prepareRule(rule));
         changeRule(*position, rule);
-        if (rule == Rule::Renju)
-            for (const Color black : {Color::X, Color::O}) patternTablesFor(Rule::Renju, black);
         transpositionTable.clear();
     });
 }
@@ -141,11 +93,12 @@ void GameController::playRule(Rule rule) {
 void GameController::setBlack(std::uint32_t colorBits) {
     const std::uint64_t engineBytes = engineMemoryBytes();
     setBlackColor(*position, colorBits);
-    keepWithinMemoryLimit(engineBytes);
+    afterResourcesChanged(resources.keepWithinLimit(engineBytes));
 }
 
-void GameController::keepWithinMemoryLimit(std::uint64_t engineBytesBefore) {
-    if (memoryLimit != 0 && engineMemoryBytes() != engineBytesBefore) fitThreadsToMemory(false, 0);
+// New search threads start a new score trend.
+void GameController::afterResourcesChanged(bool threadsRemade) {
+    if (threadsRemade) resetScoreTrend();
 }
 
 void GameController::whenSearchIdle(std::function<void()> change) {

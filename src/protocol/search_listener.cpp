@@ -3,10 +3,10 @@
 // lines, the engine's stone, the request to ponder, the move itself and the
 // records of the position database.
 #include "database/search_records.h"
-#include "engine/thread_pool.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "protocol/search_report.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

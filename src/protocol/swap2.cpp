@@ -7,13 +7,11 @@
 #include <string>
 
 #include "database/root_move_filter.h"
-#include "engine/thread_pool.h"
-#include "engine/time_manager.h"
 #include "protocol/board_commands.h"
-#include "protocol/game_controller.h"
-#include "protocol/output.h"
+#include "engine/time_manager.h"
 #include "protocol/random_generator.h"
 #include "search/think.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -47,15 +45,18 @@ std::vector<Coordinates> openingStones(std::string_view text, int width, int hei
     return stones;
 }
 
-SearchLimits decisionLimits(const Settings& settings, int plies) {
+std::int32_t decisionShareMs(const Settings& settings, int plies) { return settings.turnTime / (plies + 1); }
+
+SearchLimits decisionLimits(const Settings& settings, int plies, std::int64_t arrival) {
     SearchLimits limits;
-    limits.turnTime = std::max(settings.turnTime / (plies + 1) - kClockMarginMs, 0);
+    limits.startTime = arrival;
+    limits.turnTime = std::max(decisionShareMs(settings, plies) - kClockMarginMs, 0);
     const bool matchClock = settings.matchTime != 0 || settings.timeLeft != 0;
     limits.timeLeft = matchClock ? std::max(settings.timeLeft - kClockMarginMs, 0) : limits.turnTime;
     return limits;
 }
 
-LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies) {
+LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::int32_t shareMs, int plies) {
     MainSearchThread& main = threadPool.mainThread();
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
     copyPosition(*line, game);
@@ -66,7 +67,7 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int p
     LineVerdict verdict{0, kNoMove};
     for (int ply = 0;; ++ply) {
         SearchLimits searchLimits = limits;
-        searchLimits.startTime = steadyClockMs();
+        searchLimits.startTime = limits.startTime + std::int64_t{ply} * shareMs;
         clearSearch(threadPool);
         threadPool.beginSearch(*line, searchLimits, nullptr, symmetries, false);
         main.waitUntilIdle();
@@ -85,62 +86,39 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int p
     }
 }
 
-void GameController::swap2Board() {
-    swap2Stage = readSwap2Board(swap2Stage);
-    resetScoreTrend();
-    switch (swap2Stage) {
-        case 1: proposeOpening(); break;
-        case 2: decideToSwap(kPliesOnThree, kSwapBelowOnThree); break;
-        case 3: decideToSwap(kPliesOnFive, kSwapBelowOnFive); break;
-        default: break;
+Swap2Request Swap2Flow::afterBoard(bool listDone, int stonesRead) {
+    const int previous = stage;
+    stage = 4;
+    if (!listDone) return Swap2Request::Nothing;
+    if (stonesRead == 0 && previous == 0) stage = 1;
+    if (stonesRead == 3 && previous == 0) stage = 2;
+    if (stonesRead == 5 && previous == 2) stage = 3;
+    switch (stage) {
+        case 1: return Swap2Request::Open;
+        case 2: return Swap2Request::DecideOnThree;
+        case 3: return Swap2Request::DecideOnFive;
+        default: return Swap2Request::Nothing;
     }
 }
 
-int GameController::readSwap2Board(int previousStage) {
-    int stonesRead = 0;
-    const ListEnd end = readNumberLines(2, "SWAP2BOARD", [&](std::span<const std::int64_t> stone) {
-        // The opening player's stones come first, third and fifth.
-        if (stonesRead == 0) setBlack(kColorBitsO);
-        ++stonesRead;
-        if (position->stoneCount % 2 == 1) {
-            putOwnStone(stone[0], stone[1]);
-        } else {
-            putOpponentStone(stone[0], stone[1]);
-        }
-        return true;
-    });
-    if (end == ListEnd::BadLine) setupStoneCount = position->stoneCount;
-    // A bad line, or the input ending before DONE: nothing is asked of the engine.
-    if (end != ListEnd::Done) return 4;
-    if (stonesRead == 0) {
-        setBlack(kColorBitsX);
-        setupStoneCount = position->stoneCount;
-        return previousStage == 0 ? 1 : 4;
-    }
-    if (stonesRead == 3) return previousStage == 0 ? 2 : 4;
-    if (stonesRead == 5) return previousStage == 2 ? 3 : 4;
-    return 4;
-}
-
-void GameController::proposeOpening() {
+std::string Swap2Flow::proposedOpening(int width, int height) {
     const std::string_view opening = kProposedOpenings[engineRandom().next() % kProposedOpenings.size()];
     std::string text;
-    for (const Coordinates& stone : openingStones(opening, boardWidth, boardHeight)) {
+    for (const Coordinates& stone : openingStones(opening, width, height)) {
         if (!text.empty()) text += ' ';
         text += std::to_string(stone.x) + "," + std::to_string(stone.y);
     }
-    sendLine(text);
+    return text;
 }
 
-void GameController::decideToSwap(int plies, Value swapBelow) {
-    const LineVerdict verdict = evaluateLine(*position, decisionLimits(settings, plies), plies);
-    if (verdict.score < swapBelow || verdict.move == kNoMove) {
-        sendLine("SWAP");
-        return;
-    }
-    const Square sq = moveSquare(verdict.move);
-    putOwnStone(squareX(sq), squareY(sq));
-    sendLine(squareX(sq), ",", squareY(sq));
+Swap2Decision Swap2Flow::decide(const Position& game, const Settings& settings, Swap2Request request,
+                                std::int64_t arrival) {
+    const bool onThree = request == Swap2Request::DecideOnThree;
+    const int plies = onThree ? kPliesOnThree : kPliesOnFive;
+    const LineVerdict verdict =
+        evaluateLine(game, decisionLimits(settings, plies, arrival), decisionShareMs(settings, plies), plies);
+    const Value swapBelow = onThree ? kSwapBelowOnThree : kSwapBelowOnFive;
+    return {verdict.score < swapBelow || verdict.move == kNoMove, verdict.move};
 }
 
 }  // namespace morrow

@@ -1,8 +1,11 @@
-// Swap2 openings: the stones the engine proposes when asked to open, and the
+// The Swap2 opening as the engine takes part in it: the stage each
+// SWAP2BOARD moves it to, the stones it proposes when asked to open, and the
 // searches behind its choice between swapping colours and playing on.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,11 +26,14 @@ inline constexpr std::array<std::string_view, 3> kProposedOpenings = {"h1h15i1",
 std::vector<Coordinates> openingStones(std::string_view text, int width, int height);
 
 // Limits of each of the plies + 1 searches of one decision: an equal share of
-// the turn time and the match clock's time left, both less kClockMarginMs; nothing
-// else. Without a match clock (no match time and no time left) the share of
-// the turn time stands for the time left too, so that the turn time alone
-// bounds the decision.
-SearchLimits decisionLimits(const Settings& settings, int plies);
+// the turn time and the match clock's time left, both less kClockMarginMs;
+// the clock starts at the command's arrival; nothing else. Without a match
+// clock (no match time and no time left) the share of the turn time stands
+// for the time left too, so that the turn time alone bounds the decision.
+SearchLimits decisionLimits(const Settings& settings, int plies, std::int64_t arrival);
+
+// The share of the turn time each of the plies + 1 searches of a decision gets.
+std::int32_t decisionShareMs(const Settings& settings, int plies);
 
 struct LineVerdict {
     Value score;  // of the position plies moves on, for the side to move now
@@ -39,6 +45,47 @@ struct LineVerdict {
 // every move, so that the side to move is always the same colour; judges the
 // position reached after the given number of moves. A line that ends
 // early because the side to move has no move is judged where it ends.
-LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, int plies);
+// Search j's clock starts j shares after limits.startTime, so that the line
+// ends within plies + 1 shares of it however long each search took.
+LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::int32_t shareMs, int plies);
+
+// What a SWAP2BOARD asks of the engine.
+enum class Swap2Request {
+    Open,           // propose the three opening stones
+    DecideOnThree,  // swap, or play on the three stones shown
+    DecideOnFive,   // swap, or play on the five stones shown after three
+    Nothing,
+};
+
+// SWAP, or the engine's move on the opening shown.
+struct Swap2Decision {
+    bool swap;
+    Move move;  // when not swapping
+};
+
+// The stage machine of one process: asked to open or shown three stones
+// only as the first SWAP2BOARD, shown five only right after three; every
+// other list asks for nothing, and so does every list after that. The
+// stage lives across START, which a manager may send between the steps.
+class Swap2Flow {
+public:
+    // The request of a SWAP2BOARD whose list ended at its DONE (listDone)
+    // after stonesRead stones; a list that did not end there asks for
+    // nothing and ends the flow.
+    Swap2Request afterBoard(bool listDone, int stonesRead);
+
+    // The proposal: one of kProposedOpenings, picked at random, as the line
+    // of x,y stones on a width x height board.
+    static std::string proposedOpening(int width, int height);
+
+    // Judges the line of best moves from the game: the answer to a request
+    // to decide on three or five stones, made within the turn time from the
+    // command's arrival.
+    static Swap2Decision decide(const Position& game, const Settings& settings, Swap2Request request,
+                                std::int64_t arrival);
+
+private:
+    int stage = 0;  // 0 before the first SWAP2BOARD; 1 asked to open, 2 shown three, 3 shown five, 4 done
+};
 
 }  // namespace morrow

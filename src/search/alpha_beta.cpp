@@ -6,15 +6,15 @@
 
 #include "board/evaluation.h"
 #include "engine/search_limits.h"
-#include "engine/thread_pool.h"
-#include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_parameters.h"
 #include "search/search_rules.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 #include "search/threat_search.h"
+#include "search/time_checks.h"
 
 namespace morrow {
 

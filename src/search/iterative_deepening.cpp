@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/search_listener.h"
-#include "engine/thread_pool.h"
-#include "engine/time_manager.h"
+#include "engine/time_parameters.h"
 #include "search/alpha_beta.h"
 #include "search/move_ordering.h"
+#include "search/search_listener.h"
 #include "search/search_parameters.h"
 #include "search/search_stack.h"
+#include "search/thread_pool.h"
+#include "search/time_checks.h"
 
 namespace morrow {
 
@@ -20,9 +21,11 @@ namespace {
 constexpr int kMaxIterationDepth = 127;
 
 // Helper threads skip some depths so that the pool spreads over more of
-// them: thread i skips when (depth + phase) / size is odd.
-constexpr int kSkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int kSkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+// them: helper h (thread h + 1) uses entry h % kSkipPatterns and skips an
+// iteration when (depth + phase) / size is odd.
+constexpr int kSkipPatterns = 20;
+constexpr int kSkipSize[kSkipPatterns] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int kSkipPhase[kSkipPatterns] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
 // The evaluation leans towards the score the previous iteration found, so
 // that the aspiration window sees a steadier evaluation.
@@ -82,11 +85,11 @@ void SearchThread::search() {
             return;
         }
         if (!main) {
-            const int i = static_cast<int>((index - 1) % 20);
+            const int i = static_cast<int>((index - 1) % kSkipPatterns);
             if (((iterationDepth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0) continue;
         }
         if (main) {
-            main->bestMoveShifts *= 0.505;
+            main->bestMoveShifts *= kBestMoveShiftDecay;
             main->rootFailLow = false;
         }
         for (RootMove& rootMove : rootMoves) rootMove.previousScore = rootMove.score;

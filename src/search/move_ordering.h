@@ -13,7 +13,7 @@ class SearchThread;
 
 // Tables are indexed by the square plus the X colour bit, so X and O moves on
 // one square are separate entries.
-constexpr int orderingIndex(Move m) { return static_cast<int>(m & 0x7FF); }
+constexpr int orderingIndex(Move m) { return static_cast<int>(m & kStoneIndexMask); }
 
 // Bonuses and penalties larger than this are ignored.
 inline constexpr int kMaxOrderingBonus = 323;

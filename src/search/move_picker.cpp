@@ -4,8 +4,8 @@
 
 #include "board/cell_class.h"
 #include "board/forbidden_points.h"
-#include "engine/thread_pool.h"
 #include "search/move_ordering.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -99,6 +99,17 @@ inline constexpr double kReductionCautionStep = 0.8266666666666667;
 inline constexpr int kNotImprovingExtraReduction = 1;
 inline constexpr int kPvReductionCut = 2;
 
+// --- Move ordering ---
+
+// A cut-off adds kOrderingBonusScale x bonus to a move's history (or pair
+// history) entry, less a share of the entry that grows with the bonus, so
+// that repeated bonuses settle near kOrderingBonusScale x the table's limit.
+inline constexpr int kOrderingBonusScale = 32;
+inline constexpr int kHistoryLimit = 324;
+inline constexpr int kPairHistoryLimit = 936;
+static_assert(kOrderingBonusScale * kPairHistoryLimit < 32768 && kHistoryLimit <= kPairHistoryLimit,
+              "entries settle within 16 bits");
+
 // --- Iterative deepening ---
 
 // Aspiration window: from kAspirationMinDepth on, the window is the previous
@@ -114,5 +125,11 @@ inline constexpr Value kAspirationGrowthStep = 5;
 inline constexpr std::int32_t kBaseEvaluationBias = 42;
 inline constexpr std::int32_t kCentredBiasScale = 88;
 inline constexpr std::int32_t kCentredBiasHalfScore = 200;
+
+// --- Threads ---
+
+// Each thread's vote for its first move weighs (its score above the lowest
+// + 1)^2 x the depth it finished, plus this for taking part.
+inline constexpr std::int64_t kThreadVoteBase = 200;
 
 }  // namespace morrow

@@ -10,7 +10,7 @@
 namespace morrow {
 
 // A move the search made: none (0) and the pass (kPassMove) carry no colour bits.
-constexpr bool isRealMove(Move m) { return (m & ~Move{0x3FF}) != 0; }
+constexpr bool isRealMove(Move m) { return (m & ~kMoveSquareMask) != 0; }
 
 // A principal variation from any node fits: a node at ply p writes at most
 // kMaxSearchPly - p moves, and the buffer keeps room for the terminating 0.

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "engine/search_listener.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/root_moves.h"
+#include "search/search_listener.h"
 
 namespace morrow {
 

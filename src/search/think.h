@@ -3,7 +3,7 @@
 // ponder or infinite search needs, and the choice of the result.
 #pragma once
 
-#include "engine/thread_pool.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "board/evaluation.h"
-#include "engine/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_rules.h"
+#include "search/thread_pool.h"
 
 namespace morrow {
 

@@ -6,6 +6,7 @@
 
 #include "board/cell_class.h"
 #include "board/evaluation.h"
+#include "board/evaluation_weights.h"
 #include "support/stone_lists.h"
 
 namespace morrow {
@@ -32,43 +33,41 @@ TEST_P(Evaluation, EmptyBoardIsEven) {
     EXPECT_FALSE(mustDefend(*pos));
 }
 
-TEST_P(Evaluation, ScalesByFourEighthsTruncatingTowardZero) {
-    struct Case {
-        std::int32_t evalSum;  // X's point of view
-        Value forX;            // the result seen from X's side
-    };
-    for (const Case& c : {Case{-7, 0}, Case{7, 0}, Case{-8, -1}, Case{8, 1}, Case{-15, -1}, Case{17, 2}, Case{-800, -100}}) {
+// The value of a sum seen from X's side: scaled, truncated toward zero (so
+// that the two sides' values of one position are exact opposites).
+Value scaledForX(std::int32_t sum) {
+    const std::int32_t scaled = kValueScale * (sum < 0 ? -sum : sum) / kEvaluationDivisor;
+    return sum < 0 ? -scaled : scaled;
+}
+
+TEST_P(Evaluation, ScalesTheSumTruncatingTowardZero) {
+    // Sums just below and at multiples of the divisor, of both signs.
+    for (const std::int32_t evalSum : {-7, 7, -8, 8, -15, 17, -800, kEvaluationDivisor - 1, -kEvaluationDivisor}) {
         auto pos = board({}, {});
-        currentState(*pos).evalSum = c.evalSum;
-        EXPECT_EQ(evaluate(*pos), me() == Color::X ? c.forX : -c.forX) << "evalSum " << c.evalSum;
+        currentState(*pos).evalSum = evalSum;
+        const Value forX = scaledForX(evalSum);
+        EXPECT_EQ(evaluate(*pos), me() == Color::X ? forX : -forX) << "evalSum " << evalSum;
     }
 }
 
 TEST_P(Evaluation, SubtractsTheEvaluationBiasFromXsSide) {
     auto pos = board({}, {});
     pos->evaluationBias = 42;
-    // (4 x -42) / 32 = -5.25, truncated to -5 for X.
-    EXPECT_EQ(evaluate(*pos), me() == Color::X ? -5 : 5);
+    const Value forX = scaledForX(-42);
+    EXPECT_NE(forX, 0);
+    EXPECT_EQ(evaluate(*pos), me() == Color::X ? forX : -forX);
 }
 
 TEST_P(Evaluation, WeighsClassCountersForBothSides) {
-    struct Case {
-        CellClass cls;
-        Value mine;    // one square of the class for the side to move
-        Value theirs;  // one square of the class for the other side
-    };
-    const Case cases[] = {
-        {ClassThreeCombo, 213, -177}, {ClassThree, 163, -26},         {ClassFour, 131, -90},
-        {ClassFourPlus, 322, -390},   {ClassDoubleThree, 1699, 69},   {ClassFourThree, 210, -1164},
-        {ClassWinningFour, 201, -48}, {ClassFive, 302, -72},
-    };
-    for (const Case& c : cases) {
+    // One square of each weighted class, for the side to move and then for
+    // the other side: that class's weight, with the sign of its side.
+    for (int cls = kFirstWeightedClass; cls < kFirstWeightedClass + kWeightedClasses; ++cls) {
         auto pos = board({}, {});
-        counters(*pos, me())[c.cls] = 1;
-        EXPECT_EQ(evaluate(*pos), c.mine) << "class " << int(c.cls);
-        counters(*pos, me())[c.cls] = 0;
-        counters(*pos, oppositeColor(me()))[c.cls] = 1;
-        EXPECT_EQ(evaluate(*pos), c.theirs) << "class " << int(c.cls);
+        counters(*pos, me())[cls] = 1;
+        EXPECT_EQ(evaluate(*pos), scaledForX(kMoverWeight[cls - kFirstWeightedClass])) << "class " << cls;
+        counters(*pos, me())[cls] = 0;
+        counters(*pos, oppositeColor(me()))[cls] = 1;
+        EXPECT_EQ(evaluate(*pos), scaledForX(-kOtherWeight[cls - kFirstWeightedClass])) << "class " << cls;
     }
     // Classes 0, 1 and 10 carry no weight.
     auto pos = board({}, {});

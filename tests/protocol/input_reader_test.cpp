@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/search_limits.h"
+#include "platform/clock.h"
 #include "protocol/command_queue.h"
+#include "protocol/game_controller.h"
 #include "protocol/input_reader.h"
+#include "protocol/settings.h"
+#include "support/search_driver.h"
 
 namespace morrow {
 namespace {
@@ -33,6 +39,40 @@ TEST(InputReader, StopsAndClosesAfterALineThatIsExactlyEnd) {
     const std::atomic<bool> stop{false};
     readInputLines(input, queue, stop);
     EXPECT_EQ(drain(queue), (std::vector<std::string>{"ABOUT", "END"}));
+}
+
+// Every line carries the time it was read: a manager times the move it asks
+// for from the write of its command, whatever the engine was busy with.
+TEST(InputReader, StampsEveryLineWhenItIsRead) {
+    std::istringstream input("start 15\ninfo timeout_turn 300\nbegin\n");
+    CommandQueue queue;
+    const std::atomic<bool> stop{false};
+    const std::int64_t before = steadyClockMs();
+    readInputLines(input, queue, stop);
+    const std::int64_t after = steadyClockMs();
+    std::int64_t previous = before;
+    while (const std::optional<QueuedCommand> entry = queue.popCommand()) {
+        EXPECT_GE(entry->arrival, previous) << entry->line;
+        EXPECT_LE(entry->arrival, after) << entry->line;
+        previous = entry->arrival;
+    }
+}
+
+// The search a command starts counts its time from the command's arrival,
+// not from the moment the command loop took it: a turn that arrived 59 of
+// its 60 seconds ago leaves the search one second.
+TEST(CommandArrival, TimesTheSearchFromTheArrivalOfItsCommand) {
+    test::searchThread();
+    GameController controller(15, kDefaultTuningText, CommandSource::InjectedOnly);
+    testing::internal::CaptureStdout();
+    controller.dispatchCommand("START 15");
+    controller.dispatchCommand("INFO TIMEOUT_TURN 60000");
+    const std::int64_t arrival = steadyClockMs() - 59000;
+    controller.dispatchCommand("BEGIN", arrival);
+    controller.dispatchCommand("END");
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(searchLimits.startTime, arrival);
+    EXPECT_TRUE(std::regex_search(output, std::regex("(^|\n)[0-9]+,[0-9]+\n"))) << output;
 }
 
 TEST(InputReader, EndWithTrailingCharactersDoesNotStopIt) {

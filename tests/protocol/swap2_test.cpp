@@ -84,7 +84,8 @@ TEST(DecisionLimits, ShareOfTheTurnAndTheClockLessTheirMargins) {
         settings.turnTime = c.turnTime;
         settings.matchTime = c.matchTime;
         settings.timeLeft = c.timeLeft;
-        const SearchLimits limits = decisionLimits(settings, c.plies);
+        const SearchLimits limits = decisionLimits(settings, c.plies, 1234);
+        EXPECT_EQ(limits.startTime, 1234);
         EXPECT_EQ(limits.turnTime, c.searchTurn);
         EXPECT_EQ(limits.timeLeft, c.searchLeft);
         EXPECT_EQ(limits.depthLimit, 0);
@@ -102,7 +103,8 @@ TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
     copyPosition(*owned, game);
     Settings settings;
     settings.turnTime = 700;
-    const LineVerdict verdict = evaluateLine(*owned, decisionLimits(settings, 6), 6);
+    const LineVerdict verdict =
+        evaluateLine(*owned, decisionLimits(settings, 6, steadyClockMs()), decisionShareMs(settings, 6), 6);
     const Square sq = moveSquare(verdict.move);
     EXPECT_TRUE(sq == makeSquare(6, 7) || sq == makeSquare(10, 7)) << squareX(sq) << "," << squareY(sq);
     // The game itself is untouched.

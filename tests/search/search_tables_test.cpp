@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "search/search_parameters.h"
 
 namespace morrow {
 namespace {
@@ -13,28 +17,30 @@ protected:
     void TearDown() override { buildSearchTables(kDefaultCaution); }
 };
 
+// The improving non-PV reduction as the tuned constants define it:
+// log(moveCount) x log(depth) / divisor, rounded to the nearest ply.
+int modelReduction(int caution, int depth, int moveCount) {
+    const double divisor = kReductionDivisorBase - caution * kReductionCautionStep;
+    return static_cast<int>(std::lround(std::log(moveCount) * std::log(depth) / divisor));
+}
+
 TEST_F(SearchTablesTest, SampleReductionsForEachCaution) {
-    struct Case {
-        int caution;
-        int depth;
-        int moveCount;
-        int nonPv;
-        int nonPvImproving;
-        int pv;
-    };
-    const Case cases[] = {
-        {0, 5, 5, 2, 1, 0},    {0, 10, 10, 2, 1, 0},  {0, 20, 20, 3, 2, 0},   {0, 63, 63, 5, 4, 2},
-        {2, 5, 5, 2, 1, 0},    {2, 10, 10, 3, 2, 0},  {2, 20, 20, 5, 4, 2},   {2, 63, 63, 8, 7, 5},
-        {4, 5, 5, 5, 4, 2},    {4, 10, 10, 9, 8, 6},  {4, 20, 20, 14, 13, 11}, {4, 63, 63, 27, 26, 24},
-    };
-    for (const Case& c : cases) {
-        buildSearchTables(c.caution);
-        const int d = c.depth, m = c.moveCount;
-        EXPECT_EQ(reductions[0][0][d][m], c.nonPv) << "caution " << c.caution << " at " << d << "," << m;
-        EXPECT_EQ(reductions[0][1][d][m], c.nonPvImproving) << "caution " << c.caution << " at " << d << "," << m;
-        EXPECT_EQ(reductions[1][0][d][m], c.pv) << "caution " << c.caution << " at " << d << "," << m;
-        EXPECT_EQ(reductions[1][1][d][m], c.pv) << "caution " << c.caution << " at " << d << "," << m;
+    for (int caution : {0, 2, 4}) {
+        buildSearchTables(caution);
+        for (int n : {5, 10, 20, 63}) {
+            const int improving = modelReduction(caution, n, n);
+            EXPECT_EQ(reductions[0][1][n][n], improving) << "caution " << caution << " at " << n << "," << n;
+            EXPECT_EQ(reductions[0][0][n][n], improving + kNotImprovingExtraReduction) << "caution " << caution;
+            for (int improvingPv : {0, 1})
+                EXPECT_EQ(reductions[1][improvingPv][n][n], std::max(improving - kPvReductionCut, 0))
+                    << "caution " << caution << " at " << n << "," << n;
+        }
     }
+    // The samples reach both sides of the PV cut.
+    buildSearchTables(4);
+    EXPECT_GT(reductions[1][0][63][63], 0);
+    buildSearchTables(0);
+    EXPECT_EQ(reductions[1][0][5][5], 0);
 }
 
 TEST_F(SearchTablesTest, EdgeRowsAndColumns) {
@@ -84,16 +90,13 @@ TEST_F(SearchTablesTest, RebuildingWithTheSameCautionChangesNothing) {
     buildSearchTables(4);
     buildSearchTables(2);
     EXPECT_EQ(std::memcmp(before, reductions, sizeof reductions), 0);
-    EXPECT_EQ(reductions[0][1][10][10], 2);
-    EXPECT_EQ(reductions[1][0][10][10], 0);
 }
 
 TEST_F(SearchTablesTest, PruneMoveCountsAreFilled) {
     buildSearchTables(0);
-    EXPECT_EQ(pruneMoveCounts[0][0], 0);
-    EXPECT_EQ(pruneMoveCounts[0][15], 18);
-    EXPECT_EQ(pruneMoveCounts[1][0], 1);
-    EXPECT_EQ(pruneMoveCounts[1][15], 42);
+    for (int improving : {0, 1})
+        for (int d = 0; d < kPruneDepths; ++d)
+            EXPECT_EQ(pruneMoveCounts[improving][d], kPruneMoveCounts[improving][d]) << improving << " at " << d;
 }
 
 }  // namespace

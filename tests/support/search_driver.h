@@ -12,21 +12,20 @@
 #include "board/evaluation.h"
 #include "board/position.h"
 #include "engine/search_limits.h"
-#include "engine/thread_pool.h"
 #include "engine/time_manager.h"
 #include "engine/transposition_table.h"
 #include "search/alpha_beta.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/root_move.h"
+#include "search/search_parameters.h"
 #include "search/search_stack.h"
 #include "search/search_tables.h"
+#include "search/thread_pool.h"
 #include "support/board_positions.h"
 
 namespace morrow::test {
 
-// The evaluation bias every search starts with.
-inline constexpr std::int32_t kSearchStartBias = 42;
 
 // Board tables, search tables, the transposition table and a pool with its
 // main thread, set up once per process.
@@ -62,7 +61,7 @@ inline Position& setUpPosition(int width, int height, const std::vector<Stone>& 
     const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
     setBlackColor(*board, makeMoveWord(0, black));
     copyPosition(*thread.position, *board);
-    thread.position->evaluationBias = kSearchStartBias;
+    thread.position->evaluationBias = kBaseEvaluationBias;
     return *thread.position;
 }
 
@@ -103,7 +102,7 @@ inline SearchResult searchToDepth(Position& pos, int maxDepth) {
     if (thread.rootMoves.empty()) thread.rootMoves.emplace_back(kNoMove);
     thread.lineIndex = 0;
     thread.deepestPly = 0;
-    pos.evaluationBias = kSearchStartBias;
+    pos.evaluationBias = kBaseEvaluationBias;
     SearchStack stack;
     initSearchStack(stack);
     const std::uint64_t startNodes = pos.nodeCount;

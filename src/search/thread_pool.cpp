@@ -1,15 +1,15 @@
-#include "engine/thread_pool.h"
+#include "search/thread_pool.h"
 
 #include <algorithm>
 #include <new>
 
 #include "engine/memory_budget.h"
 #include "platform/thread_placement.h"
+#include "search/search_parameters.h"
 
 namespace morrow {
 
 ThreadPool threadPool;
-SearchLimits searchLimits;
 
 namespace {
 
@@ -145,7 +145,7 @@ SearchThread& ThreadPool::chooseResultThread(const SearchLimits& limits) {
     auto square = [](const SearchThread& t) { return moveSquare(t.rootMoves.front().pv.front()); };
     for (const auto& thread : threads) {
         const std::int64_t margin = std::int64_t{thread->rootMoves.front().score} - minScore + 1;
-        votes[square(*thread)] += margin * margin * thread->finishedDepth + 200;
+        votes[square(*thread)] += margin * margin * thread->finishedDepth + kThreadVoteBase;
     }
     SearchThread* best = &main;
     for (const auto& thread : threads) {

@@ -26,7 +26,8 @@ namespace morrow {
 class SearchListener;
 
 // The pool never keeps more than this many search threads. Each costs about
-// 9 MB (its position and ordering tables), so a memory limit may allow fewer.
+// 15.5 MB (8.7 MB of ordering tables in its thread object, 6.8 MB of
+// position), so a memory limit may allow fewer.
 inline constexpr unsigned kMaxSearchThreads = 64;
 
 // The number of search threads a request asks for (THREADS, INFO
@@ -47,8 +48,8 @@ using OwnedPosition = std::unique_ptr<Position, AlignedPositionDelete>;
 // An empty width x height board with 64-byte alignment.
 OwnedPosition newOwnedPosition(int width, int height);
 
-// Move-ordering tables are indexed by move & 0x7FF: the square and the X bit.
-inline constexpr int kOrderingTableSize = 2048;
+// Move-ordering tables are indexed by move & kStoneIndexMask: the square and the X bit.
+inline constexpr int kOrderingTableSize = kStoneIndexCount;
 
 // One pool thread. It is parked (waiting on its condition) except between
 // wakeForSearch and the end of its search; the constructor returns once the

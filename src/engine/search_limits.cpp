@@ -1,0 +1,7 @@
+#include "engine/search_limits.h"
+
+namespace morrow {
+
+SearchLimits searchLimits;
+
+}  // namespace morrow
