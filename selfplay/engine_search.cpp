@@ -18,7 +18,7 @@ void startEngine() {
 
 void clearEngineMemory() { transpositionTable.clear(); }
 
-SearchOutcome searchPosition(const Position& pos, std::int64_t nodes) {
+SearchOutcome searchPosition(const Position& pos, std::int64_t nodes, int leading) {
     SearchLimits limits;
     limits.nodeLimit = nodes;
     limits.cellCount = static_cast<std::int32_t>(pos.width * pos.height);

@@ -221,6 +221,7 @@ TEST(SelfPlay, RandomMovesComeOnlyInTheFirstPliesAskedForAndOpeningsFromTheListW
         settings.game.openingsShare = c.openingsShare;
         std::filesystem::remove(settings.outputPath);
         ASSERT_EQ(run(settings), 0);
+        int randomMoves = 0;
         for (const GameRecord& game : gamesIn(settings.outputPath)) {
             expectPlayedToItsEnd(game, settings.game);
             const bool fromList = game.opening == std::vector<std::uint16_t>{4 * 32 + 4, 5 * 32 + 5, 3 * 32 + 5};
@@ -232,9 +233,16 @@ TEST(SelfPlay, RandomMovesComeOnlyInTheFirstPliesAskedForAndOpeningsFromTheListW
             for (std::size_t i = 0; i < game.moves.size(); ++i) {
                 const bool proven = (game.moves[i].flags & kProvenScore) != 0;
                 const bool random = (game.moves[i].flags & kRandomMove) != 0;
-                EXPECT_EQ(random, c.chance == 1.0 && static_cast<int>(i) < c.plies && !proven) << i;
+                // A random ply may draw the search's own best move; a move
+                // marked random is another one.
+                if (random) {
+                    EXPECT_TRUE(c.chance == 1.0 && static_cast<int>(i) < c.plies && !proven) << i;
+                    EXPECT_NE(game.moves[i].played, game.moves[i].best) << i;
+                    ++randomMoves;
+                }
             }
         }
+        EXPECT_EQ(randomMoves > 0, c.chance == 1.0);
     }
 }
 
