@@ -27,6 +27,7 @@ void BM_ThinkFromMiddleGame(benchmark::State& state) {
     initBoardTables();
     buildSearchTables(kDefaultCaution);
     transpositionTable.resize(std::uint64_t{64} << 20);
+    transpositionTable.finishResize();
     threadPool.setThreads(1, 1);
     OwnedPosition root = newOwnedPosition(15, 15);
     Color mover = Color::X;

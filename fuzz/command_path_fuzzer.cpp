@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     initBoardTables();
     threadPool.setThreads(1, 1);
     transpositionTable.resize(kHashBytes);
+    transpositionTable.finishResize();
     return 0;
 }
 
@@ -90,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buildSearchTables(kDefaultCaution);
     threadPool.multiPV = 1;
     transpositionTable.resize(kHashBytes);
+    transpositionTable.finishResize();
     transpositionTable.clear();
 
     GameController controller(kBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);

@@ -14,6 +14,7 @@ void startEngine() {
     initBoardTables();
     threadPool.setThreads(1, 1);
     transpositionTable.resize(kStartupHashBytes);
+    transpositionTable.finishResize();
 }
 
 void clearEngineMemory() { transpositionTable.clear(); }

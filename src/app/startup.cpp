@@ -52,6 +52,7 @@ int runEngine(int argc, char** argv) {
     // The benchmark runs in place of the command loop, with the threads asked for.
     threadPool.setThreads(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
     transpositionTable.resize(kStartupHashBytes);
+    transpositionTable.finishResize();
     if (options.bench) {
         runBench();
         return 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 namespace morrow {
 
@@ -19,37 +22,118 @@ std::uint64_t hashSizeBudgetBytes(std::int64_t value) {
     return std::uint64_t{kib} * 1024;
 }
 
+namespace {
+
+// The largest block of at most `count` clusters, and more than the smallest
+// table, that the system grants (without its memory yet), with its count;
+// no block when it grants none.
+std::pair<LargeMemoryBlock, std::uint64_t> reserveClusters(std::uint64_t count) {
+    for (; count > kMinClusterCount; count /= 2)
+        if (const LargeMemoryBlock granted = allocateLargeMemory(count * sizeof(TTCluster)); granted.base)
+            return {granted, count};
+    return {LargeMemoryBlock{}, kMinClusterCount};
+}
+
+}  // namespace
+
+// A block being given its memory by a thread of its own. The thread owns
+// block and clusters until it raises ready; nobody else touches them before.
+struct TranspositionTable::PreparedTable {
+    std::uint64_t wanted = 0;  // the cluster count of the budget
+    std::uint64_t asked = 0;   // the cluster count of the block the system granted first
+    LargeMemoryBlock block;
+    std::uint64_t clusters = 0;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> abandoned{false};
+    std::thread filler;
+
+    // Gives the block its memory, a piece at a time so that an abandoned
+    // resize stops soon; when the system cannot back it, a block of half
+    // the count is tried, down to more than the smallest table. The pages
+    // get their memory before any search sees them: a search writing to
+    // fresh pages of a large table spends milliseconds per page, far beyond
+    // its clock, between two time checks.
+    void fill() {
+        while (block.base && !abandoned.load()) {
+            bool backed = true;
+            for (std::size_t at = 0; backed && at < block.bytes && !abandoned.load(); at += kBackingChunkBytes)
+                backed = backLargeMemory(block, at, kBackingChunkBytes);
+            if (backed) break;
+            releaseLargeMemory(block);
+            std::tie(block, clusters) = reserveClusters(clusters / 2);
+        }
+        ready.store(true);
+    }
+};
+
+TranspositionTable::TranspositionTable() { useSmallestTable(); }
+
 TranspositionTable::~TranspositionTable() {
+    abandonResize();
     releaseLargeMemory(block);
 }
 
+std::uint32_t TranspositionTable::clusters() const {
+    return static_cast<std::uint32_t>(prepared ? prepared->asked : clusterCount);
+}
+
+void TranspositionTable::useSmallestTable() {
+    releaseLargeMemory(block);
+    table = smallestTable;
+    clusterCount = static_cast<std::uint32_t>(kMinClusterCount);
+    clear();
+}
+
+void TranspositionTable::abandonResize() {
+    if (!prepared) return;
+    prepared->abandoned.store(true);
+    prepared->filler.join();
+    releaseLargeMemory(prepared->block);
+    prepared.reset();
+}
+
 void TranspositionTable::resize(std::uint64_t bytes) {
-    // The new block is reserved before the old one goes back, so that a
-    // refusal at every size leaves the old table in use; it takes its memory
-    // only once the old one has given its own back, so that the two never
-    // hold memory together. Its pages get their memory now: a search writing
-    // to fresh pages of a large table spends milliseconds per page, far
-    // beyond its clock, between two time checks.
-    for (std::uint64_t count = clusterCountForBudget(bytes); count >= kMinClusterCount; count /= 2) {
-        if (count == clusterCount) return;
-        LargeMemoryBlock granted = allocateLargeMemory(count * sizeof(TTCluster));
-        if (!granted.base) continue;
-        releaseLargeMemory(block);
-        table = nullptr;
-        clusterCount = 0;
-        if (!backLargeMemory(granted) && count > kMinClusterCount) {
-            releaseLargeMemory(granted);
-            continue;
-        }
-        block = granted;
-        table = static_cast<TTCluster*>(block.base);
-        clusterCount = static_cast<std::uint32_t>(count);
+    const std::uint64_t wanted = clusterCountForBudget(bytes);
+    if (prepared && prepared->wanted == wanted) return;
+    abandonResize();
+    if (wanted == clusterCount) return;
+    // What the system grants is known at once; only its memory takes time.
+    auto [granted, count] = reserveClusters(wanted);
+    if (count == clusterCount) {
+        releaseLargeMemory(granted);
         return;
     }
+    if (!granted.base || block.bytes + granted.bytes > bytes) useSmallestTable();
+    if (!granted.base) return;
+    prepared = std::make_unique<PreparedTable>();
+    prepared->wanted = wanted;
+    prepared->asked = count;
+    prepared->block = granted;
+    prepared->clusters = count;
+    prepared->filler = std::thread(&PreparedTable::fill, prepared.get());
+}
+
+bool TranspositionTable::adoptResizedTable() {
+    if (!prepared || !prepared->ready.load()) return false;
+    if (prepared->filler.joinable()) prepared->filler.join();
+    if (prepared->block.base) {
+        releaseLargeMemory(block);
+        block = prepared->block;
+        table = static_cast<TTCluster*>(block.base);
+        clusterCount = static_cast<std::uint32_t>(prepared->clusters);
+    }
+    prepared.reset();
+    return true;
+}
+
+void TranspositionTable::finishResize() {
+    if (!prepared) return;
+    prepared->filler.join();
+    adoptResizedTable();
 }
 
 void TranspositionTable::clear() {
-    if (table) std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
+    std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
 }
 
 TTProbe TranspositionTable::probe(std::uint64_t key) {

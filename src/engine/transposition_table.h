@@ -4,13 +4,14 @@
 // as two 64-bit words, each read and written whole, the first XORed with a
 // scramble of the second: a slot read while another thread writes it decodes
 // to a key check that matches no position (but by a chance of 2^-32), so no
-// search ever takes half of one result and half of another. resize() and clear() run on
-// the command thread and must only be called while no search uses the table
-// (resize() gives the old block back to the system).
+// search ever takes half of one result and half of another. resize(),
+// adoptResizedTable(), finishResize() and clear() run on the command thread
+// and must only be called while no search uses the table.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "board/types.h"
 #include "platform/large_memory.h"
@@ -131,18 +132,34 @@ constexpr Value valueFromStored(Value v, int ply) {
 
 class TranspositionTable {
 public:
-    TranspositionTable() = default;
+    // Starts on the smallest table, which the object holds itself.
+    TranspositionTable();
+    // Ends a resize still under way.
     ~TranspositionTable();
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-    // Sizes the table for a budget in bytes; must run once before any probe. A new cluster count discards
-    // every entry; an unchanged one keeps them all. When the system refuses the block, the largest smaller
-    // table it grants is taken, down to the floor of kMinClusterCount clusters; when it refuses even the
-    // floor, the table stays as it was. The process never ends because of a size.
+    // Asks for the table of a budget in bytes (clusterCountForBudget) and
+    // returns at once. An unchanged cluster count keeps every entry. A new
+    // block gets its memory on a thread of its own while the searches go on
+    // with the table in use, which it replaces, empty, when a search starts
+    // after the memory is in place (adoptResizedTable): a turn never waits
+    // for the system to find and clear the pages, neither before its search
+    // nor inside it. The two blocks are held together only when they fit
+    // the budget together; otherwise the table in use gives way at once to
+    // the smallest one. When the system refuses the block, the largest
+    // smaller table it grants is taken, down to the smallest, which never
+    // fails: the process never ends because of a size.
     void resize(std::uint64_t bytes);
 
-    // Empties every slot; the generation keeps its value.
+    // Takes the table a resize prepared once its memory is in place; true
+    // when it did. Called before every search.
+    bool adoptResizedTable();
+
+    // Waits until the table a resize prepares has its memory and takes it.
+    void finishResize();
+
+    // Empties every slot of the table in use; the generation keeps its value.
     void clear();
 
     // Ages all entries by one search.
@@ -160,16 +177,29 @@ public:
     void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
               Move move, Value staticEval, SaveRule rule = SaveRule::ByDepth);
 
-    std::uint32_t clusters() const { return clusterCount; }
-    std::uint64_t bytes() const { return std::uint64_t{clusterCount} * sizeof(TTCluster); }
+    // The table asked for: the one a resize prepares while it does, else
+    // the one in use.
+    std::uint32_t clusters() const;
+    std::uint64_t bytes() const { return std::uint64_t{clusters()} * sizeof(TTCluster); }
+    // The table the searches use now.
+    std::uint32_t clustersInUse() const { return clusterCount; }
     std::uint16_t currentGeneration() const { return generation; }
     bool usesLargePages() const { return block.largePageBytes != 0; }
 
 private:
+    struct PreparedTable;
+
+    // Gives up the block in use for the table the object holds, emptied.
+    void useSmallestTable();
+    // Ends a resize under way and gives its block back.
+    void abandonResize();
+
     TTCluster* table = nullptr;
     std::uint32_t clusterCount = 0;
     std::uint16_t generation = 0;
-    LargeMemoryBlock block;
+    LargeMemoryBlock block;  // the block in use; none while the smallest table is
+    std::unique_ptr<PreparedTable> prepared;  // a resize under way
+    TTCluster smallestTable[kMinClusterCount];
 };
 
 // The process-wide table; it lives until the process ends.

@@ -27,10 +27,16 @@ void releaseLargeMemory(LargeMemoryBlock& block);
 // keeps the next ones in a heap that seldom shrinks.)
 void returnLargeHeapBlocks();
 
-// Gives every page of the block its memory now rather than at its first
-// write, which would cost whoever writes it then (a search on the clock) the
-// time to find and clear the page. False when the system cannot back the
-// whole block; its pages then go back with the block.
-bool backLargeMemory(const LargeMemoryBlock& block);
+// Gives every page of bytes bytes of the block from offset on its memory now
+// rather than at its first write, which would cost whoever writes it then (a
+// search on the clock) the time to find and clear the page. offset and bytes
+// are multiples of kBackingChunkBytes, or bytes reaches the block's end.
+// False when the system cannot back the range; its pages then go back with
+// the block.
+bool backLargeMemory(const LargeMemoryBlock& block, std::size_t offset, std::size_t bytes);
+
+// The pieces a block is backed in by whoever wants to stop between them: a
+// multiple of every page size the blocks use.
+inline constexpr std::size_t kBackingChunkBytes = std::size_t{8} << 20;
 
 }  // namespace morrow

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/memory_budget.h"
+#include "engine/transposition_table.h"
 #include "platform/thread_placement.h"
 #include "search/search_parameters.h"
 
@@ -95,6 +96,8 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, S
                              const RootMoveFilter& filter, bool ponderSearch) {
     MainSearchThread& main = mainThread();
     main.waitUntilIdle();
+    // A table a resize has made ready in the meantime serves from this search on.
+    transpositionTable.adoptResizedTable();
     main.callsUntilCheck = kNodesPerTimeCheck;
     main.listener = listener;
     main.chosenMove = kNoMove;

@@ -271,6 +271,7 @@ TEST_F(TranspositionTableTest, ResizeKeepsEntriesOnlyWhenTheClusterCountStays) {
     EXPECT_TRUE(tt.probe(key).found);
 
     tt.resize(kSmallBudget + 1);
+    tt.finishResize();
     ASSERT_EQ(tt.clusters(), 1u << 9);
     EXPECT_FALSE(tt.probe(key).found);
     EXPECT_EQ(tt.currentGeneration(), 8);  // ageing is not reset
@@ -353,8 +354,46 @@ TEST_F(TranspositionTableTest, AProbeNeverFindsHalfOfAnotherSave) {
     EXPECT_EQ(mixed, 0);
 }
 
+// A new block gets its memory on a thread of its own: until a search adopts
+// it, the table in use serves on with its entries, and a resize that cannot
+// hold both blocks within its budget gives up the old one at once.
+TEST(TableResize, TheTableInUseServesUntilTheNewOneIsAdopted) {
+    TranspositionTable tt;
+    tt.resize(std::uint64_t{1} << 20);  // 2^14 clusters: 512 KiB
+    tt.finishResize();
+    const std::uint64_t key = keyWith(77);
+    tt.save(tt.probe(key).slot, key, 5, BoundExact, 10, 0x421, 0);
+
+    tt.resize(std::uint64_t{4} << 20);
+    EXPECT_EQ(tt.clusters(), 1u << 16);         // the size asked for
+    EXPECT_EQ(tt.clustersInUse(), 1u << 14);    // the searches still use the old table
+    EXPECT_TRUE(tt.probe(key).found);
+    tt.finishResize();
+    EXPECT_EQ(tt.clustersInUse(), 1u << 16);
+    EXPECT_FALSE(tt.probe(key).found);
+    EXPECT_FALSE(tt.adoptResizedTable());  // nothing more to take
+
+    // Growing to 8 MiB within a budget of 8.5 MiB: the 2 MiB in use and the
+    // 8 MiB to come do not fit together, so the smallest table serves meanwhile.
+    tt.resize(std::uint64_t{17} << 19);
+    EXPECT_EQ(tt.clustersInUse(), kMinClusterCount);
+    tt.finishResize();
+    EXPECT_EQ(tt.clustersInUse(), 1u << 18);
+
+    // A resize asked for again while under way goes on; one asked back to
+    // the size in use abandons it and keeps the table and its entries.
+    tt.save(tt.probe(key).slot, key, 5, BoundExact, 10, 0x421, 0);
+    tt.resize(std::uint64_t{64} << 20);
+    tt.resize(std::uint64_t{64} << 20);
+    tt.resize(std::uint64_t{17} << 19);
+    EXPECT_EQ(tt.clusters(), 1u << 18);
+    EXPECT_TRUE(tt.probe(key).found);
+    EXPECT_FALSE(tt.adoptResizedTable());
+}
+
 TEST(ProcessWideTable, StartUpSizeGivesFourMebibytes) {
     transpositionTable.resize(kStartupHashBytes);
+    transpositionTable.finishResize();
     EXPECT_EQ(std::uint64_t{transpositionTable.clusters()} * sizeof(TTCluster), std::uint64_t{4} << 20);
 }
 

@@ -34,6 +34,7 @@ inline MainSearchThread& searchThread() {
         initBoardTables();
         buildSearchTables(kDefaultCaution);
         transpositionTable.resize(kStartupHashBytes);
+        transpositionTable.finishResize();
         threadPool.setThreads(1, 1);
         return true;
     }();

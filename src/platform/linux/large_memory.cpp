@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdint>
@@ -84,9 +85,10 @@ void returnLargeHeapBlocks() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 // touching the pages one by one would meet the out-of-memory killer
 // instead. A kernel without the request leaves the pages to their first
 // write.
-bool backLargeMemory(const LargeMemoryBlock& block) {
-    if (!block.base) return false;
-    return madvise(block.base, block.bytes, MADV_POPULATE_WRITE) == 0 || errno == EINVAL;
+bool backLargeMemory(const LargeMemoryBlock& block, std::size_t offset, std::size_t bytes) {
+    if (!block.base || offset >= block.bytes) return false;
+    bytes = std::min(bytes, block.bytes - offset);
+    return madvise(static_cast<char*>(block.base) + offset, bytes, MADV_POPULATE_WRITE) == 0 || errno == EINVAL;
 }
 
 }  // namespace morrow

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include <windows.h>
@@ -66,11 +67,14 @@ void returnLargeHeapBlocks() {}
 
 // Committed memory is already backed by the system's commit charge; a write
 // to each page gives it its frame now.
-bool backLargeMemory(const LargeMemoryBlock& block) {
-    if (!block.base) return false;
-    volatile char* bytes = static_cast<volatile char*>(block.base);
-    const std::size_t step = block.largePageBytes != 0 ? block.bytes : pageBytes();
-    for (std::size_t at = 0; at < block.bytes; at += step) bytes[at] = 0;
+bool backLargeMemory(const LargeMemoryBlock& block, std::size_t offset, std::size_t bytes) {
+    if (!block.base || offset >= block.bytes) return false;
+    // Large pages are backed when they are committed.
+    if (block.largePageBytes != 0) return true;
+    const std::size_t end = offset + std::min(bytes, block.bytes - offset);
+    volatile char* memory = static_cast<volatile char*>(block.base);
+    const std::size_t step = pageBytes();
+    for (std::size_t at = offset; at < end; at += step) memory[at] = 0;
     return true;
 }
 
