@@ -29,6 +29,7 @@ void BM_ThinkFromMiddleGame(benchmark::State& state) {
     transpositionTable.resize(std::uint64_t{64} << 20);
     transpositionTable.finishResize();
     threadPool.setThreads(1, 1);
+    threadPool.waitUntilSetUp();
     OwnedPosition root = newOwnedPosition(15, 15);
     Color mover = Color::X;
     for (const Stone& s : kMiddleGame) {

@@ -15,6 +15,7 @@ using namespace morrow;
 void BM_CheckTimePerNode(benchmark::State& state) {
     ThreadPool pool;
     pool.setThreads(1, 1);
+    pool.waitUntilSetUp();
     SearchLimits limits;
     TimeManager time;
     limits.startTime = time.now();

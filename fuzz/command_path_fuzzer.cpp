@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::current_path(fuzzing::makeScratchFolder("morrow-fuzz"));
     initBoardTables();
     threadPool.setThreads(1, 1);
+    threadPool.waitUntilSetUp();
     transpositionTable.resize(kHashBytes);
     transpositionTable.finishResize();
     return 0;

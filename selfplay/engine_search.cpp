@@ -13,6 +13,7 @@ void startEngine() {
     buildSearchTables(kDefaultCaution);
     initBoardTables();
     threadPool.setThreads(1, 1);
+    threadPool.waitUntilSetUp();
     transpositionTable.resize(kStartupHashBytes);
     transpositionTable.finishResize();
 }

@@ -51,6 +51,7 @@ int runEngine(int argc, char** argv) {
     initBoardTables();
     // The benchmark runs in place of the command loop, with the threads asked for.
     threadPool.setThreads(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
+    threadPool.waitUntilSetUp();
     transpositionTable.resize(kStartupHashBytes);
     transpositionTable.finishResize();
     if (options.bench) {

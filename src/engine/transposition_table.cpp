@@ -132,6 +132,11 @@ void TranspositionTable::finishResize() {
     adoptResizedTable();
 }
 
+void TranspositionTable::giveBackAbove(std::uint64_t bytes) {
+    if (prepared && prepared->asked * sizeof(TTCluster) > bytes) abandonResize();
+    if (block.bytes > bytes) useSmallestTable();
+}
+
 void TranspositionTable::clear() {
     std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
 }

@@ -159,6 +159,11 @@ public:
     // Waits until the table a resize prepares has its memory and takes it.
     void finishResize();
 
+    // Gives up at once a table in use, or a resize under way, that holds more
+    // than bytes, so that other memory can take its place; the smallest
+    // table serves until the next resize.
+    void giveBackAbove(std::uint64_t bytes);
+
     // Empties every slot of the table in use; the generation keeps its value.
     void clear();
 

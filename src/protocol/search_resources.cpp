@@ -39,9 +39,10 @@ bool SearchResources::fitToMemory(bool rebuildThreads, std::uint64_t comingBytes
             --threads;
     const std::uint64_t others = engineBytesWithThreads(threads) + comingBytes;
     const std::uint64_t room = memoryLimit > others ? memoryLimit - others : 0;
-    // The table shrinks before new threads take their memory, and grows only
-    // after old ones gave theirs back: together they never pass the limit.
-    if (memoryLimit != 0 && room < transpositionTable.bytes()) transpositionTable.resize(room);
+    // The table gives its memory back before new threads take theirs, and
+    // grows only after old ones gave theirs back: together they never pass
+    // the limit. The new table gets its memory while the threads set up.
+    if (memoryLimit != 0) transpositionTable.giveBackAbove(room);
     const bool remade = rebuildThreads || threads != threadPool.threadCount;
     if (remade) threadPool.setThreads(threads, threadPool.multiPV);
     if (memoryLimit != 0) transpositionTable.resize(room);

@@ -30,14 +30,14 @@ void MainSearchThread::search() {
     } else {
         // The table ages before any thread saves into it.
         transpositionTable.newSearch();
-        for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->wakeForSearch();
+        for (std::size_t i = 1; i < pool.searchers.size(); ++i) pool.searchers[i]->wakeForSearch();
         SearchThread::search();
     }
 
     // A ponder or infinite search keeps its result until a command ends it.
     while (!pool.stop.load() && (pool.ponder.active.load() || searchLimits.infinite != 0)) std::this_thread::yield();
     pool.stop.exchange(true);
-    for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->waitUntilIdle();
+    for (std::size_t i = 1; i < pool.searchers.size(); ++i) pool.searchers[i]->waitUntilIdle();
 
     SearchThread& chosenThread = pool.chooseResultThread(searchLimits);
     RootMove& chosen = chosenThread.rootMoves.front();

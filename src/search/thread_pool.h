@@ -52,12 +52,16 @@ OwnedPosition newOwnedPosition(int width, int height);
 inline constexpr int kOrderingTableSize = kStoneIndexCount;
 
 // One pool thread. It is parked (waiting on its condition) except between
-// wakeForSearch and the end of its search; the constructor returns once the
-// new thread is parked, the destructor ends and joins it.
+// wakeForSearch and the end of its search. The constructor returns at once:
+// the new thread makes its position and clears its tables itself, so that
+// many threads set up side by side and nobody waits for their memory; it
+// then parks, and is ready. The destructor ends and joins it.
 class SearchThread {
 public:
     // A thread of a pool of more than eight is placed on one NUMA node of
-    // the machine (placeSearchThread) before it first parks.
+    // the machine (placeSearchThread) before it sets up, so that its memory
+    // is that node's; a thread the pool keeps when it grows past eight places
+    // itself before its next search.
     explicit SearchThread(unsigned index, bool placed = false);
     virtual ~SearchThread();
 
@@ -69,19 +73,26 @@ public:
 
     // Makes the parked thread run search() once.
     void wakeForSearch();
-    // Returns once the thread has finished its search and is parked again.
+    // Returns once the thread has finished its search (or its set-up) and
+    // is parked again.
     void waitUntilIdle();
+    // The thread has set up its position and tables.
+    bool ready() const { return setUp.load(std::memory_order_acquire); }
+    // The thread, not placed yet, places itself before its next search.
+    void requestPlacement() { placementAsked.store(true); }
+    // Tells the thread to end once it is parked (the destructor joins it).
+    void requestExit();
 
     unsigned index;  // creation order; 0 for the main thread
     int lineIndex = 0;
     int deepestPly = 0;  // also the selective depth the reports show
-    OwnedPosition position;  // this thread's copy of the root position
+    OwnedPosition position;  // this thread's copy of the root position; made by the thread itself
     std::vector<RootMove> rootMoves;
     int iterationDepth = 0;
     int finishedDepth = 0;  // depth of the last iteration the thread completed
 
     // Move-ordering statistics, cleared at the start of every search (and
-    // when the thread is made, so that its first search finds the pages in
+    // when the thread sets up, so that its first search finds the pages in
     // place).
     std::int16_t history[kOrderingTableSize];
     Move replyMoves[kOrderingTableSize];
@@ -97,6 +108,8 @@ private:
     std::condition_variable condition;  // wakes the parked thread and signals the end of a search
     bool exitRequested = false;
     bool busy = true;
+    std::atomic<bool> setUp{false};
+    std::atomic<bool> placementAsked{false};
     std::thread nativeThread;
 };
 
@@ -138,10 +151,14 @@ struct ThreadPool {
     unsigned multiPV = 1;
     unsigned threadCount = 0;
     std::vector<std::unique_ptr<SearchThread>> threads;
+    // The threads of the running (or last) search: the main thread and the
+    // others that had set up when it began.
+    std::vector<SearchThread*> searchers;
 
-    // Replaces every thread by a new main thread and further plain threads
-    // up to the requested count, at most kMaxSearchThreads; a request of 0
-    // keeps one thread.
+    // Keeps the main thread and as many further threads as asked for, at
+    // most kMaxSearchThreads (a request of 0 keeps one): only threads that
+    // are new are made, and only the last ones go. The threads of a pool of
+    // more than eight are placed (and stay so).
     void setThreads(unsigned requested, unsigned newMultiPV);
 
     // Memory of one search thread: its thread object and its position.
@@ -149,18 +166,24 @@ struct ThreadPool {
 
     MainSearchThread& mainThread() { return static_cast<MainSearchThread&>(*threads.front()); }
 
-    // Waits for the previous search, gives every thread its own copy of the
-    // root position and the root moves (the candidates the filter leaves),
-    // and wakes the main thread; returns at once. listener is null for
-    // searches that tell nobody.
+    // Returns once every thread has set up (and no search runs): for those
+    // who want all threads in the next search, such as the benchmark.
+    void waitUntilSetUp();
+
+    // Waits for the previous search (and for the main thread's set-up),
+    // gives the main thread and every other thread that has set up its own
+    // copy of the root position and the root moves (the candidates the filter
+    // leaves), and wakes the main thread; returns at once. A thread still
+    // setting up joins the searches that begin after it is ready. listener
+    // is null for searches that tell nobody.
     void beginSearch(const Position& root, const SearchLimits& limits, SearchListener* listener,
                      const RootMoveFilter& filter, bool ponderSearch);
 
-    // Nodes of every thread's position, the stones replayed into them included.
+    // Nodes of the searchers' positions, the stones replayed into them included.
     std::uint64_t nodesSearched() const;
 
-    // The thread whose first root move is played. With several threads and a
-    // single line they vote, or under a depth limit the thread that finished
+    // The thread whose first root move is played. With several searchers and
+    // a single line they vote, or under a depth limit the one that finished
     // the deepest iteration is taken; otherwise the main thread.
     SearchThread& chooseResultThread(const SearchLimits& limits);
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace morrow {
 namespace {
@@ -19,44 +20,64 @@ TEST(ThreadPool, RequestsCountFromOneToTheCap) {
     EXPECT_EQ(searchThreadsFor(std::int64_t{1} << 40), kMaxSearchThreads);
 }
 
-TEST(ThreadPool, SetThreadsMakesFreshThreadsWithTheMainOneFirst) {
+// A new count keeps the threads the pool has, the main one first, and makes
+// only the new ones, also when the pool passes eight threads (and its
+// threads are placed on the machine's nodes).
+TEST(ThreadPool, SetThreadsKeepsItsThreadsAndMakesOnlyTheNewOnes) {
     ThreadPool pool;
-    for (unsigned requested : {1u, 4u, 2u, 0u}) {
-        pool.setThreads(1, 1);
-        pool.mainThread().previousScore = 77;
-        pool.mainThread().callsUntilCheck = 3;
-        pool.mainThread().chosenMove = 0x423;
-
+    pool.setThreads(1, 1);
+    std::vector<const SearchThread*> before = {pool.threads.front().get()};
+    for (unsigned requested : {4u, 2u, 0u, 3u}) {
         pool.setThreads(requested, 2);
         const unsigned expected = std::max(requested, 1u);
         ASSERT_EQ(pool.threads.size(), expected) << requested;
         EXPECT_EQ(pool.threadCount, expected);
         EXPECT_EQ(pool.multiPV, 2u);
-        for (unsigned i = 0; i < expected; ++i) EXPECT_EQ(pool.threads[i]->index, i);
-        MainSearchThread& main = pool.mainThread();
-        EXPECT_EQ(main.previousScore, 0);
-        EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
-        EXPECT_EQ(main.chosenMove, kNoMove);
-        EXPECT_EQ(main.listener, nullptr);
+        for (unsigned i = 0; i < expected; ++i) {
+            EXPECT_EQ(pool.threads[i]->index, i);
+            if (i < before.size()) {
+                EXPECT_EQ(pool.threads[i].get(), before[i]) << requested << " threads, " << i;
+            }
+        }
+        before.clear();
+        for (const auto& thread : pool.threads) before.push_back(thread.get());
     }
+    pool.setThreads(9, 1);
+    EXPECT_EQ(pool.threads.front().get(), before.front());
+    pool.setThreads(2, 1);
+    EXPECT_EQ(pool.threads.size(), 2u);
+    EXPECT_EQ(pool.threads.front().get(), before.front());
 }
 
-TEST(ThreadPool, ThreadsOwnAlignedEmptyBoards) {
+// Each thread makes its own position and clears its own tables before it
+// parks: aligned, empty, the largest board.
+TEST(ThreadPool, ThreadsSetUpAlignedEmptyBoardsThemselves) {
     ThreadPool pool;
-    pool.setThreads(1, 1);
-    const Position& pos = *pool.mainThread().position;
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&pos) % 64, 0u);
-    EXPECT_EQ(pos.width, 20u);
-    EXPECT_EQ(pos.height, 20u);
-    EXPECT_EQ(pos.stoneCount, 0u);
+    pool.setThreads(3, 1);
+    pool.waitUntilSetUp();
+    for (const auto& thread : pool.threads) {
+        ASSERT_TRUE(thread->ready());
+        const Position& pos = *thread->position;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&pos) % 64, 0u);
+        EXPECT_EQ(pos.width, 20u);
+        EXPECT_EQ(pos.height, 20u);
+        EXPECT_EQ(pos.stoneCount, 0u);
+        EXPECT_EQ(thread->pairHistory[kOrderingTableSize - 1][kOrderingTableSize - 1], 0);
+    }
+    MainSearchThread& main = pool.mainThread();
+    EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
+    EXPECT_EQ(main.chosenMove, kNoMove);
+    EXPECT_EQ(main.listener, nullptr);
 }
 
-TEST(ThreadPool, NodesSearchedSumsEveryThreadsPosition) {
+TEST(ThreadPool, NodesSearchedSumsTheSearchersPositions) {
     ThreadPool pool;
-    pool.setThreads(1, 1);
-    pool.threads.push_back(std::make_unique<SearchThread>(1));
+    pool.setThreads(3, 1);
+    pool.waitUntilSetUp();
     pool.threads[0]->position->nodeCount = 1000;
     pool.threads[1]->position->nodeCount = 234;
+    pool.threads[2]->position->nodeCount = 5;
+    pool.searchers = {pool.threads[0].get(), pool.threads[1].get()};
     EXPECT_EQ(pool.nodesSearched(), 1234u);
 }
 
@@ -130,9 +151,9 @@ TEST(ThreadPool, ResultChoice) {
         {"a depth limit: the main thread on a tie", 1, 9, {{100, 10, 12}, {200, 30, 12}, {200, 20, 11}}, 0},
     };
     ThreadPool pool;
-    pool.setThreads(1, 1);
-    pool.threads.push_back(std::make_unique<SearchThread>(1));
-    pool.threads.push_back(std::make_unique<SearchThread>(2));
+    pool.setThreads(3, 1);
+    pool.waitUntilSetUp();
+    pool.searchers = {pool.threads[0].get(), pool.threads[1].get(), pool.threads[2].get()};
     for (const VoteCase& c : cases) {
         pool.multiPV = c.multiPV;
         SearchLimits limits;

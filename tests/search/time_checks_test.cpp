@@ -31,6 +31,8 @@ protected:
         fakeNow = kStart;
         clockReads = 0;
         pool.setThreads(1, 1);
+        pool.waitUntilSetUp();
+        pool.searchers = {&main()};  // as when a search has begun
         time.clock = fakeClock;
         time.startTime = kStart;
         time.optimumTime = 1000;

@@ -36,6 +36,7 @@ inline MainSearchThread& searchThread() {
         transpositionTable.resize(kStartupHashBytes);
         transpositionTable.finishResize();
         threadPool.setThreads(1, 1);
+        threadPool.waitUntilSetUp();
         return true;
     }();
     (void)ready;
