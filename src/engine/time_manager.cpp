@@ -44,13 +44,16 @@ void TimeManager::initTime(const SearchLimits& limits, int ply, int setupPly, bo
     std::int64_t maximum = base;
     if (base > 1) {
         const std::int64_t reserve = std::max(limits.matchReserve, kMinimumMoveReserveMs);
+        const std::int64_t tailReserve = std::max<std::int64_t>(limits.movesToGo - kReservedMoves, 0) *
+                                         std::max<std::int64_t>(kLaterMoveOverheadMs - limits.increment, 0);
         const double thisMove = moveImportance(ply) * setupBoost(ply, setupPly);
         // Importance of the engine's own later moves, skipping the replies.
         double laterMoves = 0.0;
         for (std::int64_t i = 1; i <= limits.movesToGo; ++i) {
-            const std::int64_t hypothetical = std::max<std::int64_t>(
-                limits.timeLeft + (i - 1) * limits.increment - (std::min<std::int64_t>(i, kReservedMoves) + 1) * reserve,
-                0);
+            const std::int64_t hypothetical =
+                std::max<std::int64_t>(limits.timeLeft - tailReserve + (i - 1) * limits.increment -
+                                           (std::min<std::int64_t>(i, kReservedMoves) + 1) * reserve,
+                                       0);
             std::int64_t optimumHere = hypothetical + 1;
             std::int64_t maximumHere = hypothetical + 1;
             if (i > 1) {

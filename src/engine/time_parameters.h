@@ -41,6 +41,13 @@ inline constexpr std::int64_t kPonderOptimumDenominator = 10;
 inline constexpr std::int64_t kReservedMoves = 10;
 // The smallest reserve a later move keeps back, in ms.
 inline constexpr std::int32_t kMinimumMoveReserveMs = 10;
+// Every later move beyond those costs its fixed overhead too, however
+// little it thinks (the command read, the threads woken and stopped, the
+// move printed: about a millisecond, more on a busy machine), less what the
+// increment gives back: the clock keeps this much for each of them, so that
+// a game that runs to a full board never runs the clock down below what
+// its last moves cost.
+inline constexpr std::int64_t kLaterMoveOverheadMs = 2;
 
 // --- The check after each finished iteration (iterationTimeCheck) ---
 

@@ -130,11 +130,11 @@ TEST(MoveBudget, MatchClockOnFifteenByFifteen) {
     const Budget normal = budgetFor(settings, 15, 10, 0, false);
     EXPECT_EQ(normal.limits.movesToGo, 107);
     EXPECT_EQ(normal.limits.matchReserve, 175);
-    EXPECT_EQ(normal.time.optimumTime, 2108);
+    EXPECT_EQ(normal.time.optimumTime, 2103);
     EXPECT_EQ(normal.time.maximumTime, 9990);
     EXPECT_EQ(normal.time.startTime, 1000);
     const Budget ponder = budgetFor(settings, 15, 10, 0, true);
-    EXPECT_EQ(ponder.time.optimumTime, 2740);
+    EXPECT_EQ(ponder.time.optimumTime, 2733);
     EXPECT_EQ(ponder.time.maximumTime, 9990);
 }
 
