@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board/position.h"
+
 namespace morrow {
 
 void countNetworkFeatures(const Position& pos, Color mine, NetworkFeatureCounts& counts) {

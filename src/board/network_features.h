@@ -6,18 +6,20 @@
 //   - for a square, the pair of cell classes (the mover's, the other's),
 //
 // counted over the board. Both kinds are read from a point of view: "mine"
-// is the colour the network evaluates for. Pairs in which neither side has
-// more than Nothing (every occupied square outside a five, and empty
-// squares far from any shape) are not counted, so that the count of a
-// position is bounded by the squares near its stones and a move changes
-// only the counts of the squares in the four lines through it.
+// is the colour the network evaluates for. An Overline code counts as
+// Nothing: a move leaves a slot alone whose code only moves between the two
+// (update masks), so that only this reading is the same however the stones
+// came to the board. Pairs in which neither side has more than Nothing
+// (every occupied square outside a five, and empty squares far from any
+// shape) are not counted, so that the count of a position is bounded by the
+// squares near its stones and a move changes only the counts of the squares
+// in the four lines through it.
 #pragma once
 
 #include <cstdint>
 
 #include "board/cell_class.h"
 #include "board/pattern_table.h"
-#include "board/position.h"
 #include "board/types.h"
 
 namespace morrow {
@@ -26,12 +28,19 @@ inline constexpr int kCodePairFeatures = kPatternCodeCount * kPatternCodeCount; 
 inline constexpr int kClassPairFeatures = kCellClassCount * kCellClassCount;     // 121
 inline constexpr int kNetworkFeatureCount = kCodePairFeatures + kClassPairFeatures;  // 317
 
-constexpr int codePairFeature(int mine, int theirs) { return mine * kPatternCodeCount + theirs; }
+// A pattern code as the features read it.
+constexpr int featureCode(int code) { return code == Overline ? Nothing : code; }
+
+constexpr int codePairFeature(int mine, int theirs) {
+    return featureCode(mine) * kPatternCodeCount + featureCode(theirs);
+}
 constexpr int classPairFeature(int mine, int theirs) {
     return kCodePairFeatures + mine * kCellClassCount + theirs;
 }
 
-constexpr bool countsCodePair(int mine, int theirs) { return mine > Nothing || theirs > Nothing; }
+constexpr bool countsCodePair(int mine, int theirs) {
+    return featureCode(mine) > Nothing || featureCode(theirs) > Nothing;
+}
 constexpr bool countsClassPair(int mine, int theirs) { return mine != ClassNone || theirs != ClassNone; }
 
 // The same feature seen from the other colour: the pair's two halves exchanged.
@@ -43,6 +52,8 @@ constexpr int mirroredFeature(int feature) {
 }
 
 using NetworkFeatureCounts = std::uint16_t[kNetworkFeatureCount];
+
+struct Position;
 
 // Counts every feature of the position from mine's point of view (X or O),
 // from scratch: the reference the incremental accumulator is tested against
