@@ -4,14 +4,14 @@
 #include <climits>
 #include <optional>
 
-#include "support/interactive_engine.h"
-#include "support/referee_board.h"
+#include "harness/interactive_engine.h"
+#include "harness/referee_board.h"
 
 namespace morrow::match {
 
 namespace {
 
-using morrow::test::RefereeBoard;
+using harness::RefereeBoard;
 
 // What an engine did that loses the game.
 struct Fault {
@@ -22,7 +22,7 @@ struct Fault {
 // The board that judges the game under the rule: which lines win, and
 // under renju which moves of black are forbidden.
 RefereeBoard refereeBoardFor(const GameSettings& settings) {
-    return RefereeBoard(settings.size, settings.size, static_cast<morrow::test::RefereeRule>(settings.rule));
+    return RefereeBoard(settings.size, settings.size, static_cast<harness::RefereeRule>(settings.rule));
 }
 
 Fault faultOf(const Reply& reply, const std::string& waitingFor) {
@@ -129,7 +129,7 @@ private:
             sent + milliseconds(time.clocked() ? allowedMs + settings_.toleranceMs + settings_.silenceMs : settings_.silenceMs);
         const Reply reply = player.readReply(deadline);
         const std::int64_t tookMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
-        if (reply.kind != Reply::Kind::Line || !morrow::test::isMoveLine(reply.line, &move.x, &move.y))
+        if (reply.kind != Reply::Kind::Line || !harness::isMoveLine(reply.line, &move.x, &move.y))
             return faultOf(reply, "thinking on its move");
 
         result_.thinkingMs[mover] += tookMs;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "match/engine_player.h"
-#include "match/openings.h"
 
 namespace morrow::match {
 

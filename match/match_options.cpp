@@ -1,9 +1,10 @@
 #include "match/match_options.h"
 
-#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
+
+#include "harness/number_text.h"
 
 namespace morrow::match {
 
@@ -47,13 +48,7 @@ const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--o
                                              "--stones",        "--radius", "--seed",        "--concurrency",
                                              "--silence-ms"};
 
-template <typename Number>
-std::optional<Number> readNumber(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+using harness::readNumber;
 
 // The values of the options given, each checked against its range.
 class OptionValues {

@@ -10,7 +10,6 @@
 
 #include "match/game.h"
 #include "match/match_statistics.h"
-#include "match/openings.h"
 
 namespace morrow::match {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "harness/interactive_engine.h"
 #include "match/engine_player.h"
-#include "match/openings.h"
-#include "support/interactive_engine.h"
+#include "match/opening_shapes.h"
 
 namespace morrow::match {
 
@@ -104,7 +104,7 @@ private:
             sendBoard(player, opening);
             reply = player.readReply(deadline);
         }
-        if (reply.kind != Reply::Kind::Line || !morrow::test::isMoveLine(reply.line)) {
+        if (reply.kind != Reply::Kind::Line || !harness::isMoveLine(reply.line)) {
             player.markBroken();
             return std::nullopt;
         }

@@ -27,21 +27,24 @@
 #include <thread>
 #include <vector>
 
-#include "support/interactive_engine.h"
-#include "support/referee_board.h"
-#include "support/temp_directory.h"
+#include "harness/interactive_engine.h"
+#include "harness/number_text.h"
+#include "harness/referee_board.h"
+#include "harness/temp_directory.h"
 
 namespace {
 
-using morrow::test::InteractiveEngine;
-using morrow::test::isMoveLine;
-using morrow::test::RefereeBoard;
-using morrow::test::RefereeRule;
-using morrow::test::TempDirectory;
+using morrow::harness::InteractiveEngine;
+using morrow::harness::isMoveLine;
+using morrow::harness::readNumber;
+using morrow::harness::RefereeBoard;
+using morrow::harness::RefereeRule;
+using morrow::harness::TempDirectory;
 using Clock = InteractiveEngine::Clock;
 using std::chrono::milliseconds;
 
 struct Options {
+    std::string engine = MORROW_ENGINE_PATH;  // the engine program of this build unless another is named
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
@@ -70,7 +73,7 @@ class Referee {
 public:
     Referee(const Options& options, const std::filesystem::path& folder) : options_(options), random_(options.seed) {
         for (int i = 0; i < 2; ++i) {
-            engines_[i] = std::make_unique<InteractiveEngine>(folder);
+            engines_[i] = std::make_unique<InteractiveEngine>(morrow::harness::startChildProcess({options.engine}, folder));
             if (!engines_[i]->started()) fail(transcript_, "engine could not be started");
         }
     }
@@ -245,24 +248,42 @@ private:
     std::array<int, 2> timeLeftMs_{};
 };
 
+constexpr const char* kUsage = "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n";
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::fprintf(stderr, "morrow-referee: %s\n%s", problem.c_str(), kUsage);
+    std::exit(2);
+}
+
+// The option's value as a number from low to high.
+template <typename Number>
+Number numberOption(std::string_view word, std::string_view value, Number low, Number high) {
+    const std::optional<Number> number = readNumber<Number>(value);
+    if (!number || *number < low || *number > high)
+        usage(std::string(word) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
+    return *number;
+}
+
 Options readOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string_view word = argv[i];
-        const char* value = argv[i + 1];
-        if (word == "--games") {
-            options.games = std::atoi(value);
+        if (i + 1 == argc) usage(std::string(word) + " needs a value");
+        const std::string_view value = argv[i + 1];
+        if (word == "--engine") {
+            options.engine = std::filesystem::absolute(value).lexically_normal().string();
+        } else if (word == "--games") {
+            options.games = numberOption(word, value, 1, 100000000);
         } else if (word == "--seed") {
-            options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+            options.seed = numberOption<std::uint32_t>(word, value, 0, UINT32_MAX);
         } else if (word == "--tolerance-ms") {
-            options.toleranceMs = std::atoi(value);
+            options.toleranceMs = numberOption(word, value, 0, 60000);
         } else if (word == "--rules") {
             options.rules.clear();
-            for (const char* c = value; *c != '\0'; ++c)
-                if (*c == '0' || *c == '1' || *c == '4') options.rules.push_back(*c - '0');
+            for (const char c : value)
+                if (c == '0' || c == '1' || c == '4') options.rules.push_back(c - '0');
         } else {
-            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n", argv[0]);
-            std::exit(2);
+            usage("unknown option " + std::string(word));
         }
     }
     if (options.rules.empty()) options.rules = {0, 1, 4};

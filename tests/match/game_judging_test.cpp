@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/temp_directory.h"
 #include "match/engine_player.h"
 #include "match/game.h"
 #include "match/match_runner.h"
-#include "support/temp_directory.h"
 
 namespace morrow::match {
 namespace {
 
-using morrow::test::TempDirectory;
+using harness::TempDirectory;
 
 // Logs every line it reads to the file named first; answers each move
 // request with its next action: x,y plays it, late:x,y plays it after a

@@ -1,24 +1,27 @@
-// Openings: a few stones to start a game from, in the order they were
-// played, black first. An openings file holds one opening per line as x,y
-// pairs separated by blanks ("7,7 8,8 6,8"); blank lines and lines beginning
-// with '#' are skipped.
+// Points and lists of stones as the tools write them: a point is "x,y" in
+// decimal, column and row from 0; an opening is a few stones to start a game
+// from, in the order they were played, black first. An openings file holds
+// one opening per line as x,y pairs separated by blanks ("7,7 8,8 6,8");
+// blank lines and lines beginning with '#' are skipped.
 #pragma once
 
-#include <array>
 #include <istream>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace morrow::match {
+namespace morrow::harness {
 
 struct Point {
     int x = 0;
     int y = 0;
     friend auto operator<=>(const Point&, const Point&) = default;
 };
+
+// "x,y": two numbers of decimal digits only (no sign, no blanks) joined by
+// one comma; nothing for any other text.
+std::optional<Point> parsePoint(std::string_view text);
 
 using Opening = std::vector<Point>;  // play order; even indices are black's stones
 
@@ -35,14 +38,4 @@ OpeningsRead readOpenings(std::istream& in);
 // Every stone on a size x size board and no square taken twice.
 bool fitsBoard(const Opening& opening, int size);
 
-// Some player has three or more stones within five squares of one line with
-// none of the other's stones among them: a threat that decides the opening
-// rather than a quiet start.
-bool hasThreat(const Opening& opening);
-
-// The same key for two openings whose stones form the same shape: the same
-// black and white stones up to a rotation, a reflection and a shift. The
-// order of play does not count.
-std::string shapeKey(const Opening& opening);
-
-}  // namespace morrow::match
+}  // namespace morrow::harness
