@@ -57,8 +57,13 @@ TEST(Openings, ShapeKeyIsTheSameUnderSymmetriesAndShiftsOnly) {
 // The openings that ship with the project: enough for a 400-game match
 // without a repeat, every one on its board, quiet and of its own shape.
 TEST(ShippedOpenings, EnoughQuietDistinctOpeningsForEachBoard) {
-    for (const int size : {15, 20}) {
-        const std::string path = std::string(MORROW_OPENINGS_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) + ".txt";
+    struct File {
+        const char* name;
+        int size;
+    };
+    for (const File& shipped : {File{"15x15.txt", 15}, File{"20x20.txt", 20}, File{"renju15x15.txt", 15}}) {
+        const int size = shipped.size;
+        const std::string path = std::string(MORROW_OPENINGS_DIR) + "/" + shipped.name;
         SCOPED_TRACE(path);
         std::ifstream file(path);
         ASSERT_TRUE(file.good());
