@@ -1,16 +1,28 @@
 // Speed of the alpha-beta search with its threat search below the horizon:
-// nodes per second of iterative deepening to a fixed depth over a dozen
-// middle-game positions (threes on the board, no fours, no forced win within
-// the depth), one search thread, the start-up table size.
+// nodes per second of the engine's iterative deepening to a fixed depth
+// (the thread pool's search, as a move is thought, with a depth limit and
+// no clock) over a dozen middle-game positions (threes on the board, no
+// fours, no forced win within the depth), one search thread, the start-up
+// table size. The search runs on the pool's thread: the figures are of real time.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "support/search_driver.h"
+#include "board/board_tables.h"
+#include "board/position.h"
+#include "database/root_move_filter.h"
+#include "engine/search_limits.h"
+#include "engine/time_manager.h"
+#include "engine/transposition_table.h"
+#include "search/search_tables.h"
+#include "search/think.h"
+#include "search/thread_pool.h"
 
 namespace {
 
-using morrow::test::Stone;
+struct Stone {
+    int x, y;
+};
 
 struct BenchPosition {
     int size;
@@ -59,25 +71,44 @@ const std::vector<BenchPosition>& positions() {
     return list;
 }
 
+// The position under the rule, X black and to move.
+morrow::OwnedPosition rootOf(const BenchPosition& p, morrow::Rule rule) {
+    using namespace morrow;
+    OwnedPosition root = newOwnedPosition(p.size, p.size);
+    root->rule = rule;
+    resetPosition(*root, p.size, p.size);
+    setBlackColor(*root, makeMoveWord(0, Color::X));
+    for (const Stone& s : p.x) makeMove(*root, makeMoveWord(makeSquare(s.x, s.y), Color::X));
+    for (const Stone& s : p.o) makeMove(*root, makeMoveWord(makeSquare(s.x, s.y), Color::O));
+    root->xToMove = 1;
+    return root;
+}
+
 // Each iteration searches every position from a cleared state, so that the
 // figure does not depend on what earlier iterations left in the tables.
 void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
     using namespace morrow;
-    using namespace morrow::test;
-    const int depth = static_cast<int>(state.range(0));
-    searchThread();
+    initBoardTables();
+    buildSearchTables(kDefaultCaution);
+    transpositionTable.resize(kStartupHashBytes);
+    threadPool.setThreads(1, 1);
     patternTablesFor(rule);
-    useDepthLimits();
+    std::vector<OwnedPosition> roots;
+    for (const BenchPosition& p : positions()) roots.push_back(rootOf(p, rule));
     std::uint64_t nodes = 0;
     for (auto _ : state) {
-        for (const BenchPosition& p : positions()) {
+        for (const OwnedPosition& root : roots) {
             state.PauseTiming();
-            clearSearchState();
-            Position& pos = setUpPosition(p.size, p.size, p.x, p.o, Color::X, rule);
+            transpositionTable.clear();
+            clearSearch(threadPool);
+            SearchLimits limits;
+            limits.depthLimit = static_cast<std::int32_t>(state.range(0));
+            limits.cellCount = root->width * root->height;
+            limits.startTime = steadyClockMs();
             state.ResumeTiming();
-            const SearchResult result = searchToDepth(pos, depth);
-            nodes += result.nodes;
-            benchmark::DoNotOptimize(result.bestMove);
+            threadPool.beginSearch(*root, limits, nullptr, rootMoveFilter(nullptr), false);
+            threadPool.mainThread().waitUntilIdle();
+            nodes += threadPool.nodesSearched();
         }
     }
     state.counters["nodes"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);
@@ -85,17 +116,17 @@ void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
 }
 
 void BM_SearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::ExactFive); }
-BENCHMARK(BM_SearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same positions where five or more wins: the trees differ, the cost of
 // a node should not.
 void BM_FreestyleSearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::Freestyle); }
-BENCHMARK(BM_FreestyleSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreestyleSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same positions under renju with X black: each move also brings
 // black's forbidden points up to date.
 void BM_RenjuSearchToFixedDepth(benchmark::State& state) { searchToFixedDepth(state, morrow::Rule::Renju); }
-BENCHMARK(BM_RenjuSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenjuSearchToFixedDepth)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "match/engine_player.h"
 
-#include <charconv>
 #include <filesystem>
 
-#include "support/engine_child.h"
+#include "harness/child_process.h"
+#include "harness/number_text.h"
 
 namespace morrow::match {
 
@@ -59,9 +59,9 @@ EnginePlayer::~EnginePlayer() {
 
 bool EnginePlayer::start(milliseconds answerTime) {
     process_.reset();
-    folder_ = std::make_unique<morrow::test::TempDirectory>();
-    process_ = std::make_unique<morrow::test::InteractiveEngine>(
-        morrow::test::startChildProcess(commandLine_, folder_->path()));
+    folder_ = std::make_unique<harness::TempDirectory>();
+    process_ = std::make_unique<harness::InteractiveEngine>(
+        harness::startChildProcess(commandLine_, folder_->path()));
     broken_ = false;
     if (!process_->started()) return false;
     send("ABOUT");
@@ -122,12 +122,7 @@ std::string_view scoreWordOf(std::string_view searchInformation) {
 }
 
 std::optional<int> evaluationOf(std::string_view searchInformation) {
-    const std::string_view rest = scoreWordOf(searchInformation);
-    if (rest.empty()) return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
-    return value;
+    return harness::readNumber<int>(scoreWordOf(searchInformation));
 }
 
 }  // namespace morrow::match

@@ -12,11 +12,20 @@
 #include <string_view>
 #include <vector>
 
-#include "match/openings.h"
-#include "support/interactive_engine.h"
-#include "support/temp_directory.h"
+#include "harness/interactive_engine.h"
+#include "harness/openings.h"
+#include "harness/temp_directory.h"
 
 namespace morrow::match {
+
+// Stones and openings as the harness reads and writes them.
+using harness::fitsBoard;
+using harness::formatStones;
+using harness::Opening;
+using harness::OpeningsRead;
+using harness::parseOpening;
+using harness::Point;
+using harness::readOpenings;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -68,8 +77,8 @@ public:
 
 private:
     std::vector<std::string> commandLine_;
-    std::unique_ptr<morrow::test::TempDirectory> folder_;
-    std::unique_ptr<morrow::test::InteractiveEngine> process_;
+    std::unique_ptr<harness::TempDirectory> folder_;
+    std::unique_ptr<harness::InteractiveEngine> process_;
     std::string about_;
     std::string lastSearchInformation_;
     bool broken_ = false;

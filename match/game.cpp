@@ -4,14 +4,14 @@
 #include <climits>
 #include <optional>
 
-#include "support/interactive_engine.h"
-#include "support/referee_board.h"
+#include "harness/interactive_engine.h"
+#include "harness/referee_board.h"
 
 namespace morrow::match {
 
 namespace {
 
-using morrow::test::RefereeBoard;
+using harness::RefereeBoard;
 
 // What an engine did that loses the game.
 struct Fault {
@@ -22,7 +22,7 @@ struct Fault {
 // The board that judges the game under the rule: which lines win, and
 // under renju which moves of black are forbidden.
 RefereeBoard refereeBoardFor(const GameSettings& settings) {
-    return RefereeBoard(settings.size, settings.size, static_cast<morrow::test::RefereeRule>(settings.rule));
+    return RefereeBoard(settings.size, settings.size, static_cast<harness::RefereeRule>(settings.rule));
 }
 
 Fault faultOf(const Reply& reply, const std::string& waitingFor) {
@@ -82,21 +82,25 @@ private:
         return result_;
     }
 
-    // START, the game's settings, and ABOUT: its answer shows that the
-    // engine has taken in the settings (a new rule may build tables), so
-    // that no such work falls on the clock of its first move.
+    // START and the settings that cost the engine nothing. No answer is
+    // waited for beyond START's OK.
     std::optional<Fault> prepare(EnginePlayer& player) {
         Reply started;
         if (!startGame(player, settings_.size, Clock::now() + settings_.setupTime(), started))
             return faultOf(started, "starting the game");
-        player.send("INFO rule " + std::to_string(settings_.rule));
         if (settings_.pondering) player.send("INFO pondering 1");
         if (settings_.time.nodes != 0) player.send("INFO max_node " + std::to_string(settings_.time.nodes));
         if (settings_.time.depth != 0) player.send("INFO max_depth " + std::to_string(settings_.time.depth));
-        player.send("ABOUT");
-        const Reply about = player.readReply(Clock::now() + settings_.setupTime());
-        if (about.kind != Reply::Kind::Line) return faultOf(about, "answering ABOUT");
         return std::nullopt;
+    }
+
+    // Right before an engine's first move of the game, after the clock: the
+    // memory limit, the rule and the threads, as a tournament manager sends
+    // them. The engine's work on them is timed with the move.
+    void sendGameSetup(EnginePlayer& player) {
+        if (settings_.maxMemoryBytes != 0) player.send("INFO max_memory " + std::to_string(settings_.maxMemoryBytes));
+        player.send("INFO rule " + std::to_string(settings_.rule));
+        if (settings_.threads != 0) player.send("INFO thread_num " + std::to_string(settings_.threads));
     }
 
     void sendClock(EnginePlayer& player, Colour colour) {
@@ -113,8 +117,11 @@ private:
             return Fault{GameEnd::Garbage, "printed \"" + *unasked + "\" unasked"};
         const TimeControl& time = settings_.time;
         if (time.clocked()) sendClock(player, mover);
+        const bool firstMove = !boardSent_[mover];
+        if (firstMove) sendGameSetup(player);
+        // The move is timed from the write of its command on.
         const auto sent = Clock::now();
-        if (!boardSent_[mover]) {
+        if (firstMove) {
             std::vector<Point> stones = opening_;
             stones.insert(stones.end(), result_.moves.begin(), result_.moves.end());
             sendBoard(player, stones);
@@ -124,25 +131,31 @@ private:
             player.send("TURN " + std::to_string(last.x) + "," + std::to_string(last.y));
         }
 
-        const std::int64_t allowedMs = time.clocked() ? std::min<std::int64_t>(time.moveMs, timeLeftMs_[mover]) : 0;
-        const auto deadline =
-            sent + milliseconds(time.clocked() ? allowedMs + settings_.toleranceMs + settings_.silenceMs : settings_.silenceMs);
+        const bool matchClock = time.clocked() && time.gameMs > 0;
+        const std::int64_t timeLeftMs = timeLeftMs_[mover];
+        const std::int64_t lateMs = time.moveMs + settings_.toleranceMs;  // a later answer is lost on the turn limit
+        const auto deadline = sent + milliseconds((time.clocked() ? std::min(lateMs, timeLeftMs) : 0) + settings_.silenceMs);
         const Reply reply = player.readReply(deadline);
         const std::int64_t tookMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
-        if (reply.kind != Reply::Kind::Line || !morrow::test::isMoveLine(reply.line, &move.x, &move.y))
+        if (reply.kind != Reply::Kind::Line || !harness::isMoveLine(reply.line, &move.x, &move.y))
             return faultOf(reply, "thinking on its move");
 
         result_.thinkingMs[mover] += tookMs;
         ++result_.moveCounts[mover];
-        if (time.clocked()) {
-            result_.closestMarginMs = std::min(result_.closestMarginMs, allowedMs - tookMs);
-            if (tookMs > allowedMs + settings_.toleranceMs)
-                return Fault{GameEnd::Time, "moved after " + std::to_string(tookMs) + " ms with " +
-                                                std::to_string(allowedMs) + " ms allowed (tolerance " +
-                                                std::to_string(settings_.toleranceMs) + " ms)"};
-            if (time.gameMs > 0)
-                timeLeftMs_[mover] = std::max<std::int64_t>(timeLeftMs_[mover] - tookMs, 0) + time.incrementMs;
-        }
+        if (!time.clocked()) return std::nullopt;
+        result_.closestTurnMarginMs = std::min<std::int64_t>(result_.closestTurnMarginMs, time.moveMs - tookMs);
+        if (tookMs > lateMs)
+            return Fault{GameEnd::Time, "moved after " + std::to_string(tookMs) + " ms with a turn limit of " +
+                                            std::to_string(time.moveMs) + " ms (tolerance " +
+                                            std::to_string(settings_.toleranceMs) + " ms)"};
+        if (!matchClock) return std::nullopt;
+        // The match clock has no tolerance: a side whose time is used up by
+        // any amount has lost.
+        result_.closestClockMarginMs = std::min(result_.closestClockMarginMs, timeLeftMs - tookMs);
+        if (tookMs > timeLeftMs)
+            return Fault{GameEnd::Time, "moved after " + std::to_string(tookMs) + " ms with " + std::to_string(timeLeftMs) +
+                                            " ms left on its match clock"};
+        timeLeftMs_[mover] = timeLeftMs - tookMs + time.incrementMs;
         return std::nullopt;
     }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "match/engine_player.h"
-#include "match/openings.h"
 
 namespace morrow::match {
 
@@ -33,16 +32,23 @@ struct TimeControl {
 // The INFO RULE values the referee judges: 0 five or more wins, 1 exactly five.
 bool refereeJudgesRule(int rule);
 
+// What a game is played under. The memory limit, the rule and the number of
+// threads go to each engine right before its first move of every game, after
+// START and the clock, as a tournament manager sends them: whatever the
+// engine does with them (a table sized, tables built, threads made) falls on
+// the clock of that move.
 struct GameSettings {
     int size = 15;
     int rule = 1;
     TimeControl time;
     bool pondering = false;
-    int toleranceMs = 100;  // a move this much past its time is still in time
+    std::int64_t maxMemoryBytes = 367001600;  // INFO max_memory (350 MB); 0 sends none
+    int threads = 0;                          // INFO thread_num; 0 sends none
+    int toleranceMs = 100;  // a move this much past the turn limit is still in time (the match clock has none)
     int silenceMs = 10000;  // an engine still quiet this long after its time ran out has fallen silent
 
     // The time for an answer outside the clock (ABOUT, START): at least ten
-    // seconds, since a new rule or table size may be set up first.
+    // seconds, since a process may be starting up.
     milliseconds setupTime() const { return milliseconds(std::max(silenceMs, 10000)); }
 };
 
@@ -61,7 +67,11 @@ struct GameResult {
     std::vector<std::string> scores;
     std::array<std::int64_t, 2> thinkingMs{};  // each colour's time spent on its moves
     std::array<int, 2> moveCounts{};
-    std::int64_t closestMarginMs = INT64_MAX;  // smallest time allowed minus time taken, over the moves
+    // The smallest margins over the moves: the turn limit minus the time
+    // taken, and the time left on the mover's match clock minus the time
+    // taken (INT64_MAX when there is no such clock).
+    std::int64_t closestTurnMarginMs = INT64_MAX;
+    std::int64_t closestClockMarginMs = INT64_MAX;
 };
 
 // Plays one game from the opening; players[Black] moves first in the

@@ -1,9 +1,11 @@
 #include "match/match_options.h"
 
-#include <charconv>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+
+#include "harness/number_text.h"
 
 namespace morrow::match {
 
@@ -21,12 +23,20 @@ const char* const kUsage =
     "      --depth N           no clock: depth N per move (INFO MAX_DEPTH)\n"
     "      --concurrency N     games at once (default 1)\n"
     "      --pondering         INFO PONDERING 1 to both engines\n"
-    "      --tolerance-ms N    a move this late is still in time (default 100)\n"
+    "      --max-memory BYTES  INFO MAX_MEMORY before each engine's first move of every game, after\n"
+    "                          START and the clock, with the rule (default 367001600; 0 sends none)\n"
+    "      --threads N         INFO THREAD_NUM N there too (default: not sent)\n"
+    "      --games-per-process N  start each engine process anew after N games (default 0: never;\n"
+    "                          each match starts fresh processes)\n"
+    "      --tolerance-ms N    a move this far past the turn limit is still in time (default 100);\n"
+    "                          the match clock has no tolerance\n"
     "      --silence-ms N      quiet this long past its time, an engine has fallen silent (default 10000)\n"
     "      --record FILE       save every game, one a line (see README)\n"
     "      --data FILE         save every searched position with its score and the game's result\n"
     "                          (training data for the evaluation's tuner, see README)\n"
-    "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B)\n"
+    "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B);\n"
+    "                          it decides on the pairs' scores (games 2k and 2k+1, the pentanomial\n"
+    "                          approximation); the ratio over the games is shown beside\n"
     "  morrow-match --make-openings --engine CMD --output FILE [options]\n"
     "      --size N  --rule R  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
     "      scores kept, seen from black, in the engine's printed units; the engine must take YXHASHCLEAR)\n"
@@ -41,19 +51,14 @@ const std::set<std::string> kMatchOptions = {"--first",      "--second",      "-
                                              "--size",       "--rule",        "--game-ms",      "--move-ms",
                                              "--increment-ms", "--nodes",     "--depth",        "--concurrency",
                                              "--pondering",  "--tolerance-ms", "--silence-ms",  "--record",
-                                             "--data",       "--sprt"};
+                                             "--data",       "--sprt",        "--max-memory",   "--threads",
+                                             "--games-per-process"};
 const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
                                              "--rule",          "--count",  "--depth",       "--black-scores",
                                              "--stones",        "--radius", "--seed",        "--concurrency",
                                              "--silence-ms"};
 
-template <typename Number>
-std::optional<Number> readNumber(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+using harness::readNumber;
 
 // The values of the options given, each checked against its range.
 class OptionValues {
@@ -112,7 +117,10 @@ ToolRequest readMatch(OptionValues& options) {
     settings.dataPath = options.text("--data");
     settings.games = options.number("--games", settings.games, 1, 1000000);
     settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
+    settings.gamesPerProcess = options.number("--games-per-process", settings.gamesPerProcess, 0, 1000000);
     GameSettings& game = settings.game;
+    game.maxMemoryBytes = options.number<std::int64_t>("--max-memory", game.maxMemoryBytes, 0, INT64_MAX);
+    game.threads = options.number("--threads", game.threads, 1, 64);
     game.size = options.number("--size", game.size, 5, 20);
     game.rule = options.number("--rule", game.rule, 0, 255);
     game.pondering = options.has("--pondering");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -19,19 +20,23 @@ struct EngineFaults {
     int crash = 0;
     int silence = 0;
     int garbage = 0;
-    int restarts = 0;
+    int restarts = 0;      // processes started again after a crash, silence or garbage
+    int processes = 0;     // processes started in all
     int uncleanExits = 0;  // END not followed by a clean exit in time
 };
 
 struct Tally {
     MatchScore score;  // the first engine's view
+    PairCounts pairs;  // the same over the pairs of games of one opening
+    std::map<int, double> halfPairs;  // pair number -> the first engine's points in the one game of it finished
     std::array<EngineFaults, 2> faults;
     std::array<int, 2> colourWins{};  // games won by black, by white
     std::array<std::int64_t, 2> thinkingMs{};
     std::array<int, 2> moves{};
     std::int64_t gameMs = 0;  // wall time of all games
     int games = 0;
-    std::int64_t closestMarginMs = INT64_MAX;
+    std::int64_t closestTurnMarginMs = INT64_MAX;
+    std::int64_t closestClockMarginMs = INT64_MAX;
     SprtDecision decision = SprtDecision::Continue;
 };
 
@@ -56,11 +61,28 @@ std::string describeEstimate(const MatchScore& score) {
     return text;
 }
 
-std::string describeSprt(const MatchScore& score, const SprtSettings& sprt) {
+std::string describeLlr(double llr, const SprtSettings& sprt) {
     char text[96];
-    std::snprintf(text, sizeof text, "LLR %.2f [%.2f, %.2f]",
-                  rounded(sprtLogLikelihoodRatio(score, sprt.elo0, sprt.elo1), 0.01),
-                  sprtLowerBound(sprt), sprtUpperBound(sprt));
+    std::snprintf(text, sizeof text, "LLR %.2f [%.2f, %.2f]", rounded(llr, 0.01), sprtLowerBound(sprt),
+                  sprtUpperBound(sprt));
+    return text;
+}
+
+std::string describeSprt(const MatchScore& score, const SprtSettings& sprt) {
+    return describeLlr(sprtLogLikelihoodRatio(score, sprt.elo0, sprt.elo1), sprt);
+}
+
+std::string describeSprt(const PairCounts& pairs, const SprtSettings& sprt) {
+    return describeLlr(pairSprtLogLikelihoodRatio(pairs, sprt.elo0, sprt.elo1), sprt);
+}
+
+// "pairs a/b/c/d/e Elo x [lo, hi]": the pairs scored 0, 1/2, 1, 3/2 and 2.
+std::string describePairs(const PairCounts& pairs) {
+    const EloEstimate elo = estimatePairElo(pairs);
+    const auto& n = pairs.counts;
+    char text[128];
+    std::snprintf(text, sizeof text, "pairs %d/%d/%d/%d/%d Elo %s [%s, %s]", n[0], n[1], n[2], n[3], n[4],
+                  formatElo(elo.elo).c_str(), formatElo(elo.low).c_str(), formatElo(elo.high).c_str());
     return text;
 }
 
@@ -109,14 +131,21 @@ private:
         } else {
             limits = std::to_string(time.gameMs) + " ms per game, " + std::to_string(time.moveMs) + " ms per move, " +
                      std::to_string(time.incrementMs) + " ms increment, tolerance " +
-                     std::to_string(game.toleranceMs) + " ms";
+                     std::to_string(game.toleranceMs) + " ms on the turn limit (none on the match clock)";
         }
-        std::printf("%d games, %dx%d, rule %d, %s, pondering %s, %d at once, %zu openings\n", settings_.games,
+        std::printf("%d games (game 2k and 2k+1 a pair: one opening, each engine black once), %dx%d, rule %d, %s, "
+                    "pondering %s, %d at once, %zu openings\n",
+                    settings_.games,
                     game.size, game.size, game.rule, limits.c_str(), game.pondering ? "on" : "off",
                     settings_.concurrency, settings_.openings.size());
+        std::printf("before each first move: max_memory %s, threads %s; a process plays %s\n",
+                    game.maxMemoryBytes == 0 ? "not sent" : std::to_string(game.maxMemoryBytes).c_str(),
+                    game.threads == 0 ? "not sent" : std::to_string(game.threads).c_str(),
+                    settings_.gamesPerProcess == 0 ? "every game of its pair"
+                                                   : (std::to_string(settings_.gamesPerProcess) + " games at most").c_str());
         if (settings_.sprt)
-            std::printf("SPRT elo0 %.1f elo1 %.1f alpha %.3f beta %.3f\n", settings_.sprt->elo0, settings_.sprt->elo1,
-                        settings_.sprt->alpha, settings_.sprt->beta);
+            std::printf("SPRT elo0 %.1f elo1 %.1f alpha %.3f beta %.3f, decided on the pairs\n", settings_.sprt->elo0,
+                        settings_.sprt->elo1, settings_.sprt->alpha, settings_.sprt->beta);
         std::fflush(stdout);
     }
 
@@ -127,11 +156,14 @@ private:
         return nextGame_++;
     }
 
+    // Each pair of games at once has processes of its own, started for the
+    // match: no process has played before its first game.
     void work() {
         std::array<std::unique_ptr<EnginePlayer>, 2> engines;
+        std::array<int, 2> gamesOfProcess{};
         for (int i = 0; i < 2; ++i) {
             engines[i] = std::make_unique<EnginePlayer>(splitCommandLine(settings_.engines[i]));
-            if (!engines[i]->start(settings_.game.setupTime())) {
+            if (!startEngine(*engines[i], i)) {
                 std::lock_guard lock(mutex_);
                 if (!cannotStart_)
                     std::printf("match: the %s engine does not start or answer ABOUT: %s\n", i == 0 ? "first" : "second",
@@ -148,29 +180,46 @@ private:
             const std::array<EnginePlayer*, 2> players{engines[blackEngine].get(), engines[1 - blackEngine].get()};
             const auto started = Clock::now();
             GameResult result;
-            if (!restartBroken(engines, blackEngine, result)) result = playGame(players, opening, settings_.game);
+            if (!restartEngines(engines, gamesOfProcess, blackEngine, result))
+                result = playGame(players, opening, settings_.game);
+            for (int& games : gamesOfProcess) ++games;
             const std::int64_t wallMs = std::chrono::duration_cast<milliseconds>(Clock::now() - started).count();
             finish(game, blackEngine, opening, result, wallMs);
         }
-        const milliseconds exitTime(std::max(5000, settings_.game.time.moveMs + settings_.game.toleranceMs + 2000));
-        for (int i = 0; i < 2; ++i) {
-            const bool clean = engines[i]->end(exitTime);
-            std::lock_guard lock(mutex_);
-            tally_.faults[i].uncleanExits += !clean;
-        }
+        for (int i = 0; i < 2; ++i) endEngine(*engines[i], i);
     }
 
-    // Starts again the engines that a game left broken. When one does not
+    bool startEngine(EnginePlayer& engine, int index) {
+        {
+            std::lock_guard lock(mutex_);
+            ++tally_.faults[index].processes;
+        }
+        return engine.start(settings_.game.setupTime());
+    }
+
+    void endEngine(EnginePlayer& engine, int index) {
+        const milliseconds exitTime(std::max(5000, settings_.game.time.moveMs + settings_.game.toleranceMs + 2000));
+        const bool clean = engine.end(exitTime);
+        std::lock_guard lock(mutex_);
+        tally_.faults[index].uncleanExits += !clean;
+    }
+
+    // Starts again the engines that a game left broken, and those that have
+    // played their share of games (ended with END first). When one does not
     // start, it loses the coming game as a crash (true is returned).
-    bool restartBroken(const std::array<std::unique_ptr<EnginePlayer>, 2>& engines, int blackEngine,
-                       GameResult& result) {
+    bool restartEngines(const std::array<std::unique_ptr<EnginePlayer>, 2>& engines, std::array<int, 2>& gamesOfProcess,
+                        int blackEngine, GameResult& result) {
         for (int i = 0; i < 2; ++i) {
-            if (!engines[i]->broken()) continue;
-            {
+            const bool used = settings_.gamesPerProcess != 0 && gamesOfProcess[i] >= settings_.gamesPerProcess;
+            if (!engines[i]->broken() && !used) continue;
+            if (engines[i]->broken()) {
                 std::lock_guard lock(mutex_);
                 ++tally_.faults[i].restarts;
+            } else {
+                endEngine(*engines[i], i);
             }
-            if (engines[i]->start(settings_.game.setupTime())) continue;
+            gamesOfProcess[i] = 0;
+            if (startEngine(*engines[i], i)) continue;
             engines[i]->markBroken();
             const int colour = i == blackEngine ? Black : White;
             result.winner = colour == Black ? White : Black;
@@ -191,6 +240,13 @@ private:
             ++(winnerEngine == 0 ? score.wins : score.losses);
             ++tally_.colourWins[result.winner];
         }
+        const double points = winnerEngine < 0 ? 0.5 : winnerEngine == 0 ? 1 : 0;
+        const auto [half, first] = tally_.halfPairs.try_emplace(game / 2, points);
+        const bool pairDone = !first;
+        if (pairDone) {
+            ++tally_.pairs.counts[static_cast<std::size_t>(std::lround(2 * (half->second + points)))];
+            tally_.halfPairs.erase(half);
+        }
         if (winnerEngine >= 0 && result.end != GameEnd::Five) {
             EngineFaults& faults = tally_.faults[1 - winnerEngine];
             switch (result.end) {
@@ -207,11 +263,12 @@ private:
             tally_.thinkingMs[engine] += result.thinkingMs[colour];
             tally_.moves[engine] += result.moveCounts[colour];
         }
-        tally_.closestMarginMs = std::min(tally_.closestMarginMs, result.closestMarginMs);
+        tally_.closestTurnMarginMs = std::min(tally_.closestTurnMarginMs, result.closestTurnMarginMs);
+        tally_.closestClockMarginMs = std::min(tally_.closestClockMarginMs, result.closestClockMarginMs);
         tally_.gameMs += wallMs;
         ++tally_.games;
-        if (settings_.sprt && tally_.decision == SprtDecision::Continue) {
-            tally_.decision = sprtDecision(score, *settings_.sprt);
+        if (settings_.sprt && pairDone && tally_.decision == SprtDecision::Continue) {
+            tally_.decision = pairSprtDecision(tally_.pairs, *settings_.sprt);
             if (tally_.decision != SprtDecision::Continue) stop_ = true;
         }
 
@@ -227,11 +284,13 @@ private:
             data_.flush();
         }
         const char* outcome = winnerEngine < 0 ? "draw" : winnerEngine == 0 ? "first wins" : "second wins";
-        std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s\n", game + 1,
+        std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s | %s%s%s\n", game + 1,
                     settings_.games, blackEngine == 0 ? "first" : "second", outcome, gameEndWord(result.end),
                     result.detail.empty() ? "" : ": ", result.detail.c_str(), result.moves.size(), wallMs / 1000.0,
                     score.wins, score.losses, score.draws, describeEstimate(score).c_str(),
-                    settings_.sprt ? " " : "", settings_.sprt ? describeSprt(score, *settings_.sprt).c_str() : "");
+                    settings_.sprt ? " " : "", settings_.sprt ? describeSprt(score, *settings_.sprt).c_str() : "",
+                    describePairs(tally_.pairs).c_str(), settings_.sprt ? " " : "",
+                    settings_.sprt ? describeSprt(tally_.pairs, *settings_.sprt).c_str() : "");
         std::fflush(stdout);
     }
 
@@ -246,26 +305,38 @@ private:
         std::printf("Elo difference %s, 95%% interval [%s, %s] (per-game variance), LOS %.1f%%\n",
                     formatElo(elo.elo).c_str(), formatElo(elo.low).c_str(), formatElo(elo.high).c_str(),
                     100 * likelihoodOfSuperiority(score));
+        const PairCounts& pairs = tally_.pairs;
+        const EloEstimate pairElo = estimatePairElo(pairs);
+        std::printf("pairs %d (the two games of an opening): the first engine scored 0 in %d, 1/2 in %d, 1 in %d, "
+                    "3/2 in %d, 2 in %d (score %.1f%%)\n",
+                    pairs.pairs(), pairs.counts[0], pairs.counts[1], pairs.counts[2], pairs.counts[3], pairs.counts[4],
+                    100 * pairScoreFraction(pairs));
+        std::printf("Elo difference over the pairs %s, 95%% interval [%s, %s] (per-pair variance)\n",
+                    formatElo(pairElo.elo).c_str(), formatElo(pairElo.low).c_str(), formatElo(pairElo.high).c_str());
         for (int i = 0; i < 2; ++i) {
             const EngineFaults& f = tally_.faults[i];
             std::printf("%s: time losses %d, illegal moves %d, crashes %d, silent %d, garbage %d, restarts %d, "
-                        "unclean exits %d; %.1f ms per move over %d moves\n",
+                        "processes %d, unclean exits %d; %.1f ms per move over %d moves\n",
                         i == 0 ? "first " : "second", f.time, f.illegal, f.crash, f.silence, f.garbage, f.restarts,
-                        f.uncleanExits, tally_.moves[i] == 0 ? 0.0 : double(tally_.thinkingMs[i]) / tally_.moves[i],
+                        f.processes, f.uncleanExits, tally_.moves[i] == 0 ? 0.0 : double(tally_.thinkingMs[i]) / tally_.moves[i],
                         tally_.moves[i]);
         }
         if (tally_.games > 0) {
             std::printf("%.1f s per game", tally_.gameMs / 1000.0 / tally_.games);
-            if (settings_.game.time.clocked() && tally_.closestMarginMs != INT64_MAX)
-                std::printf(", closest move to its limit: %lld ms left (tolerance %d ms)",
-                            static_cast<long long>(tally_.closestMarginMs), settings_.game.toleranceMs);
+            if (tally_.closestTurnMarginMs != INT64_MAX)
+                std::printf("; smallest margin on a move: %lld ms to the turn limit (tolerance %d ms)",
+                            static_cast<long long>(tally_.closestTurnMarginMs), settings_.game.toleranceMs);
+            if (tally_.closestClockMarginMs != INT64_MAX)
+                std::printf(", %lld ms to the match clock (no tolerance)",
+                            static_cast<long long>(tally_.closestClockMarginMs));
             std::printf("\n");
         }
         if (settings_.sprt) {
             const char* decision = tally_.decision == SprtDecision::AcceptH1   ? "H1 accepted (elo1)"
                                    : tally_.decision == SprtDecision::AcceptH0 ? "H0 accepted (elo0)"
                                                                                : "no decision";
-            std::printf("SPRT: %s, %s\n", decision, describeSprt(score, *settings_.sprt).c_str());
+            std::printf("SPRT on the pairs: %s, %s; over the games %s\n", decision,
+                        describeSprt(pairs, *settings_.sprt).c_str(), describeSprt(score, *settings_.sprt).c_str());
         }
         std::fflush(stdout);
     }

@@ -1,6 +1,7 @@
-// A match between two engines: the games played in parallel, each engine
-// process kept for many games, the running score shown game by game, every
-// game saved, and the totals and statistics printed at the end. POSIX.
+// A match between two engines: the games played in parallel, each pair of
+// engine processes started fresh for the match and kept for many games (or
+// as many as asked), the running score shown game by game, every game
+// saved, and the totals and statistics printed at the end. POSIX.
 #pragma once
 
 #include <array>
@@ -10,7 +11,6 @@
 
 #include "match/game.h"
 #include "match/match_statistics.h"
-#include "match/openings.h"
 
 namespace morrow::match {
 
@@ -20,6 +20,7 @@ struct MatchSettings {
     GameSettings game;
     int games = 0;        // game 2k and 2k + 1 play opening k with the colours swapped
     int concurrency = 1;  // games played at once, each by a pair of processes of its own
+    int gamesPerProcess = 0;  // an engine process is started anew after this many games; 0 for never
     std::optional<SprtSettings> sprt;
     std::string recordPath;  // where every game is saved; empty for nowhere
     std::string dataPath;    // where the games' positions go as training data; empty for nowhere

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "harness/interactive_engine.h"
 #include "match/engine_player.h"
-#include "match/openings.h"
-#include "support/interactive_engine.h"
+#include "match/opening_shapes.h"
 
 namespace morrow::match {
 
@@ -83,7 +83,7 @@ private:
             sendBoard(player, opening);
             reply = player.readReply(deadline);
         }
-        if (reply.kind != Reply::Kind::Line || !morrow::test::isMoveLine(reply.line)) {
+        if (reply.kind != Reply::Kind::Line || !harness::isMoveLine(reply.line)) {
             player.markBroken();
             return std::nullopt;
         }

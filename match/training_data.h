@@ -16,7 +16,6 @@
 #include <ostream>
 
 #include "match/game.h"
-#include "match/openings.h"
 
 namespace morrow::match {
 

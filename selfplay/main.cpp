@@ -16,14 +16,14 @@ int play(PlayRequest& request) {
     GameSettings& game = request.run.game;
     if (!request.openingsPath.empty()) {
         std::ifstream file(request.openingsPath);
-        morrow::match::OpeningsRead read = morrow::match::readOpenings(file);
+        morrow::harness::OpeningsRead read = morrow::harness::readOpenings(file);
         if (!file.is_open() || !read.error.empty() || read.openings.empty()) {
             std::cerr << "selfplay: " << request.openingsPath << ": "
                       << (!file.is_open() ? "cannot read" : read.error.empty() ? "no openings" : read.error) << "\n";
             return 2;
         }
-        for (const morrow::match::Opening& opening : read.openings) {
-            if (!morrow::match::fitsBoard(opening, game.size)) {
+        for (const morrow::harness::Opening& opening : read.openings) {
+            if (!morrow::harness::fitsBoard(opening, game.size)) {
                 std::cerr << "selfplay: " << request.openingsPath << ": opening " << formatStones(opening)
                           << " does not fit a " << game.size << " x " << game.size << " board\n";
                 return 2;

@@ -42,18 +42,18 @@ SelfPlayer::SelfPlayer(const GameSettings& settings) : settings_(settings) {
     for (auto& board : boards_) board = std::make_unique<Position>();
 }
 
-match::Opening SelfPlayer::chooseOpening(std::mt19937_64& random) const {
+harness::Opening SelfPlayer::chooseOpening(std::mt19937_64& random) const {
     if (!settings_.openings.empty() && drawChance(random, settings_.openingsShare))
         return settings_.openings[drawBelow(random, settings_.openings.size())];
     const int radius = std::min(kOpeningRadius, settings_.size - 1 - settings_.size / 2);
     for (;;) {
-        match::Opening opening =
+        harness::Opening opening =
             match::randomOpening(random, settings_.size, kFewestOpeningStones, kMostOpeningStones, radius);
         if (!match::hasThreat(opening)) return opening;
     }
 }
 
-void SelfPlayer::setUpBoards(const match::Opening& opening) {
+void SelfPlayer::setUpBoards(const harness::Opening& opening) {
     for (int view = 0; view < 2; ++view) {
         Position& board = *boards_[view];
         board.rule = settings_.rule;
@@ -70,7 +70,7 @@ void SelfPlayer::playOnBoth(Square square, int colour) {
 
 GameRecord SelfPlayer::play(std::uint32_t index) {
     std::mt19937_64 random(gameSeed(settings_.seed, index));
-    const match::Opening opening = chooseOpening(random);
+    const harness::Opening opening = chooseOpening(random);
     clearEngineMemory();
     setUpBoards(opening);
 
@@ -80,7 +80,7 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
     record.width = record.height = static_cast<std::uint8_t>(settings_.size);
     record.rule = static_cast<std::uint8_t>(settings_.rule);
     record.nodes = static_cast<std::uint32_t>(settings_.nodes);
-    for (const match::Point& p : opening) record.opening.push_back(static_cast<std::uint16_t>(makeSquare(p.x, p.y)));
+    for (const harness::Point& p : opening) record.opening.push_back(static_cast<std::uint16_t>(makeSquare(p.x, p.y)));
 
     const std::uint64_t cells = static_cast<std::uint64_t>(settings_.size) * static_cast<std::uint64_t>(settings_.size);
     for (int ply = 0;; ++ply) {

@@ -12,7 +12,8 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "match/openings.h"
+#include "harness/openings.h"
+#include "match/opening_shapes.h"
 #include "selfplay/games_file.h"
 
 namespace morrow::selfplay {
@@ -30,7 +31,7 @@ struct GameSettings {
     int randomPlies = 6;        // the first plies after the opening that may be random
     double randomChance = 0.5;  // the chance of each of them to be random
     int randomAmong = 4;        // a random ply plays one of the search's first this many root moves
-    std::vector<match::Opening> openings;  // balanced openings; when empty, every opening is random
+    std::vector<harness::Opening> openings;  // balanced openings; when empty, every opening is random
     double openingsShare = 0.5;            // the chance that a game starts from one of them
 };
 
@@ -45,8 +46,8 @@ public:
     GameRecord play(std::uint32_t index);
 
 private:
-    match::Opening chooseOpening(std::mt19937_64& random) const;
-    void setUpBoards(const match::Opening& opening);
+    harness::Opening chooseOpening(std::mt19937_64& random) const;
+    void setUpBoards(const harness::Opening& opening);
     void playOnBoth(Square square, int colour);
 
     GameSettings settings_;

@@ -1,10 +1,10 @@
 #include "selfplay/selfplay_options.h"
 
-#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "harness/number_text.h"
 #include "protocol/info_command.h"
 
 namespace morrow::selfplay {
@@ -40,11 +40,11 @@ const std::set<std::string> kExportOptions = {"--games", "--output", "--position
 // Each option's values as given: several for export's --games, one for the rest.
 using OptionWords = std::map<std::string, std::vector<std::string>>;
 
+// The number the text is, when it lies within [low, high].
 template <typename Number>
 std::optional<Number> numberIn(const std::string& text, Number low, Number high) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    const std::optional<Number> value = harness::readNumber<Number>(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
     return value;
 }
 

@@ -1,11 +1,21 @@
 // The soak referee: two engine processes play many very fast games against
 // each other, as a board manager would run them, on random board sizes with
 // random settings, pondering in half of the games, two search threads in a
-// quarter of them, and YXSTOP, TAKEBACK and
-// RESTART sprinkled in. Every move must be legal and on time, every other
-// answer the one expected, and neither process may crash or hang.
+// quarter of them, a match clock that binds in a third of them, and YXSTOP,
+// TAKEBACK and RESTART sprinkled in. Every move must be legal and on time,
+// every other answer the one expected, and neither process may crash or hang.
 //
-//   morrow-referee [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]
+//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]
+//                  [--first-move-grace-ms G]
+//
+// As a tournament manager does, each engine gets the memory limit, the rule
+// and its number of threads right before its first move of every game,
+// after START and the clock, and that move is timed from the write of its
+// command like every other: whatever the engine does with the settings is
+// on its clock. The tolerance is slack on the turn limit; the match clock
+// has none. --first-move-grace-ms G leaves the first G ms of each engine's
+// first move of a game uncounted, on both limits, for an engine known to be
+// late there (0 by default); the margins reported are of the real times.
 //
 // Under renju (rule 4) a forbidden move of black, judged by the literal rule,
 // is a fault like an illegal one. Prints one line per game and a summary;
@@ -27,25 +37,44 @@
 #include <thread>
 #include <vector>
 
-#include "support/interactive_engine.h"
-#include "support/referee_board.h"
-#include "support/temp_directory.h"
+#include "harness/interactive_engine.h"
+#include "harness/number_text.h"
+#include "harness/referee_board.h"
+#include "harness/temp_directory.h"
 
 namespace {
 
-using morrow::test::InteractiveEngine;
-using morrow::test::isMoveLine;
-using morrow::test::RefereeBoard;
-using morrow::test::RefereeRule;
-using morrow::test::TempDirectory;
+using morrow::harness::InteractiveEngine;
+using morrow::harness::isMoveLine;
+using morrow::harness::readNumber;
+using morrow::harness::RefereeBoard;
+using morrow::harness::RefereeRule;
+using morrow::harness::TempDirectory;
 using Clock = InteractiveEngine::Clock;
 using std::chrono::milliseconds;
 
 struct Options {
+    std::string engine = MORROW_ENGINE_PATH;  // the engine program of this build unless another is named
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
+    int firstMoveGraceMs = 0;  // time not counted on each engine's first move of a game
     std::vector<int> rules{0, 1, 4};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju
+};
+
+// The smallest margin seen and where.
+struct WorstMargin {
+    std::int64_t ms = std::numeric_limits<std::int64_t>::max();
+    std::string where;
+
+    void see(std::int64_t marginMs, const std::string& place) {
+        if (marginMs >= ms) return;
+        ms = marginMs;
+        where = place;
+    }
+    std::string text() const {
+        return where.empty() ? "none" : std::to_string(ms) + " ms (" + where + ")";
+    }
 };
 
 struct Totals {
@@ -56,8 +85,10 @@ struct Totals {
     int stops = 0;
     int takebacks = 0;
     int restarts = 0;
-    std::int64_t worstMarginMs = std::numeric_limits<std::int64_t>::max();  // turn limit minus answer time
-    std::string worstMove;  // where the worst margin was seen
+    int clockGames = 0;  // played with a match clock that binds
+    WorstMargin turn;           // turn limit minus answer time, over the moves after each engine's first
+    WorstMargin firstMoveTurn;  // the same over each engine's first move of a game
+    WorstMargin clock;          // time left on the match clock minus answer time, where the clock binds
 };
 
 [[noreturn]] void fail(const std::deque<std::string>& transcript, const std::string& what) {
@@ -70,7 +101,7 @@ class Referee {
 public:
     Referee(const Options& options, const std::filesystem::path& folder) : options_(options), random_(options.seed) {
         for (int i = 0; i < 2; ++i) {
-            engines_[i] = std::make_unique<InteractiveEngine>(folder);
+            engines_[i] = std::make_unique<InteractiveEngine>(morrow::harness::startChildProcess({options.engine}, folder));
             if (!engines_[i]->started()) fail(transcript_, "engine could not be started");
         }
     }
@@ -81,28 +112,40 @@ public:
         const int height = square ? width : draw(5, 20);
         const int rule = options_.rules[static_cast<std::size_t>(draw(0, static_cast<int>(options_.rules.size()) - 1))];
         const bool pondering = chance(50);
-        // Some games on two threads, under a memory limit that gives them room.
+        // Some games on two threads, under the tournaments' memory limit,
+        // which gives them room; the others mostly under it too, some under a
+        // small limit.
         const bool twoThreads = chance(25);
+        const int memoryBytes = !twoThreads && chance(15) ? draw(1, 64) << 20 : 367001600;
         turnMs_ = draw(15, 60);
-        timeLeftMs_ = {1000000, 1000000};
+        // A match clock that binds: between an eighth and a half of a turn
+        // per square, so that many games run it down towards a full board.
+        const bool clockGame = chance(33);
+        const int cells = width * height;
+        const int matchMs = clockGame ? std::max(200, draw(cells * turnMs_ / 8, cells * turnMs_ / 2)) : 1000000;
+        timeLeftMs_ = {matchMs, matchMs};
 
         for (int i = 0; i < 2; ++i) {
             send(i, square ? "START " + std::to_string(width) : "RECTSTART " + std::to_string(width) + "," + std::to_string(height));
             expectLineStarting(i, "OK", milliseconds(5000));
-            send(i, "INFO TIMEOUT_MATCH 1000000");
+            send(i, "INFO TIMEOUT_MATCH " + std::to_string(matchMs));
             send(i, "INFO TIMEOUT_TURN " + std::to_string(turnMs_));
-            send(i, "INFO RULE " + std::to_string(rule));
             send(i, std::string("INFO PONDERING ") + (pondering ? "1" : "0"));
+            // A user's changes between games (a table cleared or resized)
+            // are done before the game: the referee waits for them.
             randomInfo(i);
-            if (twoThreads) send(i, "INFO MAX_MEMORY 367001600");
-            send(i, std::string("INFO THREAD_NUM ") + (twoThreads ? "2" : "1"));
-            // A hash table or thread rebuild takes its time before the game:
-            // the clock of the first move starts once the engine has caught up.
             send(i, "ABOUT");
             expectLineStarting(i, "name=", milliseconds(10000));
         }
         totals.ponderGames += pondering;
         totals.threadGames += twoThreads;
+        totals.clockGames += clockGame;
+        // Right before each engine's first move: the memory limit, the rule
+        // and the threads, with nothing waited for.
+        const std::array<std::string, 3> gameSetup = {"INFO MAX_MEMORY " + std::to_string(memoryBytes),
+                                                      "INFO RULE " + std::to_string(rule),
+                                                      std::string("INFO THREAD_NUM ") + (twoThreads ? "2" : "1")};
+        std::array<bool, 2> setupSent{false, false};
 
         RefereeBoard board(width, height, static_cast<RefereeRule>(rule));
         std::vector<std::array<int, 2>> moves;
@@ -122,6 +165,11 @@ public:
                 ++totals.restarts;
             }
             send(mover, "INFO TIME_LEFT " + std::to_string(timeLeftMs_[mover]));
+            const bool firstMove = !setupSent[mover];
+            if (firstMove)
+                for (const std::string& line : gameSetup) send(mover, line);
+            setupSent[mover] = true;
+            // The move is timed from the write of its command on.
             const auto sent = Clock::now();
             const bool needsBoardSent = needsBoard[mover];
             if (needsBoardSent) {
@@ -143,19 +191,32 @@ public:
             }
             int x = -1;
             int y = -1;
-            readMove(mover, sent, x, y);
+            const int lateMs = turnMs_ + options_.toleranceMs;
+            const int graceMs = firstMove ? options_.firstMoveGraceMs : 0;
+            readMove(mover, sent, std::min(lateMs, timeLeftMs_[mover]) + graceMs, x, y);
             const std::int64_t answeredMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
-            if (turnMs_ - answeredMs < totals.worstMarginMs) {
-                totals.worstMarginMs = turnMs_ - answeredMs;
-                totals.worstMove = "game " + std::to_string(totals.games + 1) + " ply " + std::to_string(ply) + ", " +
-                                   (needsBoardSent ? "BOARD" : command) + ", turn " + std::to_string(turnMs_) + " ms";
-            }
-            if (answeredMs > turnMs_ + options_.toleranceMs)
-                fail(transcript_, "move after " + std::to_string(answeredMs) + " ms, limit " + std::to_string(turnMs_));
+            // What the limits judge: the answer time less the grace, if any.
+            const std::int64_t countedMs = std::max<std::int64_t>(answeredMs - graceMs, 0);
+            const std::string where = "game " + std::to_string(totals.games + 1) + " ply " + std::to_string(ply) + ", " +
+                                      (needsBoardSent ? "BOARD" : command) + (firstMove ? " (first move)" : "") +
+                                      ", turn " + std::to_string(turnMs_) + " ms";
+            (firstMove ? totals.firstMoveTurn : totals.turn).see(turnMs_ - answeredMs, where);
+            if (clockGame)
+                totals.clock.see(timeLeftMs_[mover] - answeredMs, where + ", " + std::to_string(timeLeftMs_[mover]) +
+                                                                      " ms left, " + std::to_string(moves.size()) +
+                                                                      " of " + std::to_string(cells) + " squares taken");
+            if (countedMs > lateMs)
+                fail(transcript_, "move after " + std::to_string(answeredMs) + " ms, turn limit " + std::to_string(turnMs_) +
+                                      (firstMove ? " (the engine's first move of the game)" : ""));
+            // The match clock has no tolerance.
+            if (countedMs > timeLeftMs_[mover])
+                fail(transcript_, "move after " + std::to_string(answeredMs) + " ms with " +
+                                      std::to_string(timeLeftMs_[mover]) + " ms left on the match clock, " +
+                                      std::to_string(moves.size()) + " of " + std::to_string(cells) + " squares taken");
             if (!board.isFree(x, y)) fail(transcript_, "illegal move " + std::to_string(x) + "," + std::to_string(y));
             if (board.isForbidden(x, y, mover + 1))
                 fail(transcript_, "forbidden move " + std::to_string(x) + "," + std::to_string(y));
-            timeLeftMs_[mover] -= static_cast<int>(answeredMs);
+            timeLeftMs_[mover] -= static_cast<int>(countedMs);
 
             if (chance(4)) {
                 // A user takes the engine's move back and puts it again.
@@ -172,8 +233,9 @@ public:
             mover ^= 1;
         }
         ++totals.games;
-        std::printf("game %d: %dx%d rule %d, %s, %zu moves, turn %d ms\n", totals.games, width, height, rule,
-                    pondering ? "pondering" : "no pondering", moves.size(), turnMs_);
+        std::printf("game %d: %dx%d rule %d, %s, %zu moves, turn %d ms, match %s\n", totals.games, width, height, rule,
+                    pondering ? "pondering" : "no pondering", moves.size(), turnMs_,
+                    clockGame ? (std::to_string(matchMs) + " ms").c_str() : "unbounded");
         std::fflush(stdout);
     }
 
@@ -202,7 +264,6 @@ private:
     // Settings a manager or a user may change between games.
     void randomInfo(int engine) {
         if (chance(20)) send(engine, "INFO CAUTION_FACTOR " + std::to_string(draw(0, 4)));
-        if (chance(15)) send(engine, "INFO MAX_MEMORY " + std::to_string(draw(1, 64) << 20));
         if (chance(15)) {
             send(engine, "INFO HASH_SIZE " + std::to_string(draw(256, 16384)));
             expectLineStarting(engine, "MESSAGE INFO HASH_SIZE ", milliseconds(5000));
@@ -211,11 +272,11 @@ private:
         if (chance(10)) send(engine, "YXHASHCLEAR");
     }
 
-    // Reads until the move, which must come within the turn limit plus the
-    // tolerance (and a generous allowance, so that a late move is told apart
-    // from a hang). Information lines are skipped; anything else is a fault.
-    void readMove(int engine, Clock::time_point sent, int& x, int& y) {
-        const auto deadline = sent + milliseconds(turnMs_ + options_.toleranceMs + 10000);
+    // Reads until the move, which must come within the time allowed (and a
+    // generous allowance, so that a late move is told apart from a hang).
+    // Information lines are skipped; anything else is a fault.
+    void readMove(int engine, Clock::time_point sent, int allowedMs, int& x, int& y) {
+        const auto deadline = sent + milliseconds(allowedMs + 10000);
         for (;;) {
             const std::optional<std::string> line = engines_[engine]->readLine(deadline);
             if (!line) fail(transcript_, "no move from engine " + std::to_string(engine) + " (hang or crash)");
@@ -245,24 +306,46 @@ private:
     std::array<int, 2> timeLeftMs_{};
 };
 
+constexpr const char* kUsage =
+    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n"
+    "                      [--first-move-grace-ms G]\n";
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::fprintf(stderr, "morrow-referee: %s\n%s", problem.c_str(), kUsage);
+    std::exit(2);
+}
+
+// The option's value as a number from low to high.
+template <typename Number>
+Number numberOption(std::string_view word, std::string_view value, Number low, Number high) {
+    const std::optional<Number> number = readNumber<Number>(value);
+    if (!number || *number < low || *number > high)
+        usage(std::string(word) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
+    return *number;
+}
+
 Options readOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string_view word = argv[i];
-        const char* value = argv[i + 1];
-        if (word == "--games") {
-            options.games = std::atoi(value);
+        if (i + 1 == argc) usage(std::string(word) + " needs a value");
+        const std::string_view value = argv[i + 1];
+        if (word == "--engine") {
+            options.engine = std::filesystem::absolute(value).lexically_normal().string();
+        } else if (word == "--games") {
+            options.games = numberOption(word, value, 1, 100000000);
         } else if (word == "--seed") {
-            options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+            options.seed = numberOption<std::uint32_t>(word, value, 0, UINT32_MAX);
         } else if (word == "--tolerance-ms") {
-            options.toleranceMs = std::atoi(value);
+            options.toleranceMs = numberOption(word, value, 0, 60000);
+        } else if (word == "--first-move-grace-ms") {
+            options.firstMoveGraceMs = numberOption(word, value, 0, 60000);
         } else if (word == "--rules") {
             options.rules.clear();
-            for (const char* c = value; *c != '\0'; ++c)
-                if (*c == '0' || *c == '1' || *c == '4') options.rules.push_back(*c - '0');
+            for (const char c : value)
+                if (c == '0' || c == '1' || c == '4') options.rules.push_back(c - '0');
         } else {
-            std::fprintf(stderr, "usage: %s [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n", argv[0]);
-            std::exit(2);
+            usage("unknown option " + std::string(word));
         }
     }
     if (options.rules.empty()) options.rules = {0, 1, 4};
@@ -281,10 +364,12 @@ int main(int argc, char** argv) {
     referee.end();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
     std::printf(
-        "soak: %d games (%d with pondering, %d on two threads), %ld moves, %d YXSTOP, %d TAKEBACK, %d RESTART, "
-        "worst margin %lld ms (turn limit minus answer time; %s), %lld s, seed %u\n",
-        totals.games, totals.ponderGames, totals.threadGames, totals.moves, totals.stops, totals.takebacks, totals.restarts,
-        static_cast<long long>(totals.worstMarginMs), totals.worstMove.c_str(), static_cast<long long>(seconds),
-        options.seed);
+        "soak: %d games (%d with pondering, %d on two threads, %d with a match clock), %ld moves, %d YXSTOP, "
+        "%d TAKEBACK, %d RESTART, %lld s, seed %u\n"
+        "soak: worst margins (time allowed minus answer time): turn limit %s; turn limit on an engine's first "
+        "move of a game %s; match clock %s\n",
+        totals.games, totals.ponderGames, totals.threadGames, totals.clockGames, totals.moves, totals.stops,
+        totals.takebacks, totals.restarts, static_cast<long long>(seconds), options.seed, totals.turn.text().c_str(),
+        totals.firstMoveTurn.text().c_str(), totals.clock.text().c_str());
     return 0;
 }

@@ -2,17 +2,19 @@
 // the training data of self-play matches (morrow-match --data) and prints
 // them as the header's lines. See the README's "Tuning the evaluation".
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "harness/number_text.h"
 #include "tuner/evaluation_fit.h"
 #include "tuner/training_set.h"
 
 namespace {
 
 using namespace morrow::tuner;
+using morrow::harness::readNumber;
 
 const char* const kUsage =
     "usage: morrow-tune --data FILE [--data FILE ...] [--lambda L] [--passes N]\n"
@@ -41,18 +43,20 @@ int main(int argc, char** argv) {
         }
         if (i + 1 == argc) return usage((word + " needs a value").c_str());
         const std::string value = argv[++i];
-        char* end = nullptr;
         if (word == "--data") {
             dataPaths.push_back(value);
         } else if (word == "--lambda") {
-            settings.lambda = std::strtod(value.c_str(), &end);
-            if (*end != '\0' || !(settings.lambda >= 0 && settings.lambda <= 1)) return usage("--lambda takes 0 to 1");
+            const std::optional<double> lambda = readNumber<double>(value);
+            if (!lambda || !(*lambda >= 0 && *lambda <= 1)) return usage("--lambda takes 0 to 1");
+            settings.lambda = *lambda;
         } else if (word == "--min-positions") {
-            settings.minPositions = static_cast<int>(std::strtol(value.c_str(), &end, 10));
-            if (*end != '\0' || settings.minPositions < 0) return usage("--min-positions takes a number from 0");
+            const std::optional<int> count = readNumber<int>(value);
+            if (!count || *count < 0) return usage("--min-positions takes a number from 0");
+            settings.minPositions = *count;
         } else if (word == "--passes") {
-            settings.maxPasses = static_cast<int>(std::strtol(value.c_str(), &end, 10));
-            if (*end != '\0' || settings.maxPasses < 1) return usage("--passes takes a positive number");
+            const std::optional<int> passes = readNumber<int>(value);
+            if (!passes || *passes < 1) return usage("--passes takes a positive number");
+            settings.maxPasses = *passes;
         } else {
             return usage(("unknown option " + word).c_str());
         }

@@ -1,12 +1,12 @@
 #include "tuner/training_set.h"
 
-#include <charconv>
 #include <memory>
 #include <string_view>
 
 #include "board/board_tables.h"
 #include "board/evaluation.h"
-#include "match/openings.h"
+#include "harness/number_text.h"
+#include "harness/openings.h"
 
 namespace morrow::tuner {
 
@@ -22,13 +22,7 @@ std::vector<std::string_view> tabFields(std::string_view line) {
     }
 }
 
-template <typename Number>
-std::optional<Number> numberOf(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+using harness::readNumber;
 
 std::optional<Rule> ruleOf(int infoRule) {
     if (infoRule & 4) return Rule::Renju;
@@ -44,14 +38,14 @@ public:
     std::string read(std::string_view line, TrainingSet& set) {
         const std::vector<std::string_view> fields = tabFields(line);
         if (fields.size() != 6) return "expected 6 tab-separated fields";
-        const std::optional<int> size = numberOf<int>(fields[0]);
-        const std::optional<int> infoRule = numberOf<int>(fields[1]);
-        const std::optional<match::Opening> stones = match::parseOpening(fields[2]);
-        const std::optional<double> result = numberOf<double>(fields[5]);
+        const std::optional<int> size = readNumber<int>(fields[0]);
+        const std::optional<int> infoRule = readNumber<int>(fields[1]);
+        const std::optional<harness::Opening> stones = harness::parseOpening(fields[2]);
+        const std::optional<double> result = readNumber<double>(fields[5]);
         if (!size || *size < 5 || *size > kMaxBoardSize) return "a board size from 5 to 20";
         const std::optional<Rule> rule = infoRule ? ruleOf(*infoRule) : std::nullopt;
         if (!rule) return "a rule 0, 1 or 4";
-        if (!stones || !match::fitsBoard(*stones, *size)) return "stones x,y on the board, each square once";
+        if (!stones || !harness::fitsBoard(*stones, *size)) return "stones x,y on the board, each square once";
         if (!result || !(*result == 0 || *result == 0.5 || *result == 1)) return "a result 1, 0 or 0.5";
 
         ++set.lines;
@@ -80,7 +74,7 @@ public:
         position.features = featuresOf(pos, squareBonusSum);
         position.result = *result;
         // The printed score is the engine's value / 4.
-        if (const std::optional<int> printed = numberOf<int>(fields[4])) position.score = 4.0 * *printed;
+        if (const std::optional<int> printed = readNumber<int>(fields[4])) position.score = 4.0 * *printed;
         position.game = set.games;
         set.positions.push_back(position);
         return {};

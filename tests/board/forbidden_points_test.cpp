@@ -16,14 +16,14 @@
 #include "board/forbidden_points.h"
 #include "board/position.h"
 #include "board/threat_generators.h"
+#include "harness/renju_rule.h"
 #include "support/board_positions.h"
-#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
 
-using test::renju::Grid;
-using test::renju::Judge;
+using harness::renju::Grid;
+using harness::renju::Judge;
 
 constexpr int kBlack = 1;
 constexpr int kWhite = 2;

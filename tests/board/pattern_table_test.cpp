@@ -8,8 +8,8 @@
 
 #include "board/board_tables.h"
 #include "board/pattern_table.h"
+#include "harness/renju_rule.h"
 #include "support/line_window.h"
-#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
@@ -263,10 +263,10 @@ int literalRenjuShape(const Cells& cells) {
     int left = 0, right = kWindowCells;
     while (cells[left] == Color::Wall) ++left;
     while (cells[right - 1] == Color::Wall) --right;
-    test::renju::Grid grid{};
+    harness::renju::Grid grid{};
     for (int k = left; k < right; ++k) grid[k - left][0] = static_cast<int>(cells[k]);
-    const test::renju::LineShapes shapes =
-        test::renju::Judge(grid, right - left, 1, static_cast<int>(Color::X)).shapesAt(kWindowCentre - left, 0, 0);
+    const harness::renju::LineShapes shapes =
+        harness::renju::Judge(grid, right - left, 1, static_cast<int>(Color::X)).shapesAt(kWindowCentre - left, 0, 0);
     if (shapes.run >= 6) return 5;
     if (shapes.run == 5) return 3;
     if (shapes.fours >= 2) return 4;

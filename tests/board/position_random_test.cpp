@@ -16,8 +16,8 @@
 #include "board/board_tables.h"
 #include "board/cell_class.h"
 #include "board/position.h"
+#include "harness/renju_rule.h"
 #include "support/board_positions.h"
-#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
@@ -76,8 +76,8 @@ std::uint16_t classWordOf(const PatternEntry slots[kDirectionCount]) {
 }
 
 // The board as the literal renju rule reads it (players 1 X, 2 O).
-test::renju::Grid gridOf(const Position& pos) {
-    test::renju::Grid grid{};
+harness::renju::Grid gridOf(const Position& pos) {
+    harness::renju::Grid grid{};
     for (Square sq : boardSquares(pos)) grid[squareX(sq)][squareY(sq)] = static_cast<int>(pos.boardCells[sq] >> 10);
     return grid;
 }
@@ -85,7 +85,7 @@ test::renju::Grid gridOf(const Position& pos) {
 // Under renju black's class on an empty square is the rule's answer where
 // its codes hold two fours or two threes: forbidden, or the class of the
 // codes with each three that is no real three read as a closed three.
-std::uint16_t renjuClassWord(const Position& pos, test::renju::Judge& judge, Square sq,
+std::uint16_t renjuClassWord(const Position& pos, harness::renju::Judge& judge, Square sq,
                              const PatternEntry fresh[kDirectionCount], std::uint16_t word) {
     const Color black = moveColor(pos.blackColor);
     const int side = sideIndex(black);
@@ -113,8 +113,8 @@ std::uint16_t renjuClassWord(const Position& pos, test::renju::Judge& judge, Squ
 // last complete state (below a pending key-only state, if any).
 void expectFreshState(const Position& pos, const PlyState& state) {
     const std::vector<Square> squares = boardSquares(pos);
-    test::renju::Grid grid = gridOf(pos);
-    test::renju::Judge judge(grid, int(pos.width), int(pos.height), sideIndex(moveColor(pos.blackColor)) + 1);
+    harness::renju::Grid grid = gridOf(pos);
+    harness::renju::Judge judge(grid, int(pos.width), int(pos.height), sideIndex(moveColor(pos.blackColor)) + 1);
     std::vector<Move> expectedLists[2];
     std::uint32_t near[kNearMaskRows] = {};
     int stones = 0;

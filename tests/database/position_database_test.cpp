@@ -18,7 +18,7 @@
 
 #include "database/position_database.h"
 #include "database_test_util.h"
-#include "support/temp_directory.h"
+#include "harness/temp_directory.h"
 
 namespace morrow {
 namespace {
@@ -123,7 +123,7 @@ TEST(DatabaseMemory, MergingKeepsTheChosenRecordWhole) {
 
 class DatabaseFile : public ::testing::Test {
 protected:
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     std::string path = folder.file("games.db");
     std::string backup = path + ".bak";
 };

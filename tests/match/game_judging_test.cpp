@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/temp_directory.h"
 #include "match/engine_player.h"
 #include "match/game.h"
 #include "match/match_runner.h"
-#include "support/temp_directory.h"
 
 namespace morrow::match {
 namespace {
 
-using morrow::test::TempDirectory;
+using harness::TempDirectory;
 
 // Logs every line it reads to the file named first; answers each move
 // request with its next action: x,y plays it, late:x,y plays it after a
@@ -98,17 +98,84 @@ TEST_F(ScriptedGame, OpeningGoesToTheMoverAsBoardAndTheOtherSideGetsTheWholeBoar
     EXPECT_EQ(result.moveCounts[White], 5);
     EXPECT_EQ(result.moveCounts[Black], 4);
 
+    // START, then at the first move the clock, the memory limit and the
+    // rule, with no answer waited for in between; later moves get the clock.
     const std::vector<std::string> whiteLog = log("white");
-    EXPECT_EQ(linesFrom(whiteLog, "START 15", 2), (std::vector<std::string>{"START 15", "INFO rule 1"}));
-    EXPECT_EQ(linesFrom(whiteLog, "INFO timeout_match 5000", 9),
-              (std::vector<std::string>{"INFO timeout_match 5000", "INFO timeout_turn 2000", "INFO time_left 5000",
-                                        "BOARD", "7,7,2", "8,8,1", "6,8,2", "DONE", "INFO timeout_match 5000"}));
+    EXPECT_EQ(linesFrom(whiteLog, "START 15", 13),
+              (std::vector<std::string>{"START 15", "INFO timeout_match 5000", "INFO timeout_turn 2000",
+                                        "INFO time_left 5000", "INFO max_memory 367001600", "INFO rule 1", "BOARD",
+                                        "7,7,2", "8,8,1", "6,8,2", "DONE", "INFO timeout_match 5000",
+                                        "INFO timeout_turn 2000"}));
     EXPECT_EQ(std::count(whiteLog.begin(), whiteLog.end(), "TURN 0,5"), 1);
     EXPECT_EQ(std::count(whiteLog.begin(), whiteLog.end(), "TURN 3,5"), 1);
     const std::vector<std::string> blackLog = log("black");
-    EXPECT_EQ(linesFrom(blackLog, "BOARD", 6), (std::vector<std::string>{"BOARD", "7,7,1", "8,8,2", "6,8,1", "0,0,2", "DONE"}));
+    EXPECT_EQ(linesFrom(blackLog, "INFO max_memory 367001600", 8),
+              (std::vector<std::string>{"INFO max_memory 367001600", "INFO rule 1", "BOARD", "7,7,1", "8,8,2", "6,8,1",
+                                        "0,0,2", "DONE"}));
     EXPECT_EQ(std::count(blackLog.begin(), blackLog.end(), "TURN 1,0"), 1);
-    EXPECT_EQ(std::count(blackLog.begin(), blackLog.end(), "BOARD"), 1);
+    for (const std::vector<std::string>* engineLog : {&whiteLog, &blackLog})
+        for (const char* once : {"BOARD", "INFO rule 1", "INFO max_memory 367001600", "ABOUT"})
+            EXPECT_EQ(std::count(engineLog->begin(), engineLog->end(), once), 1) << once;
+}
+
+TEST_F(ScriptedGame, MemoryLimitAndThreadsAsAskedBeforeTheFirstMove) {
+    struct Case {
+        std::int64_t memory;
+        int threads;
+        std::vector<std::string> setup;  // the lines between the clock and BOARD
+    };
+    const Case cases[] = {
+        {367001600, 0, {"INFO max_memory 367001600", "INFO rule 1"}},
+        {0, 3, {"INFO rule 1", "INFO thread_num 3"}},
+        {1048576, 2, {"INFO max_memory 1048576", "INFO rule 1", "INFO thread_num 2"}},
+    };
+    settings_.time = {5000, 2000, 0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threads);
+        settings_.maxMemoryBytes = c.memory;
+        settings_.threads = c.threads;
+        const std::string name = "threads" + std::to_string(c.threads);
+        EnginePlayer& black = engine(name, "0,5");
+        EnginePlayer& white = engine("other" + std::to_string(c.threads), "7,7");  // illegal: ends the game
+        playGame({&black, &white}, {{7, 7}, {8, 8}}, settings_);
+        std::vector<std::string> setup = linesFrom(log(name), "INFO time_left 5000", c.setup.size() + 2);
+        ASSERT_EQ(setup.size(), c.setup.size() + 2);
+        EXPECT_EQ(setup.back(), "BOARD");
+        EXPECT_EQ(std::vector<std::string>(setup.begin() + 1, setup.end() - 1), c.setup);
+    }
+}
+
+// The tolerance is slack on the turn limit only: a move that takes more
+// than the time left on the match clock loses, by however little.
+TEST_F(ScriptedGame, TheMatchClockHasNoTolerance) {
+    struct Case {
+        const char* name;
+        TimeControl time;
+        bool inTime;
+    };
+    // White's first move takes a second (late:), with 3 s of tolerance.
+    const Case cases[] = {
+        {"turn limit passed within the tolerance", {10000, 900, 0, 0, 0}, true},
+        {"match clock passed", {900, 5000, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.time = c.time;
+        settings_.toleranceMs = 3000;
+        EnginePlayer& black = engine("black", "0,5 1,5 2,5 3,5");
+        EnginePlayer& white = engine("white", "late:0,0 1,0 2,0 3,0 4,0");
+        const GameResult result = playGame({&black, &white}, {{7, 7}}, settings_);
+        if (c.inTime) {
+            EXPECT_EQ(result.end, GameEnd::Five) << result.detail;
+            EXPECT_EQ(result.winner, White);
+            EXPECT_LT(result.closestTurnMarginMs, 0);  // the late move's margin
+        } else {
+            EXPECT_EQ(result.end, GameEnd::Time);
+            EXPECT_EQ(result.winner, Black);
+            EXPECT_NE(result.detail.find("left on its match clock"), std::string::npos) << result.detail;
+            EXPECT_LT(result.closestClockMarginMs, 0);
+        }
+    }
 }
 
 TEST_F(ScriptedGame, ExactFiveAndFreestyleJudgeAnOverlineByTheRule) {
@@ -185,6 +252,45 @@ TEST_F(ScriptedGame, EachFaultLosesTheGame) {
     }
 }
 
+// A match starts each engine afresh, and again after every N games when
+// asked: each process answers ABOUT once when it starts and gets END once.
+TEST_F(ScriptedGame, MatchStartsFreshProcessesAndAnewEveryNGamesWhenAsked) {
+    struct Case {
+        int gamesPerProcess;
+        long processes;  // of each engine over four games
+    };
+    const Case cases[] = {{0, 1}, {1, 4}, {3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gamesPerProcess);
+        MatchSettings settings;
+        std::array<std::string, 2> logs;
+        for (int i = 0; i < 2; ++i) {
+            logs[i] = "engine" + std::to_string(i) + "-" + std::to_string(c.gamesPerProcess);
+            // Both play the same squares: black's first move is on white's, an illegal move that ends the game.
+            settings.engines[i] = "bash '" + folder_.file("engine.sh") + "' '" + folder_.file(logs[i] + ".log") +
+                                  "' 0,0 1,0 2,0 3,0 4,0";
+        }
+        settings.openings = {{{7, 7}}};
+        settings.game = settings_;
+        settings.games = 4;
+        settings.gamesPerProcess = c.gamesPerProcess;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(runMatch(settings), 0);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("restarts 0, processes " + std::to_string(c.processes) + ","), std::string::npos) << output;
+        // White wins every game: each engine once in each pair of games.
+        EXPECT_NE(output.find("pairs 2 (the two games of an opening): the first engine scored 0 in 0, 1/2 in 0, 1 in 2,"),
+                  std::string::npos)
+            << output;
+        for (const std::string& name : logs) {
+            const std::vector<std::string> lines = log(name);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "ABOUT"), c.processes) << name;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "END"), c.processes) << name;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "START 15"), 4) << name;
+        }
+    }
+}
+
 TEST(EngineCommandLine, SplitAtBlanksWithQuotesAndTheProgramMadeAbsolute) {
     const std::vector<std::string> words = splitCommandLine("./build/engine THREADS 2 'a b' \"c d\"e");
     ASSERT_EQ(words.size(), 5u);
@@ -219,6 +325,7 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
     ASSERT_EQ(runMatch(settings), 0);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("games 2: first engine wins"), std::string::npos) << output;
+    EXPECT_NE(output.find("pairs 1 (the two games of an opening)"), std::string::npos) << output;
 
     std::ifstream file(settings.recordPath);
     std::vector<std::vector<std::string>> games;

@@ -23,7 +23,7 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
     ToolRequest request = parseToolOptions(matchWith(
         {"--games", "40", "--size", "20", "--rule", "0", "--game-ms", "120000", "--move-ms", "5000",
          "--increment-ms", "100", "--concurrency", "2", "--pondering", "--tolerance-ms", "30", "--record", "g.tsv",
-         "--sprt", "0,5,0.05,0.1"}));
+         "--sprt", "0,5,0.05,0.1", "--max-memory", "0", "--threads", "4", "--games-per-process", "10"}));
     ASSERT_TRUE(std::holds_alternative<MatchRequest>(request)) << std::get<std::string>(request);
     const MatchRequest& match = std::get<MatchRequest>(request);
     EXPECT_EQ(match.settings.engines[0], "./a THREADS 2");
@@ -42,12 +42,18 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
     ASSERT_TRUE(match.settings.sprt.has_value());
     EXPECT_DOUBLE_EQ(match.settings.sprt->elo1, 5);
     EXPECT_DOUBLE_EQ(match.settings.sprt->beta, 0.1);
+    EXPECT_EQ(match.settings.game.maxMemoryBytes, 0);
+    EXPECT_EQ(match.settings.game.threads, 4);
+    EXPECT_EQ(match.settings.gamesPerProcess, 10);
 
     const MatchRequest plain = std::get<MatchRequest>(parseToolOptions(kMatch));
     EXPECT_EQ(plain.settings.games, 0);  // every opening twice
     EXPECT_EQ(plain.settings.game.rule, 1);
     EXPECT_FALSE(plain.settings.game.pondering);
     EXPECT_FALSE(plain.settings.sprt.has_value());
+    EXPECT_EQ(plain.settings.game.maxMemoryBytes, 367001600);  // 350 MB, as tournaments give
+    EXPECT_EQ(plain.settings.game.threads, 0);                  // not sent
+    EXPECT_EQ(plain.settings.gamesPerProcess, 0);               // one process for all the games of its pair
 
     const MatchRequest byDepth = std::get<MatchRequest>(parseToolOptions(matchWith({"--depth", "6"})));
     EXPECT_FALSE(byDepth.settings.game.time.clocked());
@@ -80,6 +86,8 @@ TEST(ToolOptions, RefusedWithAReason) {
         {matchWith({"--depth", "4", "--move-ms", "500"}), "--move-ms sets a clock"},
         {matchWith({"--size", "21"}), "--size takes a number from 5 to 20"},
         {matchWith({"--games", "ten"}), "--games takes a number"},
+        {matchWith({"--threads", "0"}), "--threads takes a number from 1 to 64"},
+        {matchWith({"--max-memory", "-1"}), "--max-memory takes a number from 0"},
         {matchWith({"--sprt", "5,0,0.05,0.05"}), "--sprt takes"},
         {matchWith({"--sprt", "0,5,0.05"}), "--sprt takes"},
         {matchWith({"--count", "5"}), "--count belongs to --make-openings"},

@@ -1,6 +1,7 @@
 // The match figures against values worked out by hand from the formulas:
-// the Elo of a score, its interval from the per-game variance, the
-// likelihood of superiority and the SPRT's log-likelihood ratio.
+// the Elo of a score, its interval from the per-game and from the per-pair
+// variance, the likelihood of superiority and the SPRT's log-likelihood
+// ratio over games and over pairs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,6 +78,61 @@ TEST(Sprt, DecidesForTheHypothesisTheGamesFollow) {
     EXPECT_EQ(sprtDecision({1600, 1000, 1400}, sprt), SprtDecision::AcceptH1);  // about +52 Elo
     EXPECT_EQ(sprtDecision({1000, 1100, 1900}, sprt), SprtDecision::AcceptH0);  // about -9 Elo
     EXPECT_EQ(sprtDecision({30, 0, 0}, sprt), SprtDecision::AcceptH1);  // an opponent that loses every game
+}
+
+struct PairCase {
+    PairCounts pairs;  // pairs scored 0, 1/2, 1, 3/2 and 2 by the first engine
+    double score, elo, low, high;
+    double llr;  // against elo0 0, elo1 10
+};
+
+// Mean and variance of the pair score per game (0, 1/4, 1/2, 3/4, 1), the
+// interval 1.96 standard errors of the mean wide, and the ratio
+// N (s1 - s0) (2 s - s0 - s1) / (2 var) over N pairs.
+TEST(PairStatistics, EloIntervalAndLogLikelihoodRatioFromThePairScores) {
+    const PairCase cases[] = {
+        {{{2, 5, 20, 9, 4}}, 0.55, 34.860, -16.624, 87.929, 0.43313},
+        {{{1, 8, 30, 8, 1}}, 0.5, 0, -34.867, 34.867, -0.15897},
+        {{{5, 12, 40, 10, 3}}, 0.478571, -14.899, -50.822, 20.707, -0.60361},
+        // No pair of 0: it counts as half a pair in the ratio only.
+        {{{0, 3, 10, 6, 1}}, 0.5625, 43.658, -14.935, 104.857, 0.28293},
+        {{{4, 10, 60, 30, 16}}, 0.591667, 64.425, 34.897, 94.905, 2.69588},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pairs.counts[0] << " " << c.pairs.counts[1] << " " << c.pairs.counts[2]
+                                        << " " << c.pairs.counts[3] << " " << c.pairs.counts[4]);
+        EXPECT_NEAR(pairScoreFraction(c.pairs), c.score, 0.000001);
+        const EloEstimate estimate = estimatePairElo(c.pairs);
+        EXPECT_NEAR(estimate.elo, c.elo, 0.001);
+        EXPECT_NEAR(estimate.low, c.low, 0.001);
+        EXPECT_NEAR(estimate.high, c.high, 0.001);
+        EXPECT_NEAR(pairSprtLogLikelihoodRatio(c.pairs, 0, 10), c.llr, 0.00001);
+    }
+    // The midpoint of the hypotheses carries no evidence either way.
+    EXPECT_NEAR(pairSprtLogLikelihoodRatio({{1, 8, 30, 8, 1}}, -5, 5), 0, 1e-12);
+}
+
+// Colours that decide every game: 20 pairs each won once with each colour.
+// Per game that is 20 wins and 20 losses, an interval of +-111 Elo; the
+// pairs show no spread at all. The ratio still moves, through the half
+// pairs of the scores not seen.
+TEST(PairStatistics, PairsSeeWhatTheColoursShare) {
+    EXPECT_NEAR(estimateElo({20, 20, 0}).high, 111.329, 0.001);
+    const EloEstimate pairs = estimatePairElo({{0, 0, 20, 0, 0}});
+    EXPECT_DOUBLE_EQ(pairs.low, 0);
+    EXPECT_DOUBLE_EQ(pairs.high, 0);
+    EXPECT_NEAR(pairSprtLogLikelihoodRatio({{0, 0, 20, 0, 0}}, 0, 10), -0.16029, 0.00001);
+    EXPECT_DOUBLE_EQ(pairSprtLogLikelihoodRatio({}, 0, 10), 0);
+    EXPECT_DOUBLE_EQ(pairScoreFraction({}), 0.5);
+    const EloEstimate allWon = estimatePairElo({{0, 0, 0, 0, 6}});
+    EXPECT_TRUE(std::isinf(allWon.elo) && allWon.elo > 0);
+}
+
+TEST(PairStatistics, SprtDecidesOnThePairs) {
+    const SprtSettings sprt{0, 10, 0.05, 0.05};  // bounds -2.944 and +2.944
+    EXPECT_EQ(pairSprtDecision({{4, 10, 60, 30, 16}}, sprt), SprtDecision::Continue);  // LLR 2.696
+    EXPECT_EQ(pairSprtDecision({{8, 20, 120, 60, 32}}, sprt), SprtDecision::AcceptH1);  // LLR 5.392
+    EXPECT_EQ(pairSprtDecision({{16, 30, 60, 10, 4}}, sprt), SprtDecision::AcceptH0);  // LLR -3.155
 }
 
 }  // namespace

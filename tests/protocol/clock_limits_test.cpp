@@ -16,17 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "support/interactive_engine.h"
-#include "support/temp_directory.h"
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
+#include "support/engine_child.h"
 #include "support/variation_text.h"
 
 namespace morrow {
 namespace {
 
-using test::InteractiveEngine;
-using test::isMoveLine;
+using harness::InteractiveEngine;
+using harness::isMoveLine;
 using test::sanitizedBuild;
-using test::TempDirectory;
+using harness::TempDirectory;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -100,7 +101,7 @@ TEST_P(ClockLimits, EveryMoveInsideItsLimit) {
     const ClockCase& c = GetParam();
     if (sanitizedBuild() && !c.underSanitizers) GTEST_SKIP() << "long turns run in the release build only";
     TempDirectory scratch;
-    InteractiveEngine engine(scratch.path());
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
     ASSERT_TRUE(engine.started());
     engine.send("START " + std::to_string(c.size));
     ASSERT_EQ(engine.readLine(milliseconds(20000)), std::optional<std::string>("OK"));
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadmeSession, EveryMoveWithinTheTurn) {
     if (sanitizedBuild()) GTEST_SKIP() << "two full turns; the release build covers it";
     TempDirectory scratch;
-    InteractiveEngine engine(scratch.path());
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
     ASSERT_TRUE(engine.started());
     const int limit = 5000;
     const std::vector<Lines> exchanges = {{"START 15"}, {"INFO TIMEOUT_TURN 5000", "BEGIN"}, {"TURN 8,8"},

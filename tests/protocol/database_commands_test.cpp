@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "database/database_test_util.h"
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
 #include "support/engine_process.h"
-#include "support/interactive_engine.h"
-#include "support/temp_directory.h"
 
 namespace morrow {
 namespace {
@@ -25,11 +25,11 @@ using test::appendU32;
 using test::Bytes;
 using test::concat;
 using test::EngineRun;
-using test::InteractiveEngine;
+using harness::InteractiveEngine;
 using test::recordBytes;
 using test::runEngineProcess;
 using test::script;
-using test::TempDirectory;
+using harness::TempDirectory;
 using test::valueBytes;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
@@ -111,7 +111,7 @@ protected:
     // The move line of a run (the one line "x,y").
     static std::string moveOf(const EngineRun& r) {
         for (const std::string& line : r.lines)
-            if (test::isMoveLine(line)) return line;
+            if (harness::isMoveLine(line)) return line;
         return "";
     }
 
@@ -237,13 +237,13 @@ TEST_F(DatabaseCommands, SearchesAreRecordedAndReadBackByTheNextRun) {
 }
 
 TEST_F(DatabaseCommands, SwitchingUseOffWritesTheRecordsBack) {
-    InteractiveEngine engine(folder.path());
+    InteractiveEngine engine(test::startEngineChild(folder.path()));
     ASSERT_TRUE(engine.started());
     for (const std::string& line : concat({{"START 15"}, kQuickTurns, useFile("off.db"), {"BOARD", "7,7,2", "DONE"}}))
         engine.send(line);
     const auto deadline = InteractiveEngine::Clock::now() + std::chrono::seconds(20);
     std::optional<std::string> line;
-    while ((line = engine.readLine(deadline)) && !test::isMoveLine(*line)) {
+    while ((line = engine.readLine(deadline)) && !harness::isMoveLine(*line)) {
     }
     ASSERT_TRUE(line.has_value());
     // YXHASHCLEAR waits for the search thread, which records after the move.

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
 #include "support/engine_process.h"
-#include "support/interactive_engine.h"
-#include "support/temp_directory.h"
 
 namespace morrow {
 namespace {
 
 using test::EngineRun;
-using test::isMoveLine;
+using harness::isMoveLine;
 using test::runEngineProcess;
 using test::script;
-using test::TempDirectory;
+using harness::TempDirectory;
 using Lines = std::vector<std::string>;
 
 struct EndingCase {

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "board/position.h"
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
 #include "support/about_line.h"
 #include "support/board_positions.h"
 #include "support/engine_process.h"
-#include "support/interactive_engine.h"
 
 namespace morrow {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using test::EngineRun;
 using test::runEngineProcess;
 using test::script;
-using test::TempDirectory;
+using harness::TempDirectory;
 using Lines = std::vector<std::string>;
 
 class EngineProcess : public ::testing::Test {
@@ -66,8 +67,8 @@ const char* const kMove = "MOVE";
 // and the diagnostics of a refused stone left out, and every move replaced
 // by kMove.
 Lines runScript(const Lines& input, const std::filesystem::path& directory) {
-    test::InteractiveEngine engine(directory);
-    using test::isMoveLine;
+    harness::InteractiveEngine engine(test::startEngineChild(directory));
+    using harness::isMoveLine;
     Lines printed;
     for (const std::string& line : input) {
         if (line != kWaitForMove) {

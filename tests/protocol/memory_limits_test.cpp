@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "support/interactive_engine.h"
-#include "support/temp_directory.h"
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
+#include "support/engine_child.h"
 
 namespace morrow {
 namespace {
 
-using test::InteractiveEngine;
-using test::isMoveLine;
+using harness::InteractiveEngine;
+using harness::isMoveLine;
 using test::sanitizedBuild;
-using test::TempDirectory;
+using harness::TempDirectory;
 using std::chrono::milliseconds;
 
 // A field of /proc/PID/status in bytes (the file gives kB); nothing when missing.
@@ -64,7 +65,7 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
     if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers' shadow memory counts as resident";
     const LimitCase& c = GetParam();
     TempDirectory scratch;
-    InteractiveEngine engine(scratch.path());
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
     ASSERT_TRUE(engine.started());
     engine.send("START 20");
     ASSERT_EQ(engine.readLine(milliseconds(20000)), std::optional<std::string>("OK"));
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
 TEST(TableSize, SizesTheMachineCannotGiveNeverEndTheProcess) {
     if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
     TempDirectory scratch;
-    InteractiveEngine engine(scratch.path(), {}, std::uint64_t{768} << 20);
+    InteractiveEngine engine(test::startEngineChild(scratch.path(), {}, std::uint64_t{768} << 20));
     ASSERT_TRUE(engine.started());
     engine.send("START 15");
     ASSERT_EQ(engine.readLine(milliseconds(20000)), std::optional<std::string>("OK"));

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "harness/interactive_engine.h"
+#include "harness/renju_rule.h"
+#include "harness/temp_directory.h"
 #include "support/about_line.h"
 #include "support/engine_process.h"
-#include "support/interactive_engine.h"
-#include "support/renju_rule.h"
 
 namespace morrow {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using test::EngineRun;
 using test::runEngineProcess;
 using test::script;
-using test::TempDirectory;
+using harness::TempDirectory;
 using Lines = std::vector<std::string>;
 
 // The engine (1) has 3..6 and 8 on row 7 with both ends blocked: filling 7,7
@@ -116,7 +117,7 @@ TEST(RuleProcessForbidden, ShowForbidListsWhatTheRuleForbidsBlack) {
     std::vector<std::string> expected;
     for (int board = 0; board < 12; ++board) {
         const int black = 1 + board % 2;  // 1 the engine, 2 the opponent
-        test::renju::Grid grid{};
+        harness::renju::Grid grid{};
         Lines stones;
         int x = 7, y = 7;
         for (int n = 0; n < 36; ++n) {
@@ -129,7 +130,7 @@ TEST(RuleProcessForbidden, ShowForbidListsWhatTheRuleForbidsBlack) {
             y = std::clamp(y + static_cast<int>(rng() % 5) - 2, 0, 14);
         }
         std::string line = "FORBID ";
-        test::renju::Judge judge(grid, 15, 15, black);
+        harness::renju::Judge judge(grid, 15, 15, black);
         for (int fx = 0; fx < 15; ++fx)
             for (int fy = 0; fy < 15; ++fy)
                 if (grid[fx][fy] == 0 && judge.isForbidden(fx, fy)) {

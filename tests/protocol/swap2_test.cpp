@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "support/interactive_engine.h"
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
+#include "support/engine_child.h"
 #include "support/search_driver.h"
-#include "support/temp_directory.h"
 
 namespace morrow {
 namespace {
 
-using test::InteractiveEngine;
-using test::isMoveLine;
+using harness::InteractiveEngine;
+using harness::isMoveLine;
 using test::sanitizedBuild;
-using test::TempDirectory;
+using harness::TempDirectory;
 using Lines = std::vector<std::string>;
 using std::chrono::milliseconds;
 
@@ -116,7 +117,7 @@ TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
 class Swap2Board : public ::testing::Test {
 protected:
     TempDirectory scratch;
-    InteractiveEngine engine{scratch.path()};
+    InteractiveEngine engine{test::startEngineChild(scratch.path())};
 
     void SetUp() override { ASSERT_TRUE(engine.started()); }
 

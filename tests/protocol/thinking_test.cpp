@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/interactive_engine.h"
+#include "harness/temp_directory.h"
 #include "support/engine_process.h"
-#include "support/interactive_engine.h"
-#include "support/temp_directory.h"
 #include "support/variation_text.h"
 
 namespace morrow {
@@ -19,10 +19,10 @@ namespace {
 
 using test::concat;
 using test::EngineRun;
-using test::InteractiveEngine;
+using harness::InteractiveEngine;
 using test::runEngineProcess;
 using test::script;
-using test::TempDirectory;
+using harness::TempDirectory;
 using test::isNumber;
 using test::isPvMove;
 using test::predictedReply;
@@ -34,7 +34,7 @@ using std::chrono::milliseconds;
 const Lines kMiddleGameBoard = {"BOARD", "7,7,1", "8,8,2", "8,6,1", "6,8,2", "DONE"};
 const std::string kBoardSquares = "7,7 8,8 8,6 6,8";
 
-bool isMove(const std::string& line) { return test::isMoveLine(line); }
+bool isMove(const std::string& line) { return harness::isMoveLine(line); }
 
 // A move that is on the 15 x 15 board and not one of the stones set up.
 void expectFreeSquare(const std::string& move) {
@@ -155,7 +155,7 @@ Lines readToMove(InteractiveEngine& engine, std::string& move) {
 }
 
 TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
-    InteractiveEngine engine(scratch.path());
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
     ASSERT_TRUE(engine.started());
     engine.send("INFO timeout_turn 200");
     engine.send("INFO time_left 100000");
@@ -335,7 +335,7 @@ protected:
         EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
     }
     TempDirectory scratch;
-    InteractiveEngine engine{scratch.path()};
+    InteractiveEngine engine{test::startEngineChild(scratch.path())};
     std::optional<PonderStart> ponder;
 };
 

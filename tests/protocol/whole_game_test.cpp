@@ -10,21 +10,21 @@
 #include <optional>
 #include <string>
 
+#include "harness/interactive_engine.h"
+#include "harness/referee_board.h"
+#include "harness/temp_directory.h"
 #include "support/about_line.h"
 #include "support/engine_process.h"
-#include "support/interactive_engine.h"
-#include "support/referee_board.h"
-#include "support/temp_directory.h"
 
 namespace morrow {
 namespace {
 
-using test::InteractiveEngine;
-using test::isMoveLine;
-using test::RefereeBoard;
-using test::RefereeRule;
+using harness::InteractiveEngine;
+using harness::isMoveLine;
+using harness::RefereeBoard;
+using harness::RefereeRule;
 using test::sanitizedBuild;
-using test::TempDirectory;
+using harness::TempDirectory;
 using std::chrono::milliseconds;
 
 // The largest answer time beyond the turn limit over all games of the run.
@@ -57,7 +57,7 @@ TEST_P(WholeGame, EveryMoveLegalAndInTimeUntilFiveOrFullBoard) {
     TempDirectory scratch;
     std::array<std::unique_ptr<InteractiveEngine>, 2> engines;
     for (auto& engine : engines) {
-        engine = std::make_unique<InteractiveEngine>(scratch.path());
+        engine = std::make_unique<InteractiveEngine>(test::startEngineChild(scratch.path()));
         ASSERT_TRUE(engine->started());
         engine->send("START " + std::to_string(setup.size));
         EXPECT_EQ(engine->readLine(milliseconds(10000)), std::optional<std::string>("OK"));

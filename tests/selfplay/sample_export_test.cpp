@@ -15,9 +15,9 @@
 
 #include "board/evaluation.h"
 #include "board/network_features.h"
+#include "harness/temp_directory.h"
 #include "selfplay/games_file.h"
 #include "support/board_positions.h"
-#include "support/temp_directory.h"
 
 namespace morrow::selfplay {
 namespace {
@@ -99,7 +99,7 @@ const std::vector<std::string> kCommittedGames = {std::string(MORROW_TEST_DATA_D
                                                   std::string(MORROW_TEST_DATA_DIR) + "/selfplay-renju-15x15.games"};
 
 TEST(SampleExport, EverySampleHoldsItsPositionReplayedFromTheSideToMove) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     ASSERT_EQ(exportFiles(kCommittedGames, folder.file("out.samples"), folder.file("out.txt")), 0);
     const std::vector<Sample> samples = readSamples(folder.file("out.samples"));
     const std::vector<std::string> text = lines(folder.file("out.txt"));
@@ -160,7 +160,7 @@ TEST(SampleExport, EverySampleHoldsItsPositionReplayedFromTheSideToMove) {
 std::uint16_t sq(int x, int y) { return static_cast<std::uint16_t>(makeSquare(x, y)); }
 
 TEST(SampleExport, ResultsSidesAndFlagsOfHandMadeGamesAndOnlyFirstOccurrences) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     GameRecord won;  // white wins; black to move after the opening
     won.seed = 3;
     won.index = 9;

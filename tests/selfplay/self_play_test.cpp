@@ -14,14 +14,14 @@
 #include <string>
 #include <unordered_set>
 
-#include "support/referee_board.h"
-#include "support/temp_directory.h"
+#include "harness/referee_board.h"
+#include "harness/temp_directory.h"
 
 namespace morrow::selfplay {
 namespace {
 
-using test::RefereeBoard;
-using test::RefereeRule;
+using harness::RefereeBoard;
+using harness::RefereeRule;
 
 // A few short games: a small board and few nodes a move.
 RunSettings smallRun(const std::string& path, std::uint32_t games, Rule rule = Rule::ExactFive) {
@@ -103,7 +103,7 @@ void expectPlayedToItsEnd(const GameRecord& record, const GameSettings& settings
 }
 
 TEST(SelfPlay, TheSameSettingsGiveTheSameBytesAndEveryGameIsPlayedToItsEnd) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
         SCOPED_TRACE(static_cast<int>(rule));
         const RunSettings settings = smallRun(folder.file("a.games"), 3, rule);
@@ -138,7 +138,7 @@ TEST(SelfPlay, TheSameSettingsGiveTheSameBytesAndEveryGameIsPlayedToItsEnd) {
 }
 
 TEST(SelfPlay, AResumedRunEqualsAnUninterruptedOne) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     const RunSettings whole = smallRun(folder.file("whole.games"), 4);
     ASSERT_EQ(run(whole), 0);
     const std::string expected = fileBytes(whole.outputPath);
@@ -161,7 +161,7 @@ TEST(SelfPlay, AResumedRunEqualsAnUninterruptedOne) {
 }
 
 TEST(SelfPlay, ShardsPlayTheGamesOfTheirIndices) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     ASSERT_EQ(run(smallRun(folder.file("all.games"), 4)), 0);
     const std::vector<GameRecord> all = gamesIn(folder.file("all.games"));
     for (std::uint32_t shard = 0; shard < 2; ++shard) {
@@ -184,7 +184,7 @@ TEST(SelfPlay, ShardsPlayTheGamesOfTheirIndices) {
 }
 
 TEST(SelfPlay, AFileOfOtherGamesIsLeftAlone) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     const RunSettings original = smallRun(folder.file("games"), 1);
     ASSERT_EQ(run(original), 0);
     const std::string bytes = fileBytes(original.outputPath);
@@ -206,7 +206,7 @@ TEST(SelfPlay, AFileOfOtherGamesIsLeftAlone) {
 }
 
 TEST(SelfPlay, RandomMovesComeOnlyInTheFirstPliesAskedForAndOpeningsFromTheListWhenAsked) {
-    test::TempDirectory folder;
+    harness::TempDirectory folder;
     const match::Opening listed = {{4, 4}, {5, 5}, {3, 5}};
     struct Case {
         int plies;

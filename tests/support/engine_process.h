@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "support/engine_child.h"
-#include "support/temp_directory.h"
 
 namespace morrow::test {
 
@@ -36,7 +35,7 @@ inline EngineRun runEngineProcess(std::string_view input, const std::filesystem:
                                   std::vector<std::string> arguments = {},
                                   std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
     EngineRun run;
-    const EngineChild child = startEngineChild(workingDirectory, std::move(arguments));
+    const harness::EngineChild child = startEngineChild(workingDirectory, std::move(arguments));
     if (child.pid < 0) return run;
     const pid_t pid = child.pid;
     fcntl(child.input, F_SETFL, O_NONBLOCK);

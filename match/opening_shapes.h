@@ -1,41 +1,18 @@
-// Openings: a few stones to start a game from, in the order they were
-// played, black first. An openings file holds one opening per line as x,y
-// pairs separated by blanks ("7,7 8,8 6,8"); blank lines and lines beginning
-// with '#' are skipped.
+// Random openings as the opening maker and self-play draw them, and what
+// they ask of one: whether it already holds a threat, and a key that tells
+// its shape apart from the others'.
 #pragma once
 
-#include <array>
 #include <cstdlib>
-#include <istream>
-#include <optional>
-#include <ostream>
 #include <random>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "harness/openings.h"
 
 namespace morrow::match {
 
-struct Point {
-    int x = 0;
-    int y = 0;
-    friend auto operator<=>(const Point&, const Point&) = default;
-};
-
-using Opening = std::vector<Point>;  // play order; even indices are black's stones
-
-// One line of an openings file; nothing when it is not a list of x,y pairs.
-std::optional<Opening> parseOpening(std::string_view line);
-std::string formatStones(const Opening& opening);
-
-struct OpeningsRead {
-    std::vector<Opening> openings;
-    std::string error;  // the first bad line ("line 12: ..."); empty when all were read
-};
-OpeningsRead readOpenings(std::istream& in);
-
-// Every stone on a size x size board and no square taken twice.
-bool fitsBoard(const Opening& opening, int size);
+using harness::Opening;
+using harness::Point;
 
 // A random opening of fewest to most stones of both colours in turn, each
 // at most radius squares from the centre of a size x size board in x and in

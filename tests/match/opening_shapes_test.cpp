@@ -1,38 +1,22 @@
-// Openings files, the fit of an opening on a board, the threat filter and
-// the shape key that tells openings apart up to the board's symmetries.
+// What the opening maker asks of an opening: the threat filter and the
+// shape key that tells openings apart up to the board's symmetries; and the
+// openings files that ship with the project.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "match/openings.h"
+#include "harness/openings.h"
+#include "match/opening_shapes.h"
 
 namespace morrow::match {
 namespace {
 
-TEST(Openings, FileReadSkipsCommentsAndBlankLinesAndStopsAtABadLine) {
-    std::istringstream file("# two openings\n7,7 8,8 6,8\n\n  \t\n10,10\t9,9\r\n");
-    const OpeningsRead read = readOpenings(file);
-    EXPECT_EQ(read.error, "");
-    ASSERT_EQ(read.openings.size(), 2u);
-    EXPECT_EQ(read.openings[0], (Opening{{7, 7}, {8, 8}, {6, 8}}));
-    EXPECT_EQ(formatStones(read.openings[1]), "10,10 9,9");
-
-    for (const char* bad : {"7,7 8", "7,7 8,x", "7,7,1", "-1,3", "7;7"}) {
-        std::istringstream badFile(std::string("7,7\n") + bad + "\n8,8\n");
-        const OpeningsRead badRead = readOpenings(badFile);
-        EXPECT_EQ(badRead.error.rfind("line 2: ", 0), 0u) << bad << ": " << badRead.error;
-    }
-}
-
-TEST(Openings, FitsBoardOnlyWithEveryStoneOnItAndNoSquareTwice) {
-    EXPECT_TRUE(fitsBoard({{0, 0}, {14, 14}}, 15));
-    EXPECT_FALSE(fitsBoard({{0, 0}, {15, 3}}, 15));
-    EXPECT_FALSE(fitsBoard({{3, 15}}, 15));
-    EXPECT_FALSE(fitsBoard({{7, 7}, {8, 8}, {7, 7}}, 15));
-}
+using harness::fitsBoard;
+using harness::formatStones;
+using harness::OpeningsRead;
+using harness::readOpenings;
 
 TEST(Openings, ThreatIsThreeOfOnePlayerInFiveSquaresOfALineWithNoneOfTheOther) {
     struct Case {
@@ -73,8 +57,13 @@ TEST(Openings, ShapeKeyIsTheSameUnderSymmetriesAndShiftsOnly) {
 // The openings that ship with the project: enough for a 400-game match
 // without a repeat, every one on its board, quiet and of its own shape.
 TEST(ShippedOpenings, EnoughQuietDistinctOpeningsForEachBoard) {
-    for (const int size : {15, 20}) {
-        const std::string path = std::string(MORROW_OPENINGS_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) + ".txt";
+    struct File {
+        const char* name;
+        int size;
+    };
+    for (const File& shipped : {File{"15x15.txt", 15}, File{"20x20.txt", 20}, File{"renju15x15.txt", 15}}) {
+        const int size = shipped.size;
+        const std::string path = std::string(MORROW_OPENINGS_DIR) + "/" + shipped.name;
         SCOPED_TRACE(path);
         std::ifstream file(path);
         ASSERT_TRUE(file.good());

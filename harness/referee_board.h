@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "support/renju_rule.h"
+#include "harness/renju_rule.h"
 
-namespace morrow::test {
+namespace morrow::harness {
 
 // The winning rules a referee judges, by their INFO RULE values.
 enum class RefereeRule {
@@ -75,4 +75,4 @@ private:
     renju::Grid cells_{};
 };
 
-}  // namespace morrow::test
+}  // namespace morrow::harness

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace morrow::test::renju {
+namespace morrow::harness::renju {
 
 // Cells [x][y]: 0 empty, otherwise a player's number.
 using Grid = std::array<std::array<int, 20>, 20>;
@@ -135,4 +135,4 @@ inline bool isForbiddenMove(Grid& cells, int width, int height, int black, int p
     return player == black && Judge(cells, width, height, black).isForbidden(x, y);
 }
 
-}  // namespace morrow::test::renju
+}  // namespace morrow::harness::renju
