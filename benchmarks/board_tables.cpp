@@ -1,8 +1,7 @@
-// Start-up cost of the board tables: the pattern and update-mask tables
-// (4M windows each, one pair per rule) and the cell-class table. The first
-// builds also pay for faulting in the 40 MB of each rule's table memory, as
-// the engine does at start-up (exact five) or when a game first asks for
-// freestyle.
+// Start-up cost of the board tables: the view tables of the three line rules
+// (3^11 views each), the positional weights (4M windows) and the cell-class
+// table. The first build also pays for faulting in the tables' memory, as
+// the engine does at start-up.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,37 +12,35 @@
 
 namespace {
 
-// Registered first so that they run cold, once: the figures that matter for
-// process start and for the first freestyle game.
+// Registered first so that it runs cold, once: the figure that matters for
+// process start.
 void BM_FirstBuildOfAllTables(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(&morrow::patternTablesFor(morrow::Rule::ExactFive));
 }
 BENCHMARK(BM_FirstBuildOfAllTables)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_FirstBuildOfFreestyleTables(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(&morrow::patternTablesFor(morrow::Rule::Freestyle));
-}
-BENCHMARK(BM_FirstBuildOfFreestyleTables)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_FirstBuildOfRenjuTables(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(&morrow::patternTablesFor(morrow::Rule::Renju));
-}
-BENCHMARK(BM_FirstBuildOfRenjuTables)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_FillPatternTables(benchmark::State& state) {
-    const auto rule = static_cast<morrow::Rule>(state.range(0));
-    std::vector<morrow::PatternEntry> patterns(morrow::kWindowCount);
-    std::vector<std::uint16_t> masks(morrow::kWindowCount);
+void BM_FillViewTable(benchmark::State& state) {
+    const auto rule = static_cast<morrow::LineRule>(state.range(0));
+    std::vector<morrow::ViewEntry> views(morrow::kViewCount);
     for (auto _ : state) {
-        morrow::fillPatternTables(morrow::lineRulesOf(rule, morrow::Color::X), patterns.data(), masks.data());
-        benchmark::DoNotOptimize(patterns.data());
+        morrow::fillViewTable(rule, views.data());
+        benchmark::DoNotOptimize(views.data());
     }
 }
-BENCHMARK(BM_FillPatternTables)
-    ->Arg(static_cast<int>(morrow::Rule::ExactFive))
-    ->Arg(static_cast<int>(morrow::Rule::Freestyle))
-    ->Arg(static_cast<int>(morrow::Rule::Renju))
+BENCHMARK(BM_FillViewTable)
+    ->Arg(static_cast<int>(morrow::LineRule::ExactFive))
+    ->Arg(static_cast<int>(morrow::LineRule::FiveOrMore))
+    ->Arg(static_cast<int>(morrow::LineRule::RenjuBlack))
     ->Unit(benchmark::kMillisecond);
+
+void BM_FillPositionalWeights(benchmark::State& state) {
+    std::vector<std::uint16_t> weights(morrow::kWindowCount);
+    for (auto _ : state) {
+        morrow::fillPositionalWeights(weights.data());
+        benchmark::DoNotOptimize(weights.data());
+    }
+}
+BENCHMARK(BM_FillPositionalWeights)->Unit(benchmark::kMillisecond);
 
 void BM_BuildCellClassTable(benchmark::State& state) {
     for (auto _ : state) {

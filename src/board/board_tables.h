@@ -1,5 +1,7 @@
-// The process-wide read-only board tables (line patterns and update masks per
-// winning rule, cell classes).
+// The process-wide read-only board tables: the view tables of the three line
+// rules and the positional weights (pattern_table.h), which every rule's
+// tables are made of, and the cell classes. About 12 MB in all, built at
+// start-up, so that a change of rule never waits for a table.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +10,15 @@
 
 namespace morrow {
 
-// The pattern and update-mask tables of a rule (under renju, of the colour
-// that has black), built on the first call for them together with the shared
-// cell-class table; safe to call from any thread and any number of times.
+// The pattern tables of a rule (under renju, of the colour that has black);
+// safe to call from any thread and any number of times.
 const PatternTables& patternTablesFor(Rule rule, Color black = Color::X);
 
-// Memory held by the pattern and update-mask tables built so far (the
-// tables of the other rules count from their first use on).
+// Memory the tables hold.
 std::uint64_t boardTableBytes();
 
-// Memory the rule's tables (renju's for either colour of black) will take
-// when they are built; 0 once they are.
-std::uint64_t unbuiltTableBytes(Rule rule);
-
-// Builds the tables of the default rule (exactly five) and the cell-class
-// table. Must run before the first Position is reset.
+// Builds every table. Must run before the first Position is reset; later
+// calls change nothing.
 void initBoardTables();
 
 }  // namespace morrow

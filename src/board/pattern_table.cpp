@@ -22,8 +22,6 @@ namespace {
 // ---------------------------------------------------------------------------
 
 constexpr int kSideCells = 10;
-constexpr std::uint32_t kSideWindows = 59049;              // 3^10
-constexpr std::uint32_t kReducedWindows = 3 * kSideWindows;  // 3^11
 
 enum Digit : std::uint32_t { DigitEmpty = 0, DigitOwn = 1, DigitOther = 2 };
 
@@ -259,68 +257,44 @@ SideSummary summariseSide(std::uint32_t sideReduced, LineRule rule) {
     return s;
 }
 
-// The mask for a window whose centre holds `mover`, from both colours'
-// summaries. The early exits treat X and O differently on purpose.
-std::uint16_t combineMask(const SideSummary& x, const SideSummary& o, Color mover) {
-    if (!x.anyCount && !o.anyCount) return 0;
-    if (mover == Color::X && !x.anyCount && o.onlyCountOne) return 0;
-    if (mover == Color::O && x.onlyCountOne && !o.anyCount) return 0;
-    return mover == Color::X ? x.markedAtLeastOne | o.markedAtLeastTwo : o.markedAtLeastOne | x.markedAtLeastTwo;
-}
-
 // Reduced side index contributions of the five cells 0..4 (low) or 6..10
-// (high) of a window, X reduction in bits 0..15 and O reduction in 16..31.
-struct HalfDigits {
-    std::uint32_t low[1024];
-    std::uint32_t high[1024];
-};
-
-void fillHalfDigits(HalfDigits& h) {
+// (high) of a window, X reduction in bits 0..31 and O reduction in 32..63.
+constexpr ViewDigits makeViewDigits() {
+    ViewDigits digits{};
     for (std::uint32_t bits = 0; bits < 1024; ++bits) {
-        std::uint32_t x = 0, o = 0, scale = 1;
+        std::uint64_t x = 0, o = 0, scale = 1;
         for (int k = 0; k < 5; ++k, scale *= 3) {
             const Color c = static_cast<Color>((bits >> (2 * k)) & 3);
             x += digitOf(c, Color::X) * scale;
             o += digitOf(c, Color::O) * scale;
         }
-        h.low[bits] = x | (o << 16);
-        h.high[bits] = (x * 243) | ((o * 243) << 16);
+        digits.lowCells[bits] = x | (o << 32);
+        digits.highCells[bits] = (x * 243) | ((o * 243) << 32);
     }
-}
-
-// A table of f(r, rule) for every r below count for X's line rule, and
-// one for O's unless O reads its lines as X does.
-template <typename T>
-struct PerColour {
-    std::vector<T> x;
-    std::vector<T> o;  // empty when O's table is X's
-    const std::vector<T>& ofO() const { return o.empty() ? x : o; }
-};
-
-template <auto f>
-auto perColour(LineRules rules, std::uint32_t count) {
-    using T = decltype(f(0, rules.x));
-    const auto fill = [count](std::vector<T>& table, LineRule rule) {
-        table.resize(count);
-        for (std::uint32_t r = 0; r < count; ++r) table[r] = f(r, rule);
-    };
-    PerColour<T> tables;
-    fill(tables.x, rules.x);
-    if (rules.o != rules.x) fill(tables.o, rules.o);
-    return tables;
+    for (std::uint32_t c = 0; c < 4; ++c)
+        digits.centre[c] = std::uint64_t{digitOf(static_cast<Color>(c), Color::X)} * kSideViews |
+                           (std::uint64_t{digitOf(static_cast<Color>(c), Color::O)} * kSideViews) << 32;
+    return digits;
 }
 
 }  // namespace
 
-void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* masks) {
-    // Pattern and side summary of every reduced window, per colour.
-    const auto reducedPattern = perColour<classifyReduced>(rules, kReducedWindows);
-    const std::vector<std::uint32_t>& reducedPatternX = reducedPattern.x;
-    const std::vector<std::uint32_t>& reducedPatternO = reducedPattern.ofO();
-    const auto summary = perColour<summariseSide>(rules, kSideWindows);
-    const std::vector<SideSummary>& summaryX = summary.x;
-    const std::vector<SideSummary>& summaryO = summary.ofO();
+namespace detail {
+constinit const ViewDigits viewDigits = makeViewDigits();
+}  // namespace detail
 
+void fillViewTable(LineRule rule, ViewEntry* views) {
+    std::vector<SideSummary> summaries(kSideViews);
+    for (std::uint32_t side = 0; side < kSideViews; ++side) summaries[side] = summariseSide(side, rule);
+    for (std::uint32_t view = 0; view < kViewCount; ++view) {
+        const std::uint32_t pattern = classifyReduced(view, rule);
+        const SideSummary& summary = summaries[view % kSideViews];
+        views[view] = ViewEntry{static_cast<std::uint16_t>(pattern >> 16), static_cast<std::uint8_t>(pattern & 0xFF), 0,
+                                summary.markedAtLeastOne, summary.markedAtLeastTwo};
+    }
+}
+
+void fillPositionalWeights(std::uint16_t* weights) {
     // Segment weights per segment start and seven-cell span, X in the low
     // half, O in the high half; a stone of the weighed colour at the centre
     // is read as empty.
@@ -338,44 +312,17 @@ void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* m
                 (static_cast<std::uint32_t>(segmentWeight(cleared(Color::O), Color::O)) << 16);
         }
     }
-
-    HalfDigits halves;
-    fillHalfDigits(halves);
-
-    // Windows in index order: cells 0..4 vary fastest, then the centre, then
-    // cells 6..10.
-    Window w = 0;
-    for (std::uint32_t high = 0; high < 1024; ++high) {
-        for (std::uint32_t centre = 0; centre < 4; ++centre) {
-            const Color centreColor = static_cast<Color>(centre);
-            const std::uint32_t centreX = digitOf(centreColor, Color::X) * kSideWindows;
-            const std::uint32_t centreO = digitOf(centreColor, Color::O) * kSideWindows;
-            for (std::uint32_t low = 0; low < 1024; ++low, ++w) {
-                const std::uint32_t sides = halves.low[low] + halves.high[high];
-                const std::uint32_t sideX = sides & 0xFFFF, sideO = sides >> 16;
-                const std::uint32_t px = reducedPatternX[centreX + sideX];
-                const std::uint32_t po = reducedPatternO[centreO + sideO];
-
-                std::uint32_t weights = 0;
-                for (int k = 0; k <= kLastWeightSegment - kFirstWeightSegment; ++k)
-                    weights += spanWeight[k * kSpanWeights + ((w >> (2 * k)) & 0x3FFF)];
-                int weightX = static_cast<int>(weights & 0xFFFF);
-                int weightO = static_cast<int>(weights >> 16);
-                if (high == 0) {  // cells 6..10 empty: the open-side adjustment may apply
-                    weightX += openSideAdjustment(w, Color::X);
-                    weightO += openSideAdjustment(w, Color::O);
-                }
-
-                patterns[w] = PatternEntry{
-                    {static_cast<std::uint8_t>(px), static_cast<std::uint8_t>(po)},
-                    {static_cast<std::uint8_t>(weightByte(weightX)), static_cast<std::uint8_t>(weightByte(weightO))},
-                    {static_cast<std::uint16_t>(px >> 16), static_cast<std::uint16_t>(po >> 16)}};
-                masks[w] =
-                    centreColor == Color::X || centreColor == Color::O
-                        ? combineMask(summaryX[sideX], summaryO[sideO], centreColor)
-                        : 0;
-            }
+    for (Window w = 0; w < kWindowCount; ++w) {
+        std::uint32_t sums = 0;
+        for (int k = 0; k <= kLastWeightSegment - kFirstWeightSegment; ++k)
+            sums += spanWeight[k * kSpanWeights + ((w >> (2 * k)) & 0x3FFF)];
+        int weightX = static_cast<int>(sums & 0xFFFF);
+        int weightO = static_cast<int>(sums >> 16);
+        if ((w >> 12) == 0) {  // cells 6..10 empty: the open-side adjustment may apply
+            weightX += openSideAdjustment(w, Color::X);
+            weightO += openSideAdjustment(w, Color::O);
         }
+        weights[w] = static_cast<std::uint16_t>(weightByte(weightX) | (weightByte(weightO) << 8));
     }
 }
 

@@ -1,6 +1,11 @@
 // Line patterns: the classification of an 11-cell line window for both
-// colours, looked up in two precomputed tables indexed by the window itself,
-// one pair of tables per winning rule (under renju, per colour of black).
+// colours. For one colour a window's code, info and update-mask marks depend
+// only on which cells hold that colour, which are empty and which hold
+// anything else: its view, a base-3 number of eleven digits. A table per line
+// rule holds them by view (3^11 entries, 1.4 MB); a window is read through
+// the views of both colours, each in the table of that colour's line rule,
+// and a table of positional weights by window (which tell an opponent's
+// stone from a wall) completes the entry.
 #pragma once
 
 #include <cstdint>
@@ -86,19 +91,72 @@ constexpr std::uint16_t patternInfo(const PatternEntry& e, Color c) { return e.i
 // Nothing, weights and info 0 (the 64-bit word 0x0101).
 inline constexpr PatternEntry kUnclassifiedEntry{{Nothing, Nothing}, {0, 0}, {0, 0}};
 
-// One rule's tables, kWindowCount entries each, read-only once filled.
-struct PatternTables {
-    const PatternEntry* patterns;
-    const std::uint16_t* updateMasks;
+// One colour's reading of a window under one line rule, by view: its code
+// and info, and the empty cells its segments mark for the update masks
+// (those of segments holding at least one of its stones, and at least two).
+struct ViewEntry {
+    std::uint16_t info;
+    std::uint8_t code;
+    std::uint8_t unused;
+    std::uint16_t marksAtOne;
+    std::uint16_t marksAtTwo;
+};
+static_assert(sizeof(ViewEntry) == 8);
+
+inline constexpr std::uint32_t kSideViews = 59049;            // 3^10: the ten cells around the centre
+inline constexpr std::uint32_t kViewCount = 3 * kSideViews;  // 3^11
+
+// The views of a window for X and for O: X's in the low 32 bits, O's in the
+// high ones. A view's digits are 0 empty, 1 the colour's stone, 2 anything
+// else; digits 0..4 are window cells 0..4, digits 5..9 cells 6..10 and digit
+// 10 the centre.
+struct ViewDigits {
+    std::uint64_t lowCells[1024];   // cells 0..4 of a window, its bits 0..9
+    std::uint64_t highCells[1024];  // cells 6..10, its bits 12..21
+    std::uint64_t centre[4];        // the centre, by its colour
 };
 
-inline PatternEntry lookupPattern(const PatternTables& tables, Window w) { return tables.patterns[w & kWindowMask]; }
+namespace detail {
+extern const ViewDigits viewDigits;
+}  // namespace detail
+
+inline std::uint64_t windowViews(Window w) {
+    return detail::viewDigits.lowCells[w & 0x3FF] + detail::viewDigits.highCells[(w >> 12) & 0x3FF] +
+           detail::viewDigits.centre[(w >> 10) & 3];
+}
+
+// One rule's tables as positions read them: the view table of X's line rule
+// and of O's, and the positional weights of every window (X's in the low
+// byte, O's in the high), read-only once filled.
+struct PatternTables {
+    const ViewEntry* xViews;
+    const ViewEntry* oViews;
+    const std::uint16_t* weights;
+};
+
+inline PatternEntry lookupPattern(const PatternTables& tables, Window w) {
+    const std::uint64_t views = windowViews(w);
+    const ViewEntry& x = tables.xViews[static_cast<std::uint32_t>(views)];
+    const ViewEntry& o = tables.oViews[views >> 32];
+    const std::uint16_t weight = tables.weights[w & kWindowMask];
+    return PatternEntry{{x.code, o.code},
+                        {static_cast<std::uint8_t>(weight & 0xFF), static_cast<std::uint8_t>(weight >> 8)},
+                        {x.info, o.info}};
+}
 
 // Window cells (bit k = cell k, never the centre) whose pattern entries must
-// be looked up again after the centre cell changed. Only meaningful for
-// windows whose centre holds a stone.
+// be looked up again after the centre cell changed: the mover's segments
+// with one of its stones or more, and the other colour's with two or more.
+// Only meaningful for windows whose centre holds a stone.
 inline std::uint16_t lookupUpdateMask(const PatternTables& tables, Window w) {
-    return tables.updateMasks[w & kWindowMask];
+    const std::uint64_t views = windowViews(w);
+    const ViewEntry& x = tables.xViews[static_cast<std::uint32_t>(views)];
+    const ViewEntry& o = tables.oViews[views >> 32];
+    switch (windowCell(w, kWindowCentre)) {
+        case Color::X: return static_cast<std::uint16_t>(x.marksAtOne | o.marksAtTwo);
+        case Color::O: return static_cast<std::uint16_t>(o.marksAtOne | x.marksAtTwo);
+        default: return 0;
+    }
 }
 
 // How the tables read the lines of one colour.
@@ -124,8 +182,10 @@ constexpr LineRules lineRulesOf(Rule rule, Color black) {
     }
 }
 
-// Fills both tables (kWindowCount entries each) for X read by one line rule
-// and O by another.
-void fillPatternTables(LineRules rules, PatternEntry* patterns, std::uint16_t* updateMasks);
+// Fills the view table (kViewCount entries) of a line rule.
+void fillViewTable(LineRule rule, ViewEntry* views);
+
+// Fills the positional weights (kWindowCount entries) of every window.
+void fillPositionalWeights(std::uint16_t* weights);
 
 }  // namespace morrow

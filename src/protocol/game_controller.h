@@ -165,9 +165,9 @@ private:
     // kMaxSearchThreads) as far as the memory limit allows.
     void rebuildSearchThreads(std::int64_t requested);
     void playRule(Rule rule);
-    // Names the side that moved first (its colour bits). Under renju the
-    // tables depend on it (both colours' are built with the rule).
-    void setBlack(std::uint32_t colorBits);
+    // Names the side that moved first (its colour bits); under renju the
+    // stones are read again by the tables of that colour of black.
+    void setBlack(std::uint32_t colorBits) { setBlackColor(*position, colorBits); }
     void afterResourcesChanged(bool threadsRemade);
     // Runs a change of a structure the search reads at once when no search
     // can be running, after waiting for the end of one that is; keeps it for

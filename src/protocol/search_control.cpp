@@ -54,7 +54,7 @@ void GameController::confirmPonderSearch() {
 
 void GameController::limitMemory(std::uint64_t limitBytes) {
     resources.setMemoryLimit(limitBytes);
-    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(false, 0)); });
+    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(false)); });
 }
 
 void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
@@ -75,7 +75,7 @@ void GameController::rebuildSearchTables(int caution) {
 
 void GameController::rebuildSearchThreads(std::int64_t requested) {
     resources.requestThreads(requested);
-    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(true, 0)); });
+    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(true)); });
 }
 
 // The game goes on under the new rule at once: its stones are replayed on
@@ -84,16 +84,9 @@ void GameController::rebuildSearchThreads(std::int64_t requested) {
 void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
-        afterResourcesChanged(resources.prepareRule(rule));
         changeRule(*position, rule);
         transpositionTable.clear();
     });
-}
-
-void GameController::setBlack(std::uint32_t colorBits) {
-    const std::uint64_t engineBytes = engineMemoryBytes();
-    setBlackColor(*position, colorBits);
-    afterResourcesChanged(resources.keepWithinLimit(engineBytes));
 }
 
 // New search threads start a new score trend.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board/board_tables.h"
 #include "engine/memory_budget.h"
 #include "engine/transposition_table.h"
 #include "protocol/output.h"
@@ -32,12 +31,11 @@ void SearchResources::setMemoryLimit(std::uint64_t limitBytes) {
                  " bytes the engine needs without a hash table; the table keeps its smallest size");
 }
 
-bool SearchResources::fitToMemory(bool rebuildThreads, std::uint64_t comingBytes) {
+bool SearchResources::fitToMemory(bool rebuildThreads) {
     unsigned threads = requestedThreads;
     if (memoryLimit != 0)
-        while (threads > 1 && engineBytesWithThreads(threads) + comingBytes + kSmallestTableBytes > memoryLimit)
-            --threads;
-    const std::uint64_t others = engineBytesWithThreads(threads) + comingBytes;
+        while (threads > 1 && engineBytesWithThreads(threads) + kSmallestTableBytes > memoryLimit) --threads;
+    const std::uint64_t others = engineBytesWithThreads(threads);
     const std::uint64_t room = memoryLimit > others ? memoryLimit - others : 0;
     // The table gives its memory back before new threads take theirs, and
     // grows only after old ones gave theirs back: together they never pass
@@ -61,23 +59,5 @@ void SearchResources::resizeTableAndReply(std::uint64_t budgetBytes, std::uint64
 
 void SearchResources::requestThreads(std::int64_t requested) { requestedThreads = searchThreadsFor(requested); }
 
-bool SearchResources::prepareRule(Rule rule) {
-    // The first game under a rule builds its tables (renju's, which depend
-    // on the colour of black, for both colours: the first stone of a game
-    // names black while the clock runs). Under a memory limit the hash
-    // table, and when that is not enough threads, give up their room first.
-    bool remade = false;
-    if (const std::uint64_t tables = unbuiltTableBytes(rule); memoryLimit != 0 && tables != 0)
-        remade = fitToMemory(false, tables);
-    if (rule == Rule::Renju)
-        for (const Color black : {Color::X, Color::O}) patternTablesFor(Rule::Renju, black);
-    else
-        patternTablesFor(rule);
-    return remade;
-}
-
-bool SearchResources::keepWithinLimit(std::uint64_t engineBytesBefore) {
-    return memoryLimit != 0 && engineMemoryBytes() != engineBytesBefore && fitToMemory(false, 0);
-}
 
 }  // namespace morrow

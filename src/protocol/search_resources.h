@@ -1,5 +1,5 @@
 // What the searches run on, sized under the manager's memory limit: the
-// hash table, the search threads and the pattern tables of a rule. The
+// hash table and the search threads. The
 // controller calls these only while no search runs (it defers them during a
 // ponder search); the replies they owe the manager are printed here.
 #pragma once
@@ -21,11 +21,10 @@ public:
     void setMemoryLimit(std::uint64_t limitBytes);
 
     // Under the memory limit: the requested threads that fit beside the rest
-    // of the engine, comingBytes more of it (tables about to be built) and
-    // the smallest table, and the table in what is left. The threads are
-    // made anew when rebuildThreads asks it or their count changes; true
-    // when they were.
-    bool fitToMemory(bool rebuildThreads, std::uint64_t comingBytes);
+    // of the engine and the smallest table, and the table in what is left.
+    // The threads are made anew when rebuildThreads asks it or their count
+    // changes; true when they were.
+    bool fitToMemory(bool rebuildThreads);
 
     // INFO HASH_SIZE: the budget a request for budgetBytes gets under the
     // memory limit.
@@ -37,16 +36,6 @@ public:
     // INFO THREAD_NUM: the threads asked for from now on (1 to
     // kMaxSearchThreads); fitToMemory makes them.
     void requestThreads(std::int64_t requested);
-
-    // Builds the rule's pattern tables (renju's for both colours of black),
-    // first giving up room of the table and, if need be, threads when they
-    // would pass the memory limit; true when the threads were made anew.
-    bool prepareRule(Rule rule);
-
-    // After the engine's own memory grew from engineBytesBefore: the table
-    // shrinks (and threads go, if need be) to keep the process within the
-    // limit; true when the threads were made anew.
-    bool keepWithinLimit(std::uint64_t engineBytesBefore);
 
 private:
     std::uint64_t memoryLimit = 0;  // bytes for the whole process; 0 = none

@@ -415,8 +415,9 @@ TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
 
 TEST_F(PatternTableTest, TablesAreCacheLineAligned) {
     for (Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).patterns) % 64, 0u);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).updateMasks) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).xViews) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).oViews) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).weights) % 64, 0u);
     }
 }
 
@@ -425,7 +426,7 @@ TEST_F(PatternTableTest, InitialiserIsIdempotent) {
     const PatternEntry before = lookupPattern(tables, windowFromText("...xx.x...."));
     initBoardTables();
     EXPECT_EQ(&patternTablesFor(Rule::ExactFive), &tables);
-    EXPECT_EQ(patternTablesFor(Rule::ExactFive).patterns, tables.patterns);
+    EXPECT_EQ(patternTablesFor(Rule::ExactFive).xViews, tables.xViews);
     EXPECT_EQ(lookupPattern(tables, windowFromText("...xx.x....")), before);
 }
 

@@ -32,13 +32,13 @@ std::optional<std::uint64_t> statusBytes(pid_t pid, const std::string& field) {
     return std::nullopt;
 }
 
-// Plays moves, each answered within the deadline; returns the lines other
-// than moves.
-std::vector<std::string> playMoves(InteractiveEngine& engine, int moves) {
+// Plays moves, each answered within the deadline, the engine black (it
+// begins) or white; returns the lines other than moves.
+std::vector<std::string> playMoves(InteractiveEngine& engine, int moves, bool engineBegins = false) {
     std::vector<std::string> messages;
     for (int i = 0; i < moves; ++i) {
         // Opponent stones along the first row, far from where the engine plays.
-        engine.send("TURN " + std::to_string(i) + ",0");
+        engine.send(engineBegins && i == 0 ? std::string("BEGIN") : "TURN " + std::to_string(i) + ",0");
         int x = -1, y = -1;
         std::optional<std::string> line;
         while ((line = engine.readLine(milliseconds(20000))) && !isMoveLine(*line, &x, &y)) messages.push_back(*line);
@@ -57,10 +57,12 @@ struct LimitCase {
 
 class MemoryLimit : public ::testing::TestWithParam<LimitCase> {};
 
-// The engine's own memory (about 60 MiB: line-pattern tables, the search
+// The engine's own memory (about 45 MiB: line-pattern tables, the search
 // thread's ordering tables, positions, runtime) comes first; the table gets
 // what is left. A limit below the engine's own needs is reported once and
-// leaves the table at its smallest size.
+// leaves the table at its smallest size. Each case plays a game as white and
+// one as black, so that under renju the engine reads the lines with each
+// colour as black.
 TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
     if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers' shadow memory counts as resident";
     const LimitCase& c = GetParam();
@@ -75,7 +77,9 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
     engine.send("INFO timeout_turn 1500");
     engine.send("INFO timeout_match 100000000");
     engine.send("INFO time_left 100000000");
-    const std::vector<std::string> messages = playMoves(engine, 4);
+    std::vector<std::string> messages = playMoves(engine, 4);
+    engine.send("START 20");
+    for (const std::string& line : playMoves(engine, 3, true)) messages.push_back(line);
     const std::optional<std::uint64_t> peak = statusBytes(engine.pid(), "VmHWM");
     ASSERT_TRUE(peak.has_value());
     std::printf("[ memory   ] max_memory %llu: peak resident %llu bytes (%.1f MiB)\n",
@@ -90,7 +94,7 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
     } else {
         EXPECT_EQ(belowNeeds, 1u);
         // The table took its floor: the peak is the engine's own memory.
-        EXPECT_LT(*peak, std::uint64_t{80} << 20);
+        EXPECT_LT(*peak, std::uint64_t{60} << 20);
     }
     engine.send("END");
     EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
@@ -98,9 +102,10 @@ TEST_P(MemoryLimit, PeakResidentMemoryStaysBelowTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
                          ::testing::Values(LimitCase{367001600, true}, LimitCase{100000000, true},
-                                           LimitCase{50000000, false}, LimitCase{367001600, true, 0},
-                                           LimitCase{150000000, true, 0}, LimitCase{367001600, true, 4},
-                                           LimitCase{200000000, true, 4},
+                                           LimitCase{50000000, true}, LimitCase{30000000, false},
+                                           LimitCase{367001600, true, 0}, LimitCase{100000000, true, 0},
+                                           LimitCase{367001600, true, 4}, LimitCase{100000000, true, 4},
+                                           LimitCase{100000000, true, 4, 2}, LimitCase{100000000, true, 0, 2},
                                            // More threads than fit: the engine keeps as many as do.
                                            LimitCase{100000000, true, 1, 16}, LimitCase{150000000, true, 0, 16},
                                            LimitCase{367001600, true, 1, 4}, LimitCase{200000000, true, 4, 8}),
@@ -119,6 +124,50 @@ INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
 // On a machine that cannot give the sizes asked for (an address space of
 // 768 MiB here), every request is answered, the engine keeps playing with the
 // largest table it could get, and HASH_SIZE reports that table's size.
+// The need the engine announces under a limit it cannot keep is its true
+// floor: under a limit of that need and the smallest table, it keeps within,
+// under renju with each colour as black and with more threads asked for than
+// fit.
+TEST(MemoryFloor, TheAnnouncedNeedIsEnough) {
+    if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers' shadow memory counts as resident";
+    TempDirectory scratch;
+    std::uint64_t need = 0;
+    {
+        InteractiveEngine engine(test::startEngineChild(scratch.path()));
+        ASSERT_TRUE(engine.started());
+        engine.send("INFO max_memory 1");
+        const std::optional<std::string> line = engine.readLine(milliseconds(20000));
+        ASSERT_TRUE(line.has_value());
+        const std::string before = " is below the ";
+        const std::size_t at = line->find(before);
+        ASSERT_NE(at, std::string::npos) << *line;
+        need = std::stoull(line->substr(at + before.size()));
+        engine.send("END");
+        EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+    }
+    constexpr std::uint64_t kSmallestTableBytes = 8192;
+    const std::uint64_t limit = need + kSmallestTableBytes;
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
+    ASSERT_TRUE(engine.started());
+    engine.send("START 20");
+    ASSERT_EQ(engine.readLine(milliseconds(20000)), std::optional<std::string>("OK"));
+    for (const std::string& setting : {"INFO max_memory " + std::to_string(limit), std::string("INFO thread_num 2"),
+                                       std::string("INFO rule 4"), std::string("INFO timeout_turn 1000")})
+        engine.send(setting);
+    std::vector<std::string> messages = playMoves(engine, 4);
+    engine.send("START 20");
+    for (const std::string& line : playMoves(engine, 3, true)) messages.push_back(line);
+    for (const std::string& line : messages) EXPECT_NE(line.rfind("MESSAGE MAX_MEMORY ", 0), 0u) << line;
+    const std::optional<std::uint64_t> peak = statusBytes(engine.pid(), "VmHWM");
+    ASSERT_TRUE(peak.has_value());
+    std::printf("[ memory   ] announced need %llu bytes; peak resident %llu bytes under %llu\n",
+                static_cast<unsigned long long>(need), static_cast<unsigned long long>(*peak),
+                static_cast<unsigned long long>(limit));
+    EXPECT_LE(*peak, limit);
+    engine.send("END");
+    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+}
+
 TEST(TableSize, SizesTheMachineCannotGiveNeverEndTheProcess) {
     if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
     TempDirectory scratch;
