@@ -31,12 +31,11 @@ void returnLargeHeapBlocks();
 // rather than at its first write, which would cost whoever writes it then (a
 // search on the clock) the time to find and clear the page. offset and bytes
 // are multiples of kBackingChunkBytes, or bytes reaches the block's end.
-// False when the system cannot back the range; its pages then go back with
-// the block.
+// False when the range is not the block's.
 bool backLargeMemory(const LargeMemoryBlock& block, std::size_t offset, std::size_t bytes);
 
 // The pieces a block is backed in by whoever wants to stop between them: a
 // multiple of every page size the blocks use.
-inline constexpr std::size_t kBackingChunkBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kBackingChunkBytes = std::size_t{2} << 20;
 
 }  // namespace morrow

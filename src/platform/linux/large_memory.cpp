@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include <cstdint>
 #include <cstdio>
@@ -81,14 +80,21 @@ void releaseLargeMemory(LargeMemoryBlock& block) {
 // A fixed threshold: every block of a megabyte or more is mapped for itself.
 void returnLargeHeapBlocks() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
-// The kernel populates the block and answers ENOMEM when it cannot, where
-// touching the pages one by one would meet the out-of-memory killer
-// instead. A kernel without the request leaves the pages to their first
-// write.
+// A write to each page gives it its frame. The blocks are backed on a thread
+// of their own while the searches run, and a write fault takes no lock that
+// another thread's mapping waits for, where the kernel's own populating
+// holds the process's mapping lock for the whole range: every mapping made
+// meanwhile (a new thread's stack, its first allocation) would wait for it.
+// A system out of memory meets the write with its out-of-memory handling,
+// not with a refusal; the block's size keeps within the memory limit the
+// manager gives.
 bool backLargeMemory(const LargeMemoryBlock& block, std::size_t offset, std::size_t bytes) {
     if (!block.base || offset >= block.bytes) return false;
-    bytes = std::min(bytes, block.bytes - offset);
-    return madvise(static_cast<char*>(block.base) + offset, bytes, MADV_POPULATE_WRITE) == 0 || errno == EINVAL;
+    const std::size_t end = offset + std::min(bytes, block.bytes - offset);
+    const std::size_t step = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    volatile char* memory = static_cast<volatile char*>(block.base);
+    for (std::size_t at = offset; at < end; at += step) memory[at] = 0;
+    return true;
 }
 
 }  // namespace morrow
