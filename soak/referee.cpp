@@ -6,16 +6,13 @@
 // every other answer the one expected, and neither process may crash or hang.
 //
 //   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]
-//                  [--first-move-grace-ms G]
 //
 // As a tournament manager does, each engine gets the memory limit, the rule
 // and its number of threads right before its first move of every game,
 // after START and the clock, and that move is timed from the write of its
 // command like every other: whatever the engine does with the settings is
 // on its clock. The tolerance is slack on the turn limit; the match clock
-// has none. --first-move-grace-ms G leaves the first G ms of each engine's
-// first move of a game uncounted, on both limits, for an engine known to be
-// late there (0 by default); the margins reported are of the real times.
+// has none.
 //
 // Under renju (rule 4) a forbidden move of black, judged by the literal rule,
 // is a fault like an illegal one. Prints one line per game and a summary;
@@ -58,7 +55,6 @@ struct Options {
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
-    int firstMoveGraceMs = 0;  // time not counted on each engine's first move of a game
     std::vector<int> rules{0, 1, 4};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju
 };
 
@@ -192,11 +188,8 @@ public:
             int x = -1;
             int y = -1;
             const int lateMs = turnMs_ + options_.toleranceMs;
-            const int graceMs = firstMove ? options_.firstMoveGraceMs : 0;
-            readMove(mover, sent, std::min(lateMs, timeLeftMs_[mover]) + graceMs, x, y);
+            readMove(mover, sent, std::min(lateMs, timeLeftMs_[mover]), x, y);
             const std::int64_t answeredMs = std::chrono::duration_cast<milliseconds>(Clock::now() - sent).count();
-            // What the limits judge: the answer time less the grace, if any.
-            const std::int64_t countedMs = std::max<std::int64_t>(answeredMs - graceMs, 0);
             const std::string where = "game " + std::to_string(totals.games + 1) + " ply " + std::to_string(ply) + ", " +
                                       (needsBoardSent ? "BOARD" : command) + (firstMove ? " (first move)" : "") +
                                       ", turn " + std::to_string(turnMs_) + " ms";
@@ -205,18 +198,18 @@ public:
                 totals.clock.see(timeLeftMs_[mover] - answeredMs, where + ", " + std::to_string(timeLeftMs_[mover]) +
                                                                       " ms left, " + std::to_string(moves.size()) +
                                                                       " of " + std::to_string(cells) + " squares taken");
-            if (countedMs > lateMs)
+            if (answeredMs > lateMs)
                 fail(transcript_, "move after " + std::to_string(answeredMs) + " ms, turn limit " + std::to_string(turnMs_) +
                                       (firstMove ? " (the engine's first move of the game)" : ""));
             // The match clock has no tolerance.
-            if (countedMs > timeLeftMs_[mover])
+            if (answeredMs > timeLeftMs_[mover])
                 fail(transcript_, "move after " + std::to_string(answeredMs) + " ms with " +
                                       std::to_string(timeLeftMs_[mover]) + " ms left on the match clock, " +
                                       std::to_string(moves.size()) + " of " + std::to_string(cells) + " squares taken");
             if (!board.isFree(x, y)) fail(transcript_, "illegal move " + std::to_string(x) + "," + std::to_string(y));
             if (board.isForbidden(x, y, mover + 1))
                 fail(transcript_, "forbidden move " + std::to_string(x) + "," + std::to_string(y));
-            timeLeftMs_[mover] -= static_cast<int>(countedMs);
+            timeLeftMs_[mover] -= static_cast<int>(answeredMs);
 
             if (chance(4)) {
                 // A user takes the engine's move back and puts it again.
@@ -307,8 +300,7 @@ private:
 };
 
 constexpr const char* kUsage =
-    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n"
-    "                      [--first-move-grace-ms G]\n";
+    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "morrow-referee: %s\n%s", problem.c_str(), kUsage);
@@ -338,8 +330,6 @@ Options readOptions(int argc, char** argv) {
             options.seed = numberOption<std::uint32_t>(word, value, 0, UINT32_MAX);
         } else if (word == "--tolerance-ms") {
             options.toleranceMs = numberOption(word, value, 0, 60000);
-        } else if (word == "--first-move-grace-ms") {
-            options.firstMoveGraceMs = numberOption(word, value, 0, 60000);
         } else if (word == "--rules") {
             options.rules.clear();
             for (const char c : value)

@@ -4,7 +4,7 @@
 #   soak/run_soak.sh [games] [referee options...]
 #
 # 300 games by default; see soak/referee.cpp for the options (--seed,
-# --tolerance-ms, --rules, --engine, --first-move-grace-ms). Fails on the
+# --tolerance-ms, --rules, --engine). Fails on the
 # first illegal or late move, wrong answer, crash or hang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
