@@ -31,6 +31,10 @@ std::int32_t TimeManager::elapsed() const {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
+bool TimeManager::quickMove(const SearchLimits& limits) const {
+    return underTimeManagement(limits) && maximumTime <= kQuickMoveMaxMs;
+}
+
 void TimeManager::initTime(const SearchLimits& limits, int ply, int setupPly, bool ponderStart) {
     startTime = limits.startTime;
     const std::int32_t base = std::min(limits.timeLeft, limits.turnTime);

@@ -28,6 +28,9 @@ struct TimeManager {
     // Budgets the move about to be searched: ply is the number of stones on
     // the board, setupPly the number there when the board was set up.
     void initTime(const SearchLimits& limits, int ply, int setupPly, bool ponderStart);
+
+    // The budgeted move has next to no time (kQuickMoveMaxMs).
+    bool quickMove(const SearchLimits& limits) const;
 };
 
 extern TimeManager timeManager;

@@ -49,6 +49,12 @@ inline constexpr std::int32_t kMinimumMoveReserveMs = 10;
 // its last moves cost.
 inline constexpr std::int64_t kLaterMoveOverheadMs = 2;
 
+// A move whose maximum time is this or less is a quick move: the main
+// search thread makes it alone (waking the others and stopping them again
+// would cost more than they add) and no ponder search follows it, since
+// pondering then gains nothing and its stop costs the next move its time.
+inline constexpr std::int32_t kQuickMoveMaxMs = 25;
+
 // --- The check after each finished iteration (iterationTimeCheck) ---
 
 // Progress factor: base, plus kFailLowBonus after a fail low, less

@@ -3,6 +3,7 @@
 // lines, the engine's stone, the request to ponder, the move itself and the
 // records of the position database.
 #include "database/search_records.h"
+#include "engine/time_manager.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "protocol/search_report.h"
@@ -46,8 +47,9 @@ void GameController::searchFinished(MainSearchThread& main, SearchThread& chosen
     putSearchMove(reply);
     // The request to ponder is queued before the move goes out, so that it
     // comes before the opponent's answer. A one-move variation was already
-    // given the table's reply when there was one.
-    if (settings.ponderingEnabled && moveSquare(chosen.pv.front()) == reply && chosen.pv.size() >= 2)
+    // given the table's reply when there was one. A quick move asks for none.
+    if (settings.ponderingEnabled && !timeManager.quickMove(searchLimits) && moveSquare(chosen.pv.front()) == reply &&
+        chosen.pv.size() >= 2)
         commands->pushPonderRequest(moveSquare(chosen.pv[1]));
     // No longer searching before the move is out: the manager's next command
     // may follow the move at once and must not be refused.

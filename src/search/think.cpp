@@ -24,6 +24,7 @@ void MainSearchThread::search() {
     searchLimits.movesToGo = movesToGoFor(searchLimits.cellCount, static_cast<std::int32_t>(pos.stoneCount));
     timeManager.initTime(searchLimits, static_cast<int>(pos.stoneCount), searchLimits.setupStoneCount,
                          pool.ponder.active.load());
+    if (!pool.ponder.active.load() && timeManager.quickMove(searchLimits)) pool.searchers.resize(1);
 
     if (rootMoves.empty()) {
         rootMoves.emplace_back(kNoMove);
