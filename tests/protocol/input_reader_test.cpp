@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,6 +16,21 @@
 
 namespace morrow {
 namespace {
+
+// Whether some line of the output is a move reply "x,y".
+bool hasMoveLine(const std::string& output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t comma = line.find(',');
+        const auto digits = [](std::string_view text) {
+            return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        if (comma != std::string::npos && digits(std::string_view(line).substr(0, comma)) &&
+            digits(std::string_view(line).substr(comma + 1)))
+            return true;
+    }
+    return false;
+}
 
 std::vector<std::string> drain(CommandQueue& queue) {
     std::vector<std::string> lines;
@@ -72,7 +87,7 @@ TEST(CommandArrival, TimesTheSearchFromTheArrivalOfItsCommand) {
     controller.dispatchCommand("END");
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(searchLimits.startTime, arrival);
-    EXPECT_TRUE(std::regex_search(output, std::regex("(^|\n)[0-9]+,[0-9]+\n"))) << output;
+    EXPECT_TRUE(hasMoveLine(output)) << output;
 }
 
 TEST(InputReader, EndWithTrailingCharactersDoesNotStopIt) {
