@@ -52,21 +52,6 @@ void TranspositionTable::clear() {
     if (table) std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
 }
 
-TTProbe TranspositionTable::probe(std::uint64_t key) {
-    TTCluster& cluster = *clusterFor(key);
-    const auto check = static_cast<std::uint32_t>(key >> 32);
-    const TTEntry first = cluster.first.load();
-    if (first.keyCheck == 0 || first.keyCheck == check) return {cluster.first, first, first.keyCheck != 0};
-    const TTEntry second = cluster.second.load();
-    if (second.keyCheck == 0 || second.keyCheck == check) return {cluster.second, second, second.keyCheck != 0};
-    // Both slots hold other positions: replace the shallower one, each search
-    // since an entry was written costing it 8 units of depth; a tie replaces the first.
-    const int firstWorth = first.storedDepth + first.generation;
-    const int secondWorth = second.storedDepth + second.generation;
-    if (secondWorth < firstWorth) return {cluster.second, second, false};
-    return {cluster.first, first, false};
-}
-
 void TranspositionTable::save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
                               Move move, Value staticEval, SaveRule rule) {
     TTEntry entry = slot.load();

@@ -152,7 +152,22 @@ public:
         return table + (key & (clusterCount - 1));
     }
 
-    TTProbe probe(std::uint64_t key);
+    // Inline: every node probes, and a result handed back through memory
+    // would be read back at once in other widths than it was written.
+    TTProbe probe(std::uint64_t key) {
+        TTCluster& cluster = *clusterFor(key);
+        const auto check = static_cast<std::uint32_t>(key >> 32);
+        const TTEntry first = cluster.first.load();
+        if (first.keyCheck == 0 || first.keyCheck == check) return {cluster.first, first, first.keyCheck != 0};
+        const TTEntry second = cluster.second.load();
+        if (second.keyCheck == 0 || second.keyCheck == check) return {cluster.second, second, second.keyCheck != 0};
+        // Both slots hold other positions: replace the shallower one, each search
+        // since an entry was written costing it 8 units of depth; a tie replaces the first.
+        const int firstWorth = first.storedDepth + first.generation;
+        const int secondWorth = second.storedDepth + second.generation;
+        if (secondWorth < firstWorth) return {cluster.second, second, false};
+        return {cluster.first, first, false};
+    }
 
     // Writes a result into the slot that probe() returned for the key, by
     // the rule, judged against what the slot holds now. storedDepth is
