@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/memory_budget.h"
+#include "platform/large_memory.h"
 #include "platform/thread_placement.h"
 
 namespace morrow {
@@ -13,17 +14,25 @@ SearchLimits searchLimits;
 
 namespace {
 
-constexpr std::align_val_t kPositionAlignment{64};
+constexpr std::align_val_t kThreadMemoryAlignment{kLargePageAlignment};
 
 }  // namespace
 
-void AlignedPositionDelete::operator()(Position* pos) const {
+void* takeThreadMemory(std::size_t bytes) {
+    void* memory = ::operator new(bytes, kThreadMemoryAlignment);
+    adviseLargePages(memory, bytes);
+    return memory;
+}
+
+void giveBackThreadMemory(void* memory) noexcept { ::operator delete(memory, kThreadMemoryAlignment); }
+
+void ThreadPositionDelete::operator()(Position* pos) const {
     pos->~Position();
-    ::operator delete(pos, kPositionAlignment);
+    giveBackThreadMemory(pos);
 }
 
 OwnedPosition newOwnedPosition(int width, int height) {
-    OwnedPosition pos(new (kPositionAlignment) Position());
+    OwnedPosition pos(new (takeThreadMemory(sizeof(Position))) Position());
     resetPosition(*pos, width, height);
     return pos;
 }
