@@ -52,28 +52,4 @@ void TranspositionTable::clear() {
     if (table) std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
 }
 
-void TranspositionTable::save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
-                              Move move, Value staticEval, SaveRule rule) {
-    TTEntry entry = slot.load();
-    const auto check = static_cast<std::uint32_t>(key >> 32);
-    const bool otherPosition = entry.keyCheck != check;
-    if (move != kNoMove) {
-        entry.move = move;
-    } else if (otherPosition) {
-        entry.move = kNoMove;  // a new position never inherits the old one's move
-    }
-    // Proven results may ask for more depth than the byte holds.
-    const int depth = std::clamp(storedDepth, kMinStoredDepth, kMaxStoredDepth);
-    if (rule == SaveRule::Always || otherPosition || depth > entry.storedDepth - 4 ||
-        (rule == SaveRule::ByDepthOrExact && bound == BoundExact)) {
-        entry.keyCheck = check;
-        entry.value = static_cast<std::int16_t>(value);
-        entry.staticEval = static_cast<std::int16_t>(staticEval);
-        entry.generation = generation;
-        entry.bound = bound;
-        entry.storedDepth = static_cast<std::int8_t>(depth);
-    }
-    slot.store(entry);
-}
-
 }  // namespace morrow

@@ -9,6 +9,7 @@
 // (resize() gives the old block back to the system).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -172,8 +173,29 @@ public:
     // Writes a result into the slot that probe() returned for the key, by
     // the rule, judged against what the slot holds now. storedDepth is
     // depth + kStoredDepthOffset and saturates to the byte.
-    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
-              Move move, Value staticEval, SaveRule rule = SaveRule::ByDepth);
+    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth, Move move,
+              Value staticEval, SaveRule rule = SaveRule::ByDepth) {
+        TTEntry entry = slot.load();
+        const auto check = static_cast<std::uint32_t>(key >> 32);
+        const bool otherPosition = entry.keyCheck != check;
+        if (move != kNoMove) {
+            entry.move = move;
+        } else if (otherPosition) {
+            entry.move = kNoMove;  // a new position never inherits the old one's move
+        }
+        // Proven results may ask for more depth than the byte holds.
+        const int depth = std::clamp(storedDepth, kMinStoredDepth, kMaxStoredDepth);
+        if (rule == SaveRule::Always || otherPosition || depth > entry.storedDepth - 4 ||
+            (rule == SaveRule::ByDepthOrExact && bound == BoundExact)) {
+            entry.keyCheck = check;
+            entry.value = static_cast<std::int16_t>(value);
+            entry.staticEval = static_cast<std::int16_t>(staticEval);
+            entry.generation = generation;
+            entry.bound = bound;
+            entry.storedDepth = static_cast<std::int8_t>(depth);
+        }
+        slot.store(entry);
+    }
 
     std::uint32_t clusters() const { return clusterCount; }
     std::uint64_t bytes() const { return std::uint64_t{clusterCount} * sizeof(TTCluster); }
