@@ -78,9 +78,8 @@ void TimeManager::initTime(const SearchLimits& limits, int ply, int setupPly, bo
     maximumTime = static_cast<std::int32_t>(maximum);
 }
 
-void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
+void checkLimits(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
     MainSearchThread& main = pool.mainThread();
-    if (--main.callsUntilCheck > 0) return;
     // A small node limit is tested more often than once per countdown; a
     // negative one is tested at every node rather than wrapped into a count.
     main.callsUntilCheck =
