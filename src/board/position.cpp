@@ -50,9 +50,9 @@ constexpr bool isFourClass(int c) {
 inline Window windowOf(std::uint64_t lineCode, int i) { return static_cast<Window>(lineCode >> (2 * i)) & kWindowMask; }
 inline Window windowOf(const LineRecord& line, int i) { return windowOf(line.code, i); }
 
-// Threat lists are copied in blocks of eight entries (the capacity is a
-// multiple of eight); entries past the count carry no meaning.
-constexpr std::uint64_t kListCopyBlock = 8;
+// Threat lists are copied in blocks of sixteen entries (the capacity is a
+// multiple of sixteen); entries past the count carry no meaning.
+constexpr std::uint64_t kListCopyBlock = 16;
 
 inline void copyListsAndBlock(PlyState& to, const PlyState& from) {
     std::memcpy(&to, &from, kCopiedBlockBytes);
