@@ -348,13 +348,7 @@ private:
         __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
         ss->currentMove = move.move;
         ss->pairRow = thread.pairHistory[i];
-        // A move that only the threat search looks at (no reduced search
-        // comes this shallow) starts as its key: the threat search
-        // completes it unless the table already answers for the reply.
-        if (newDepth > 0)
-            makeMove(pos, move.move);
-        else
-            makeMoveKeyOnly(pos, move.move);
+        makeMove(pos, move.move);
 
         Value value = -kValueInfinite;
         bool fullDepthNullWindow;
