@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/memory_budget.h"
-#include "platform/large_memory.h"
 #include "platform/thread_placement.h"
 
 namespace morrow {
@@ -14,25 +13,17 @@ SearchLimits searchLimits;
 
 namespace {
 
-constexpr std::align_val_t kThreadMemoryAlignment{kLargePageAlignment};
+constexpr std::align_val_t kPositionAlignment{64};
 
 }  // namespace
 
-void* takeThreadMemory(std::size_t bytes) {
-    void* memory = ::operator new(bytes, kThreadMemoryAlignment);
-    adviseLargePages(memory, bytes);
-    return memory;
-}
-
-void giveBackThreadMemory(void* memory) noexcept { ::operator delete(memory, kThreadMemoryAlignment); }
-
-void ThreadPositionDelete::operator()(Position* pos) const {
+void AlignedPositionDelete::operator()(Position* pos) const {
     pos->~Position();
-    giveBackThreadMemory(pos);
+    ::operator delete(pos, kPositionAlignment);
 }
 
 OwnedPosition newOwnedPosition(int width, int height) {
-    OwnedPosition pos(new (takeThreadMemory(sizeof(Position))) Position());
+    OwnedPosition pos(new (kPositionAlignment) Position());
     resetPosition(*pos, width, height);
     return pos;
 }

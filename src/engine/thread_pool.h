@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,21 +38,13 @@ constexpr unsigned searchThreadsFor(std::int64_t requested) {
 // Countdown of node visits between two clock readings of the main thread.
 inline constexpr int kNodesPerTimeCheck = 1024;
 
-// Memory for the objects that come and go with the threads (their ordering
-// tables, their positions): blocks of the C++ heap that start on a large page
-// and ask the system for large pages. The search reads them all over at every
-// node, and on ordinary pages the translation of their addresses costs it
-// about 1% of its speed.
-void* takeThreadMemory(std::size_t bytes);
-void giveBackThreadMemory(void* memory) noexcept;
-
-// A Position owned by a search thread, in thread memory.
-struct ThreadPositionDelete {
+// A Position owned by a search thread, on its own cache lines.
+struct AlignedPositionDelete {
     void operator()(Position* pos) const;
 };
-using OwnedPosition = std::unique_ptr<Position, ThreadPositionDelete>;
+using OwnedPosition = std::unique_ptr<Position, AlignedPositionDelete>;
 
-// An empty width x height board.
+// An empty width x height board with 64-byte alignment.
 OwnedPosition newOwnedPosition(int width, int height);
 
 // Move-ordering tables are indexed by move & 0x7FF: the square and the X bit.
@@ -74,9 +65,6 @@ public:
 
     // Iterative deepening over rootMoves on this thread's position.
     virtual void search();
-
-    static void* operator new(std::size_t bytes) { return takeThreadMemory(bytes); }
-    static void operator delete(void* memory) noexcept { giveBackThreadMemory(memory); }
 
     // Makes the parked thread run search() once.
     void wakeForSearch();

@@ -27,14 +27,6 @@ void releaseLargeMemory(LargeMemoryBlock& block);
 // keeps the next ones in a heap that seldom shrinks.)
 void returnLargeHeapBlocks();
 
-// Asks the system to back the whole large pages inside a block of the C++
-// heap with large pages, before the block is first written: a hint, which
-// Linux's transparent huge pages follow (when enabled for blocks that ask)
-// and Windows has no counterpart of. A block aligned to
-// kLargePageAlignment loses no part of its first page.
-void adviseLargePages(void* base, std::size_t bytes);
-inline constexpr std::size_t kLargePageAlignment = std::size_t{2} << 20;
-
 // Gives every page of the block its memory now rather than at its first
 // write, which would cost whoever writes it then (a search on the clock) the
 // time to find and clear the page. False when the system cannot back the

@@ -77,13 +77,6 @@ void releaseLargeMemory(LargeMemoryBlock& block) {
     block = {};
 }
 
-void adviseLargePages(void* base, std::size_t bytes) {
-    const std::size_t unit = hugePageBytes();
-    const auto start = roundUp(reinterpret_cast<std::uintptr_t>(base), unit);
-    const auto end = (reinterpret_cast<std::uintptr_t>(base) + bytes) / unit * unit;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // refusal changes nothing
-}
-
 // A fixed threshold: every block of a megabyte or more is mapped for itself.
 void returnLargeHeapBlocks() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 

@@ -60,10 +60,6 @@ void releaseLargeMemory(LargeMemoryBlock& block) {
     block = {};
 }
 
-// Large pages on Windows are only taken whole from VirtualAlloc, never
-// asked for on memory already reserved.
-void adviseLargePages(void*, std::size_t) {}
-
 // The process heap already takes large blocks from the system's virtual
 // memory and gives them back when they are freed.
 void returnLargeHeapBlocks() {}
