@@ -16,6 +16,22 @@ namespace {
 // three cells away along the eight line directions.
 constexpr std::uint32_t kNearPattern[7] = {73, 62, 62, 119, 62, 62, 73};
 
+// Marks the neighbourhood of a stone on (x, y): columns x - 3 .. x as one
+// vector and x .. x + 3 as another (column x in both, which OR leaves alike).
+inline void markNear(PlyState& state, int x, int y) {
+    static constexpr std::uint32_t kFirst[4] = {kNearPattern[0], kNearPattern[1], kNearPattern[2], kNearPattern[3]};
+    static constexpr std::uint32_t kLast[4] = {kNearPattern[3], kNearPattern[4], kNearPattern[5], kNearPattern[6]};
+    const __m128i shift = _mm_cvtsi32_si128(y);
+    auto* first = reinterpret_cast<__m128i*>(state.nearMask + x);
+    auto* last = reinterpret_cast<__m128i*>(state.nearMask + x + 3);
+    const __m128i firstRows = _mm_or_si128(_mm_loadu_si128(first),
+                                           _mm_sll_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst)), shift));
+    const __m128i lastRows = _mm_or_si128(_mm_loadu_si128(last),
+                                          _mm_sll_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLast)), shift));
+    _mm_storeu_si128(first, firstRows);
+    _mm_storeu_si128(last, lastRows);
+}
+
 constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key);
 
 // Line code of an empty line of n cells: five walls on either side.
@@ -33,9 +49,9 @@ constexpr bool isFourClass(int c) {
 inline Window windowOf(std::uint64_t lineCode, int i) { return static_cast<Window>(lineCode >> (2 * i)) & kWindowMask; }
 inline Window windowOf(const LineRecord& line, int i) { return windowOf(line.code, i); }
 
-// Threat lists are copied in blocks of eight entries (the capacity is a
-// multiple of eight); entries past the count carry no meaning.
-constexpr std::uint64_t kListCopyBlock = 8;
+// Threat lists are copied in blocks of sixteen entries (the capacity is a
+// multiple of sixteen); entries past the count carry no meaning.
+constexpr std::uint64_t kListCopyBlock = 16;
 
 inline void copyListsAndBlock(PlyState& to, const PlyState& from) {
     std::memcpy(&to, &from, kCopiedBlockBytes);
@@ -212,7 +228,7 @@ inline void applyMove(Position& pos, Move move) {
     state.hasFour[sideIndex(Color::X)] = anyFour(state.classCount[sideIndex(Color::X)]);
     state.hasFour[sideIndex(Color::O)] = anyFour(state.classCount[sideIndex(Color::O)]);
 
-    for (int r = 0; r < 7; ++r) state.nearMask[x + r] |= kNearPattern[r] << y;
+    markNear(state, x, y);
     state.pendingMove = 0;
 
     if (pos.rule == Rule::Renju) refreshForbiddenPoints(pos);

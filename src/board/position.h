@@ -44,7 +44,7 @@ inline constexpr int kStateCapacity = 1 + kMaxStones + kMaxSearchPly;
 // of one direction have W * H <= 400 cells in all: at most 320 entries per
 // direction, 1280 per colour.
 inline constexpr int kThreatListCapacity = 4 * (kMaxStones * 4 / 5);
-static_assert(kThreatListCapacity % 8 == 0, "lists are scanned in steps of four and copied in blocks of eight");
+static_assert(kThreatListCapacity % 16 == 0, "lists are scanned in steps of four and copied in blocks of sixteen");
 
 // A move refreshes at most ten neighbours per direction (every window cell
 // but the centre).

@@ -141,43 +141,4 @@ void TranspositionTable::clear() {
     std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
 }
 
-TTProbe TranspositionTable::probe(std::uint64_t key) {
-    TTCluster& cluster = *clusterFor(key);
-    const auto check = static_cast<std::uint32_t>(key >> 32);
-    const TTEntry first = cluster.first.load();
-    if (first.keyCheck == 0 || first.keyCheck == check) return {cluster.first, first, first.keyCheck != 0};
-    const TTEntry second = cluster.second.load();
-    if (second.keyCheck == 0 || second.keyCheck == check) return {cluster.second, second, second.keyCheck != 0};
-    // Both slots hold other positions: replace the shallower one, each search
-    // since an entry was written costing it 8 units of depth; a tie replaces the first.
-    const int firstWorth = first.storedDepth + first.generation;
-    const int secondWorth = second.storedDepth + second.generation;
-    if (secondWorth < firstWorth) return {cluster.second, second, false};
-    return {cluster.first, first, false};
-}
-
-void TranspositionTable::save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth,
-                              Move move, Value staticEval, SaveRule rule) {
-    TTEntry entry = slot.load();
-    const auto check = static_cast<std::uint32_t>(key >> 32);
-    const bool otherPosition = entry.keyCheck != check;
-    if (move != kNoMove) {
-        entry.move = move;
-    } else if (otherPosition) {
-        entry.move = kNoMove;  // a new position never inherits the old one's move
-    }
-    // Proven results may ask for more depth than the byte holds.
-    const int depth = std::clamp(storedDepth, kMinStoredDepth, kMaxStoredDepth);
-    if (rule == SaveRule::Always || otherPosition || depth > entry.storedDepth - 4 ||
-        (rule == SaveRule::ByDepthOrExact && bound == BoundExact)) {
-        entry.keyCheck = check;
-        entry.value = static_cast<std::int16_t>(value);
-        entry.staticEval = static_cast<std::int16_t>(staticEval);
-        entry.generation = generation;
-        entry.bound = bound;
-        entry.storedDepth = static_cast<std::int8_t>(depth);
-    }
-    slot.store(entry);
-}
-
 }  // namespace morrow

@@ -119,9 +119,11 @@ public:
     Value probeTable() {
         key = positionKey(pos);
         const TTProbe probe = transpositionTable.probe(key);
+        const TTEntry& entry = probe.entry;
         slot = &probe.slot;
-        entry = probe.entry;
         found = probe.found;
+        tableBound = entry.bound;
+        tableEval = entry.staticEval;
         if (found && !excluding) {
             ttValue = valueFromStored(entry.value, ply);
             ttMove = entry.move;
@@ -165,9 +167,9 @@ public:
         }
         Value eval;
         if (found) {
-            ss->staticEval = entry.staticEval != kValueNone ? Value{entry.staticEval} : evaluate(pos);
+            ss->staticEval = tableEval != kValueNone ? tableEval : evaluate(pos);
             eval = ss->staticEval;
-            if (ttValue != kValueNone && boundContains(entry.bound, ttValue > eval ? BoundLower : BoundUpper))
+            if (ttValue != kValueNone && boundContains(tableBound, ttValue > eval ? BoundLower : BoundUpper))
                 eval = ttValue;
         } else {
             ss->staticEval = eval =
@@ -436,8 +438,13 @@ private:
 
     std::uint64_t key = 0;
     TTSlot* slot = nullptr;
-    TTEntry entry{};
     bool found = false;
+    // The probed entry's bound and static evaluation, for the static
+    // evaluation phase. Only these are kept, not the whole entry: a copy of
+    // it would read back as one wide word what the probe has just written
+    // in two, a store that cannot forward, on every node.
+    std::uint8_t tableBound = BoundNone;
+    Value tableEval = kValueNone;
     Value ttValue = kValueNone;
     Move ttMove = 0;
 

@@ -18,9 +18,8 @@ void requestStop(std::atomic<bool>& flag) { flag.exchange(true); }
 
 }  // namespace
 
-void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
+void checkLimits(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
     MainSearchThread& main = pool.mainThread();
-    if (--main.callsUntilCheck > 0) return;
     // A small node limit is tested more often than once per countdown; a
     // negative one is tested at every node rather than wrapped into a count.
     main.callsUntilCheck =

@@ -12,9 +12,16 @@
 
 namespace morrow {
 
-// Polled by the main thread at every node; reads the clock only once per
-// countdown and sets the pool's stop flag when a limit is reached.
-void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time);
+// Once the countdown of checkTime has run out: starts the next countdown,
+// reads the clock and sets the pool's stop flag when a limit is reached.
+void checkLimits(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time);
+
+// Polled by the main thread at every node; checks the limits only once per
+// countdown. Inline, so that the nodes in between pay for no call.
+inline void checkTime(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
+    if (--pool.mainThread().callsUntilCheck > 0) return;
+    checkLimits(pool, limits, time);
+}
 
 // Run by the main thread after each completed iteration: decides whether
 // another iteration is worth its time. bestValue is the iteration's score;
