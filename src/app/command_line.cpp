@@ -35,6 +35,10 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& words) {
             options.multiPV = readCount(words[++i]);
         } else if (word == "DATABASE" && hasNext) {
             options.databasePath = words[++i];
+        } else if (word == "NETWORK") {
+            options.network = true;
+        } else if (word == "WEIGHTS" && hasNext) {
+            options.weightsPath = words[++i];
         }
     }
     return options;

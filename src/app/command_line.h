@@ -12,6 +12,8 @@ struct CommandLineOptions {
     int threads = 1;         // THREADS n
     int multiPV = 1;         // MULTIPV n
     std::string databasePath;  // DATABASE path, verbatim
+    bool network = false;      // NETWORK: evaluate with the built-in network, not the hand-written evaluation
+    std::string weightsPath;   // WEIGHTS path, verbatim: evaluate with the network of this weight file
 };
 
 // Words are compared without regard to case; the log-level words TRACE,

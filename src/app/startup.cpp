@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/evaluation_choice.h"
 #include "bench/bench.h"
 #include "board/board_tables.h"
+#include "board/network.h"
 #include "engine/memory_budget.h"
 #include "engine/transposition_table.h"
 #include "platform/console.h"
@@ -43,6 +45,7 @@ int runEngine(int argc, char** argv) {
     seedRandom(engineRandom(), static_cast<std::uint32_t>(std::time(nullptr)));
 
     const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    chooseEvaluation(options, std::cerr);
     ensureLogDirectory();
 
     returnLargeHeapBlocks();

@@ -75,7 +75,26 @@ int quickResultFor(Position& pos) {
 
 }  // namespace
 
+namespace {
+
+// The network's values stay clear of the static cut-offs' bound, as the
+// hand-written evaluation's do.
+constexpr Value kNetworkValueLimit = 9000;
+
+// The network's value for the side to move, less the search's bias (which
+// is X's, in the hand-written evaluation's units).
+Value networkEvaluation(const Position& pos, const NetworkWeights& network) {
+    const PlyState& state = currentState(pos);
+    const int m = pos.xToMove ? 0 : 1;
+    const Value v = networkValue(network, state.accumulators[m], state.accumulators[m ^ 1]);
+    const Value bias = kValueScale * pos.evaluationBias / kEvaluationDivisor;
+    return std::clamp(pos.xToMove ? v - bias : v + bias, -kNetworkValueLimit, kNetworkValueLimit);
+}
+
+}  // namespace
+
 Value evaluate(const Position& pos) {
+    if (pos.network) return networkEvaluation(pos, *pos.network);
     const PlyState& state = currentState(pos);
     const int m = pos.xToMove ? 0 : 1;
     const std::uint16_t* cntM = state.classCount[m] + kFirstWeightedClass;

@@ -204,7 +204,13 @@ void refreshForbiddenPoints(Position& pos) {
             const int after = check.classOfCandidate(sq);
             if (after == before) continue;
             forbidden.changes[changes++] = {static_cast<std::uint16_t>(sq), word};
-            pos.cellClass[sq] = static_cast<std::uint16_t>((word & ~(0xFF << (8 * side))) | (after << (8 * side)));
+            const auto changed = static_cast<std::uint16_t>((word & ~(0xFF << (8 * side))) | (after << (8 * side)));
+            pos.cellClass[sq] = changed;
+            if (pos.network) {
+                FeatureMoves features;
+                features.classPair(word, changed);
+                applyFeatureMoves(*pos.network, state.accumulators, features);
+            }
             --state.classCount[side][before];
             ++state.classCount[side][after];
         }

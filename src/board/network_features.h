@@ -7,9 +7,11 @@
 //
 // counted over the board. Both kinds are read from a point of view: "mine"
 // is the colour the network evaluates for. An Overline code counts as
-// Nothing: a move leaves a slot alone whose code only moves between the two
-// (update masks), so that only this reading is the same however the stones
-// came to the board. Pairs in which neither side has more than Nothing
+// Nothing, and the stone of a five as any other stone: a move leaves a slot
+// alone whose code only moves between the two (update masks), and the
+// stones of a five made elsewhere in their line, so that only this reading
+// is the same however the stones came to the board (and a game ends at a
+// five anyway). Pairs in which neither side has more than Nothing
 // (every occupied square outside a five, and empty squares far from any
 // shape) are not counted, so that the count of a position is bounded by the
 // squares near its stones and a move changes only the counts of the squares
@@ -29,7 +31,7 @@ inline constexpr int kClassPairFeatures = kCellClassCount * kCellClassCount;    
 inline constexpr int kNetworkFeatureCount = kCodePairFeatures + kClassPairFeatures;  // 317
 
 // A pattern code as the features read it.
-constexpr int featureCode(int code) { return code == Overline ? Nothing : code; }
+constexpr int featureCode(int code) { return code == Overline ? Nothing : code == ExistingFive ? Occupied : code; }
 
 constexpr int codePairFeature(int mine, int theirs) {
     return featureCode(mine) * kPatternCodeCount + featureCode(theirs);

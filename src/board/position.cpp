@@ -116,9 +116,11 @@ void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, 
 }
 
 // Stores the new classes of a square whose codes changed and moves it
-// between the class counters.
-inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after) {
+// between the class counters (and the network's class features).
+inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after,
+                       FeatureMoves& features) {
     pos.cellClass[sq] = after;
+    if (pos.network) features.classPair(before, after);
     --state.classCount[sideIndex(Color::X)][before & 0xFF];
     ++state.classCount[sideIndex(Color::X)][after & 0xFF];
     --state.classCount[sideIndex(Color::O)][before >> 8];
@@ -130,7 +132,8 @@ inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t 
 // the mask names, records them and brings their classes up to date (a
 // neighbour changes in this line only, so its class is final at once).
 inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d,
-                        const PatternEntry& placed, std::uint16_t mask, std::uint32_t& changedCount) {
+                        const PatternEntry& placed, std::uint16_t mask, std::uint32_t& changedCount,
+                        FeatureMoves& features) {
     // The stone's square leaves both lists (an occupied square is never listed,
     // not even as part of a five).
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
@@ -165,9 +168,10 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         // Classes depend on the codes alone: the index changes in this
         // direction's nibbles only.
         if (before != after) {
+            if (pos.network) features.slot(old, fresh[k]);
             const std::uint32_t newIndex = index ^ (indexNibbles(before ^ after) << (4 * d));
             pos.classIndex[sq] = newIndex;
-            reclassify(pos, state, sq, classes, classWord(newIndex));
+            reclassify(pos, state, sq, classes, classWord(newIndex), features);
         }
     }
     changedCount = count;
@@ -211,14 +215,19 @@ inline void applyMove(Position& pos, Move move) {
         masks[d] = lookupUpdateMask(tables, windows[d]);
     }
     std::uint32_t changedCount = 0;
+    FeatureMoves features;
     for (int d = 0; d < kDirectionCount; ++d)
-        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount);
+        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount,
+                    features);
     state.changedCount = changedCount;
+    if (pos.network)
+        for (int d = 0; d < kDirectionCount; ++d) features.slot(state.savedOwnSlots[d], placed[d]);
     state.savedOwnClasses = pos.cellClass[sq];
     state.savedOwnClassIndex = pos.classIndex[sq];
     const std::uint32_t ownIndex = classIndexOf(placed);
     pos.classIndex[sq] = ownIndex;
-    reclassify(pos, state, sq, pos.cellClass[sq], classWord(ownIndex));
+    reclassify(pos, state, sq, pos.cellClass[sq], classWord(ownIndex), features);
+    if (pos.network) applyFeatureMoves(*pos.network, state.accumulators, features);
 
     int weight = 0;
     for (const PatternEntry& e : placed) weight += patternWeight(e, c);
@@ -333,8 +342,11 @@ void rebuildPatternState(Position& pos) {
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
+    pos.network = networkFor(pos.rule);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
+    if (pos.network)
+        for (Accumulator& accumulator : pos.states[0].accumulators) resetAccumulator(*pos.network, accumulator);
     std::memset(&pos.forbiddenStates[0], 0, sizeof(ForbiddenPlyState));
     std::memset(pos.cellClass, 0, sizeof pos.cellClass);
     std::memset(pos.boardCells, 0, sizeof pos.boardCells);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/cell_class.h"
+#include "board/network.h"
 #include "board/pattern_table.h"
 #include "board/types.h"
 #include "board/zobrist.h"
@@ -49,6 +50,7 @@ static_assert(kThreatListCapacity % 16 == 0, "lists are scanned in steps of four
 // A move refreshes at most ten neighbours per direction (every window cell
 // but the centre).
 inline constexpr int kChangedSquareCapacity = 40;
+static_assert(kChangedSquareCapacity <= kMaxRefreshedSlots, "a move's feature changes fit FeatureMoves");
 
 // Neighbourhood rows are offset by 3 in both coordinates so that the marks
 // around an edge stone need no clipping.
@@ -119,6 +121,9 @@ struct ClassChange {
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
     // --- Block copied forward as a unit (up to `key`). ---
+    // The evaluation network's accumulators, X's point of view first; kept
+    // only while the position evaluates with a network.
+    Accumulator accumulators[2];
     // Bit (y + 3) of word (x + 3): square (x, y) is near a stone of this line of play.
     std::uint32_t nearMask[kNearMaskRows];
     std::uint16_t classCount[2][kCellClassCount];  // [side][cell class]
@@ -186,6 +191,7 @@ struct Position {
     std::int32_t evaluationBias;           // what evaluate() subtracts; 0 until a search centres it
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
+    const NetworkWeights* network;         // the rule's evaluation network; null for the hand-written evaluation
     std::uint8_t xToMove;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];

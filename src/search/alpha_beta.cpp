@@ -172,8 +172,12 @@ public:
             if (ttValue != kValueNone && boundContains(tableBound, ttValue > eval ? BoundLower : BoundUpper))
                 eval = ttValue;
         } else {
-            ss->staticEval = eval =
-                (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
+            // After a pass the hand-written evaluation's value is the one
+            // before it turned round, less the tempo given away; a network
+            // reads the turn from its accumulators at no cost.
+            ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
+                                        ? kPassEvalBase - (ss - 1)->staticEval
+                                        : evaluate(pos);
             transpositionTable.save(*slot, key, kValueNone, BoundNone, 0, 0, eval);
         }
         improving = isImproving(ss);

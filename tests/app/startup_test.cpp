@@ -15,6 +15,8 @@ struct CommandLineCase {
     int threads;
     int multiPV;
     std::string databasePath;
+    bool network = false;
+    std::string weightsPath = "";
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -27,6 +29,8 @@ TEST_P(CommandLineTest, ReadsTheWords) {
     EXPECT_EQ(options.threads, c.threads);
     EXPECT_EQ(options.multiPV, c.multiPV);
     EXPECT_EQ(options.databasePath, c.databasePath);
+    EXPECT_EQ(options.network, c.network);
+    EXPECT_EQ(options.weightsPath, c.weightsPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"THREADS", "BENCH"}, false, false, 1, 1, ""},
         CommandLineCase{{"THREADS"}, false, false, 1, 1, ""},
         CommandLineCase{{"database", "Games/My.db", "bench"}, true, false, 1, 1, "Games/My.db"},
-        CommandLineCase{{"DATABASE"}, false, false, 1, 1, ""}));
+        CommandLineCase{{"DATABASE"}, false, false, 1, 1, ""},
+        CommandLineCase{{"network", "threads", "2"}, false, false, 2, 1, "", true},
+        CommandLineCase{{"WEIGHTS", "Nets/Mine.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "Nets/Mine.mnet"}));
 
 }  // namespace
 }  // namespace morrow

@@ -7,6 +7,7 @@
 #include "board/cell_class.h"
 #include "board/evaluation.h"
 #include "board/evaluation_weights.h"
+#include "board/network.h"
 #include "support/stone_lists.h"
 
 namespace morrow {
@@ -14,8 +15,10 @@ namespace {
 
 using namespace test;
 
+// The hand-written evaluation, chosen while the tests run.
 class Evaluation : public ::testing::TestWithParam<Color> {
 protected:
+    void SetUp() override { useNetwork(nullptr); }
     Color me() const { return GetParam(); }
     std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs) const {
         return positionWith(15, 15, me(), mine, theirs, me());

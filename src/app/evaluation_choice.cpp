@@ -1,0 +1,53 @@
+#include "app/evaluation_choice.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/network.h"
+#include "platform/files.h"
+
+namespace morrow {
+
+namespace {
+
+// The weights of the file, or nullptr with the reason in error.
+std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::string& error) {
+    std::FILE* file = openFileForReading(path);
+    if (!file) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    std::vector<std::byte> bytes;
+    std::byte buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) != 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    auto weights = std::make_unique<NetworkWeights>();
+    if (!readNetworkWeights(bytes, *weights, error)) return nullptr;
+    return weights;
+}
+
+}  // namespace
+
+void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+    if (!options.weightsPath.empty()) {
+        std::string error;
+        // The weights read last live until the process ends (or the next choice).
+        static std::unique_ptr<NetworkWeights> read;
+        if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
+            read = std::move(weights);
+            useNetwork(read.get());
+            return;
+        }
+        errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
+               << std::endl;
+        useNetwork(builtInNetwork());
+        return;
+    }
+    useNetwork(options.network ? builtInNetwork() : nullptr);
+}
+
+}  // namespace morrow
