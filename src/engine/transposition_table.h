@@ -165,6 +165,11 @@ public:
     // table serves until the next resize.
     void giveBackAbove(std::uint64_t bytes);
 
+    // Ends a resize under way and gives its block back; at the end of the
+    // process too, whose table is never destroyed, so that no filling
+    // thread outlives the engine unjoined.
+    void abandonResize();
+
     // Empties every slot of the table in use; the generation keeps its value.
     void clear();
 
@@ -233,8 +238,6 @@ private:
 
     // Gives up the block in use for the table the object holds, emptied.
     void useSmallestTable();
-    // Ends a resize under way and gives its block back.
-    void abandonResize();
 
     TTCluster* table = nullptr;
     std::uint32_t clusterCount = 0;

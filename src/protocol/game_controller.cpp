@@ -131,6 +131,7 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
             // printed now.
             if (searching.load() && !searchUnderClock) stopSearch();
             waitForSearch();
+            transpositionTable.abandonResize();
             return false;
         case Command::Turn: turn(input.argument); break;
         case Command::Takeback: takeBackCommand(input.argument); break;
