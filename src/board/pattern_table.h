@@ -134,29 +134,53 @@ struct PatternTables {
     const std::uint16_t* weights;
 };
 
-inline PatternEntry lookupPattern(const PatternTables& tables, Window w) {
+// The view entries of a window for X and for O.
+struct WindowViewEntries {
+    const ViewEntry* x;
+    const ViewEntry* o;
+};
+
+inline WindowViewEntries readViews(const PatternTables& tables, Window w) {
     const std::uint64_t views = windowViews(w);
-    const ViewEntry& x = tables.xViews[static_cast<std::uint32_t>(views)];
-    const ViewEntry& o = tables.oViews[views >> 32];
-    const std::uint16_t weight = tables.weights[w & kWindowMask];
-    return PatternEntry{{x.code, o.code},
-                        {static_cast<std::uint8_t>(weight & 0xFF), static_cast<std::uint8_t>(weight >> 8)},
-                        {x.info, o.info}};
+    return {&tables.xViews[static_cast<std::uint32_t>(views)], &tables.oViews[views >> 32]};
+}
+
+// A window's codes and info, its positional weights left 0: all a slot is
+// read for. Only the weight of the window of a stone just placed counts, and
+// it is read on its own (lookupWeight), which spares the make of a move a
+// read in the 8 MB weight table for every neighbour it refreshes.
+inline PatternEntry shapesOf(const WindowViewEntries& views) {
+    return PatternEntry{{views.x->code, views.o->code}, {0, 0}, {views.x->info, views.o->info}};
+}
+
+// The positional weight of a window for one colour.
+inline int lookupWeight(const PatternTables& tables, Window w, Color c) {
+    return (tables.weights[w & kWindowMask] >> (8 * sideIndex(c))) & 0xFF;
+}
+
+// The whole classification of a window, positional weights included.
+inline PatternEntry lookupPattern(const PatternTables& tables, Window w) {
+    PatternEntry e = shapesOf(readViews(tables, w));
+    e.weight[0] = static_cast<std::uint8_t>(lookupWeight(tables, w, Color::X));
+    e.weight[1] = static_cast<std::uint8_t>(lookupWeight(tables, w, Color::O));
+    return e;
 }
 
 // Window cells (bit k = cell k, never the centre) whose pattern entries must
-// be looked up again after the centre cell changed: the mover's segments
-// with one of its stones or more, and the other colour's with two or more.
-// Only meaningful for windows whose centre holds a stone.
-inline std::uint16_t lookupUpdateMask(const PatternTables& tables, Window w) {
-    const std::uint64_t views = windowViews(w);
-    const ViewEntry& x = tables.xViews[static_cast<std::uint32_t>(views)];
-    const ViewEntry& o = tables.oViews[views >> 32];
-    switch (windowCell(w, kWindowCentre)) {
-        case Color::X: return static_cast<std::uint16_t>(x.marksAtOne | o.marksAtTwo);
-        case Color::O: return static_cast<std::uint16_t>(o.marksAtOne | x.marksAtTwo);
+// be looked up again after the centre cell, now holding a stone of centre,
+// changed: the mover's segments with one of its stones or more, and the
+// other colour's with two or more.
+inline std::uint16_t updateMaskOf(const WindowViewEntries& views, Color centre) {
+    switch (centre) {
+        case Color::X: return static_cast<std::uint16_t>(views.x->marksAtOne | views.o->marksAtTwo);
+        case Color::O: return static_cast<std::uint16_t>(views.o->marksAtOne | views.x->marksAtTwo);
         default: return 0;
     }
+}
+
+// The same read from the window; 0 for a window whose centre holds no stone.
+inline std::uint16_t lookupUpdateMask(const PatternTables& tables, Window w) {
+    return updateMaskOf(readViews(tables, w), windowCell(w, kWindowCentre));
 }
 
 // How the tables read the lines of one colour.

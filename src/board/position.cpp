@@ -32,7 +32,10 @@ inline void markNear(PlyState& state, int x, int y) {
     _mm_storeu_si128(last, lastRows);
 }
 
-constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key);
+// The block a new state copies from the one before: from nearMask up to key.
+// The accumulators before it are copied only while a network evaluates.
+constexpr std::size_t kCopiedBlockStart = offsetof(PlyState, nearMask);
+constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key) - kCopiedBlockStart;
 
 // Line code of an empty line of n cells: five walls on either side.
 constexpr std::uint64_t emptyLineCode(std::uint32_t n) { return (std::uint64_t{0x3FF} << (2 * n + 10)) | 0x3FF; }
@@ -53,8 +56,10 @@ inline Window windowOf(const LineRecord& line, int i) { return windowOf(line.cod
 // multiple of sixteen); entries past the count carry no meaning.
 constexpr std::uint64_t kListCopyBlock = 16;
 
-inline void copyListsAndBlock(PlyState& to, const PlyState& from) {
-    std::memcpy(&to, &from, kCopiedBlockBytes);
+inline void copyListsAndBlock(const Position& pos, PlyState& to, const PlyState& from) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&to) + kCopiedBlockStart,
+                reinterpret_cast<const unsigned char*>(&from) + kCopiedBlockStart, kCopiedBlockBytes);
+    if (pos.network) std::memcpy(to.accumulators, from.accumulators, sizeof to.accumulators);
     for (int side : {0, 1}) {
         const ThreatList& src = from.threats[side];
         ThreatList& dst = to.threats[side];
@@ -150,7 +155,7 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
     int n = 0;
     for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1, ++n) {
         cells[n] = i + __builtin_ctz(bits) - kWindowCentre;
-        fresh[n] = lookupPattern(*pos.patternTables, windowOf(code, cells[n]));
+        fresh[n] = shapesOf(readViews(*pos.patternTables, windowOf(code, cells[n])));
     }
     std::uint32_t count = changedCount;
     for (int k = 0; k < n; ++k) {
@@ -209,10 +214,13 @@ inline void applyMove(Position& pos, Move move) {
     }
     PatternEntry placed[kDirectionCount];
     std::uint16_t masks[kDirectionCount];
+    int weight = 0;
     const PatternTables& tables = *pos.patternTables;
     for (int d = 0; d < kDirectionCount; ++d) {
-        placed[d] = lookupPattern(tables, windows[d]);
-        masks[d] = lookupUpdateMask(tables, windows[d]);
+        const WindowViewEntries views = readViews(tables, windows[d]);
+        placed[d] = shapesOf(views);
+        masks[d] = updateMaskOf(views, c);
+        weight += lookupWeight(tables, windows[d], c);
     }
     std::uint32_t changedCount = 0;
     FeatureMoves features;
@@ -229,8 +237,6 @@ inline void applyMove(Position& pos, Move move) {
     reclassify(pos, state, sq, pos.cellClass[sq], classWord(ownIndex), features);
     if (pos.network) applyFeatureMoves(*pos.network, state.accumulators, features);
 
-    int weight = 0;
-    for (const PatternEntry& e : placed) weight += patternWeight(e, c);
     const int gain = kSquareBonusWeight * pos.squareBonus[sq] + kPositionalWeight * weight;
     state.evalSum += c == Color::X ? gain : -gain;
 
@@ -536,7 +542,7 @@ void makeMove(Position& pos, Move move) {
     countNode(pos);
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
-    copyListsAndBlock(state, previous);
+    copyListsAndBlock(pos, state, previous);
     state.key = previous.key ^ stoneKey(move);
     applyMove(pos, move);
     pos.xToMove = moveColorBits(move) == kColorBitsX ? 0 : 1;
@@ -597,7 +603,7 @@ void undoMove(Position& pos, Square sq) {
 void makeNullMove(Position& pos) {
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
-    copyListsAndBlock(state, previous);
+    copyListsAndBlock(pos, state, previous);
     state.key = previous.key ^ SideKey;
     state.pendingMove = 0;
     pos.xToMove ^= 1;
@@ -622,7 +628,7 @@ void completePendingMove(Position& pos) {
     PlyState& state = currentState(pos);
     const Move move = state.pendingMove;
     if ((move & kPlainMoveMask) == 0) return;
-    copyListsAndBlock(state, pos.states[pos.current - 1]);
+    copyListsAndBlock(pos, state, pos.states[pos.current - 1]);
     applyMove(pos, move);
 }
 

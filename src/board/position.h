@@ -120,10 +120,10 @@ struct ClassChange {
 
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
-    // --- Block copied forward as a unit (up to `key`). ---
     // The evaluation network's accumulators, X's point of view first; kept
-    // only while the position evaluates with a network.
+    // (and copied forward) only while the position evaluates with a network.
     Accumulator accumulators[2];
+    // --- Block copied forward as a unit (from here up to `key`). ---
     // Bit (y + 3) of word (x + 3): square (x, y) is near a stone of this line of play.
     std::uint32_t nearMask[kNearMaskRows];
     std::uint16_t classCount[2][kCellClassCount];  // [side][cell class]
