@@ -7,13 +7,9 @@
 
 #include <string>
 
-#include "board/board_tables.h"
-#include "engine/memory_budget.h"
-#include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/settings.h"
-#include "search/search_tables.h"
-#include "search/thread_pool.h"
+#include "search/engine_setup.h"
 
 namespace morrow {
 namespace {
@@ -21,13 +17,7 @@ namespace {
 // The engine as it is when its process has started.
 GameController& startedEngine() {
     static GameController* controller = [] {
-        setMemoryUse(MemoryUse::ProgramRuntime, kProgramRuntimeBytes);
-        buildSearchTables(kDefaultCaution);
-        initBoardTables();
-        threadPool.setThreads(1, 1);
-        threadPool.waitUntilSetUp();
-        transpositionTable.resize(kStartupHashBytes);
-        transpositionTable.finishResize();
+        setUpSearchEngine(1);
         auto* made = new GameController(kMaxBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);
         made->dispatchCommand("START 15");
         return made;

@@ -1,22 +1,14 @@
 #include "selfplay/engine_search.h"
 
-#include "board/board_tables.h"
 #include "database/root_move_filter.h"
 #include "search/thread_pool.h"
 #include "engine/transposition_table.h"
 #include "platform/clock.h"
-#include "search/search_tables.h"
+#include "search/engine_setup.h"
 
 namespace morrow::selfplay {
 
-void startEngine() {
-    buildSearchTables(kDefaultCaution);
-    initBoardTables();
-    threadPool.setThreads(1, 1);
-    threadPool.waitUntilSetUp();
-    transpositionTable.resize(kStartupHashBytes);
-    transpositionTable.finishResize();
-}
+void startEngine() { setUpSearchEngine(1); }
 
 void clearEngineMemory() { transpositionTable.clear(); }
 

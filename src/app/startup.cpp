@@ -11,16 +11,12 @@
 #include "app/command_line.h"
 #include "app/evaluation_choice.h"
 #include "bench/bench.h"
-#include "board/board_tables.h"
-#include "board/network.h"
-#include "engine/memory_budget.h"
-#include "engine/transposition_table.h"
 #include "platform/console.h"
 #include "platform/large_memory.h"
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
-#include "search/search_tables.h"
+#include "search/engine_setup.h"
 #include "search/thread_pool.h"
 
 namespace morrow {
@@ -49,14 +45,8 @@ int runEngine(int argc, char** argv) {
     ensureLogDirectory();
 
     returnLargeHeapBlocks();
-    setMemoryUse(MemoryUse::ProgramRuntime, kProgramRuntimeBytes);
-    buildSearchTables(kDefaultCaution);
-    initBoardTables();
     // The benchmark runs in place of the command loop, with the threads asked for.
-    threadPool.setThreads(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
-    threadPool.waitUntilSetUp();
-    transpositionTable.resize(kStartupHashBytes);
-    transpositionTable.finishResize();
+    setUpSearchEngine(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
     if (options.bench) {
         runBench();
         return 0;
