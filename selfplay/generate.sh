@@ -4,10 +4,10 @@
 # process id PREFIX-k.pid), all with the same seed and settings, so that the
 # files hold disjoint games.
 #
-#   selfplay/generate.sh --prefix /work/data/exact15 --shards 5 --games 200000 \
+#   selfplay/generate.sh --prefix ~/morrow-data/exact15 --shards 5 --games 200000 \
 #       --seed 1 --size 15 --rule 1 --nodes 40000 --openings openings/15x15.txt
-#   selfplay/generate.sh --prefix /work/data/exact15                  # resume
-#   selfplay/generate.sh --prefix /work/data/exact15 --games 400000   # resume and extend
+#   selfplay/generate.sh --prefix ~/morrow-data/exact15                  # resume
+#   selfplay/generate.sh --prefix ~/morrow-data/exact15 --games 400000   # resume and extend
 #
 # The settings of the first start are kept in PREFIX.settings; a later start
 # with the prefix alone resumes with them (each shard continues its file
