@@ -120,12 +120,18 @@ void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, 
     }
 }
 
+// The make of a move comes in two kinds: Network when a network evaluates
+// the position (its features follow every change), not when the
+// hand-written evaluation does, which leaves the feature bookkeeping out of
+// the loops altogether.
+
 // Stores the new classes of a square whose codes changed and moves it
 // between the class counters (and the network's class features).
+template <bool Network>
 inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after,
                        FeatureMoves& features) {
     pos.cellClass[sq] = after;
-    if (pos.network) features.classPair(before, after);
+    if constexpr (Network) features.classPair(before, after);
     --state.classCount[sideIndex(Color::X)][before & 0xFF];
     ++state.classCount[sideIndex(Color::X)][after & 0xFF];
     --state.classCount[sideIndex(Color::O)][before >> 8];
@@ -136,6 +142,7 @@ inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t 
 // stone, from its looked-up entry and update mask; refreshes the neighbours
 // the mask names, records them and brings their classes up to date (a
 // neighbour changes in this line only, so its class is final at once).
+template <bool Network>
 inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d,
                         const PatternEntry& placed, std::uint16_t mask, std::uint32_t& changedCount,
                         FeatureMoves& features) {
@@ -173,10 +180,10 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         // Classes depend on the codes alone: the index changes in this
         // direction's nibbles only.
         if (before != after) {
-            if (pos.network) features.slot(old, fresh[k]);
+            if constexpr (Network) features.slot(old, fresh[k]);
             const std::uint32_t newIndex = index ^ (indexNibbles(before ^ after) << (4 * d));
             pos.classIndex[sq] = newIndex;
-            reclassify(pos, state, sq, classes, classWord(newIndex), features);
+            reclassify<Network>(pos, state, sq, classes, classWord(newIndex), features);
         }
     }
     changedCount = count;
@@ -191,7 +198,8 @@ inline std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
 
 // Puts a stone of the move's colour on its square and brings the state the
 // move has pushed up to date.
-inline void applyMove(Position& pos, Move move) {
+template <bool Network>
+void applyMoveOf(Position& pos, Move move) {
     PlyState& state = currentState(pos);
     const Square sq = moveSquare(move);
     const int x = squareX(sq);
@@ -225,17 +233,17 @@ inline void applyMove(Position& pos, Move move) {
     std::uint32_t changedCount = 0;
     FeatureMoves features;
     for (int d = 0; d < kDirectionCount; ++d)
-        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount,
+        placeInLine<Network>(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount,
                     features);
     state.changedCount = changedCount;
-    if (pos.network)
+    if constexpr (Network)
         for (int d = 0; d < kDirectionCount; ++d) features.slot(state.savedOwnSlots[d], placed[d]);
     state.savedOwnClasses = pos.cellClass[sq];
     state.savedOwnClassIndex = pos.classIndex[sq];
     const std::uint32_t ownIndex = classIndexOf(placed);
     pos.classIndex[sq] = ownIndex;
-    reclassify(pos, state, sq, pos.cellClass[sq], classWord(ownIndex), features);
-    if (pos.network) applyFeatureMoves(*pos.network, state.accumulators, features);
+    reclassify<Network>(pos, state, sq, pos.cellClass[sq], classWord(ownIndex), features);
+    if constexpr (Network) applyFeatureMoves(*pos.network, state.accumulators, features);
 
     const int gain = kSquareBonusWeight * pos.squareBonus[sq] + kPositionalWeight * weight;
     state.evalSum += c == Color::X ? gain : -gain;
@@ -247,6 +255,11 @@ inline void applyMove(Position& pos, Move move) {
     state.pendingMove = 0;
 
     if (pos.rule == Rule::Renju) refreshForbiddenPoints(pos);
+}
+
+inline void applyMove(Position& pos, Move move) {
+    if (pos.network) applyMoveOf<true>(pos, move);
+    else applyMoveOf<false>(pos, move);
 }
 
 // --- Line layout for a width x height board ---
