@@ -55,6 +55,21 @@ void writeArray(std::string& out, const Held* values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) writeLittle(out, static_cast<Stored>(values[i]));
 }
 
+// The payload's arrays in file order, each handed to visit with a value of
+// the type it is stored as, its first element and its count: reading and
+// writing a weight file go through this one list, so they cannot disagree.
+template <class Weights, class Visit>
+void forEachPayloadArray(Weights& weights, Visit visit) {
+    visit(std::int16_t{}, &weights.featureWeights[0][0], std::size_t{kNetworkFeatureCount} * kAccumulatorWidth);
+    visit(std::int16_t{}, weights.featureBias, std::size_t{kAccumulatorWidth});
+    visit(std::int8_t{}, &weights.hidden1Weights[0][0], std::size_t{kHidden1Width} * 2 * kAccumulatorWidth);
+    visit(std::int32_t{}, weights.hidden1Bias, std::size_t{kHidden1Width});
+    visit(std::int8_t{}, &weights.hidden2Weights[0][0], std::size_t{kHidden2Width} * kHidden1Width);
+    visit(std::int32_t{}, weights.hidden2Bias, std::size_t{kHidden2Width});
+    visit(std::int16_t{}, weights.outputWeights, std::size_t{kHidden2Width});
+    visit(std::int32_t{}, &weights.outputBias, std::size_t{1});
+}
+
 // The network useNetwork chose last; none (the hand-written evaluation) until then.
 const NetworkWeights*& chosenNetwork() {
     static const NetworkWeights* chosen = nullptr;
@@ -126,16 +141,11 @@ bool readNetworkWeights(std::span<const std::byte> file, NetworkWeights& weights
     }
 
     at = payload;
-    readArray<std::int16_t>(at, &weights.featureWeights[0][0], std::size_t{kNetworkFeatureCount} * kAccumulatorWidth);
+    forEachPayloadArray(weights, [&at](auto stored, auto* values, std::size_t count) {
+        readArray<decltype(stored)>(at, values, count);
+    });
     std::fill(std::begin(weights.featureWeights[kNoFeature]), std::end(weights.featureWeights[kNoFeature]),
               std::int16_t{0});
-    readArray<std::int16_t>(at, weights.featureBias, kAccumulatorWidth);
-    readArray<std::int8_t>(at, &weights.hidden1Weights[0][0], std::size_t{kHidden1Width} * 2 * kAccumulatorWidth);
-    readArray<std::int32_t>(at, weights.hidden1Bias, kHidden1Width);
-    readArray<std::int8_t>(at, &weights.hidden2Weights[0][0], std::size_t{kHidden2Width} * kHidden1Width);
-    readArray<std::int32_t>(at, weights.hidden2Bias, kHidden2Width);
-    readArray<std::int16_t>(at, weights.outputWeights, kHidden2Width);
-    weights.outputBias = readLittle<std::int32_t>(at);
     for (int i = 0; i < 2 * kAccumulatorWidth; ++i)
         for (int j = 0; j < kHidden1Width; ++j) weights.hidden1ByPair[i / 2][2 * j + i % 2] = weights.hidden1Weights[j][i];
     for (int i = 0; i < kHidden1Width; ++i)
@@ -148,15 +158,9 @@ bool readNetworkWeights(std::span<const std::byte> file, NetworkWeights& weights
 
 std::string networkWeightFile(const NetworkWeights& weights) {
     std::string payload;
-    writeArray<std::int16_t>(payload, &weights.featureWeights[0][0],
-                             std::size_t{kNetworkFeatureCount} * kAccumulatorWidth);
-    writeArray<std::int16_t>(payload, weights.featureBias, kAccumulatorWidth);
-    writeArray<std::int8_t>(payload, &weights.hidden1Weights[0][0], std::size_t{kHidden1Width} * 2 * kAccumulatorWidth);
-    writeArray<std::int32_t>(payload, weights.hidden1Bias, kHidden1Width);
-    writeArray<std::int8_t>(payload, &weights.hidden2Weights[0][0], std::size_t{kHidden2Width} * kHidden1Width);
-    writeArray<std::int32_t>(payload, weights.hidden2Bias, kHidden2Width);
-    writeArray<std::int16_t>(payload, weights.outputWeights, kHidden2Width);
-    writeLittle(payload, weights.outputBias);
+    forEachPayloadArray(weights, [&payload](auto stored, const auto* values, std::size_t count) {
+        writeArray<decltype(stored)>(payload, values, count);
+    });
 
     std::string file(kMagic, sizeof kMagic);
     for (const std::uint32_t field : {kVersion, std::uint32_t{kNetworkFeatureCount}, std::uint32_t{kAccumulatorWidth},
