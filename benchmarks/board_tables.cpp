@@ -1,5 +1,5 @@
 // Start-up cost of the board tables: the view tables of the three line rules
-// (3^11 views each), the positional weights (4M windows) and the cell-class
+// (26508 views each), the positional weights (4M windows) and the cell-class
 // table. The first build also pays for faulting in the tables' memory, as
 // the engine does at start-up.
 #include <benchmark/benchmark.h>

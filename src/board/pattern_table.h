@@ -1,11 +1,12 @@
 // Line patterns: the classification of an 11-cell line window for both
 // colours. For one colour a window's code, info and update-mask marks depend
-// only on which cells hold that colour, which are empty and which hold
-// anything else: its view, a base-3 number of eleven digits. A table per line
-// rule holds them by view (3^11 entries, 1.4 MB); a window is read through
-// the views of both colours, each in the table of that colour's line rule,
-// and a table of positional weights by window (which tell an opponent's
-// stone from a wall) completes the entry.
+// only on its view: on each side of the centre, the cells from the centre
+// outwards up to the first that holds neither that colour nor nothing (the
+// other colour's stone or the edge, which are told apart), and the centre.
+// A table per line rule holds them by view (26508 entries, 212 KB); a window
+// is read through the views of both colours, each in the table of that
+// colour's line rule, and a table of positional weights by window (which
+// tells an opponent's stone from a wall everywhere) completes the entry.
 #pragma once
 
 #include <cstdint>
@@ -103,13 +104,23 @@ struct ViewEntry {
 };
 static_assert(sizeof(ViewEntry) == 8);
 
-inline constexpr std::uint32_t kSideViews = 59049;            // 3^10: the ten cells around the centre
-inline constexpr std::uint32_t kViewCount = 3 * kSideViews;  // 3^11
+// A side of the view: the five cells on one side of the centre read from
+// the centre outwards, each empty or the colour's own up to the first that
+// is neither, which ends the side as the other colour's stone or as the
+// edge; what lies beyond it cannot take part in a line through the centre.
+// Numbered 0..31 for a side with no end (bit k: cell k from the centre is
+// own), 32..62 for an end at the other colour's stone and 63..93 for an end
+// at the edge (2^j - 1 + the bits of the j cells before the end, added to 32
+// or 63).
+inline constexpr std::uint32_t kSideCodes = 94;
+inline constexpr std::uint32_t kSideViews = kSideCodes * kSideCodes;  // both sides of the centre
+inline constexpr std::uint32_t kViewCount = 3 * kSideViews;           // and the centre
 
 // The views of a window for X and for O: X's in the low 32 bits, O's in the
-// high ones. A view's digits are 0 empty, 1 the colour's stone, 2 anything
-// else; digits 0..4 are window cells 0..4, digits 5..9 cells 6..10 and digit
-// 10 the centre.
+// high ones. A view is the code of cells 0..4 (read from cell 4 outwards),
+// plus kSideCodes times the code of cells 6..10 (from cell 6 outwards), plus
+// kSideViews times the centre: 0 empty, 1 the colour's stone, 2 anything
+// else.
 struct ViewDigits {
     std::uint64_t lowCells[1024];   // cells 0..4 of a window, its bits 0..9
     std::uint64_t highCells[1024];  // cells 6..10, its bits 12..21
@@ -189,6 +200,7 @@ enum class LineRule : std::uint8_t {
     FiveOrMore,  // five or more wins
     RenjuBlack,  // exactly five wins; six or more in a row and two fours in one line are forbidden
 };
+inline constexpr int kLineRuleCount = 3;
 
 // The line rules of X and of O under a winning rule; under renju black is
 // the colour given.
