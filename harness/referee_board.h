@@ -14,6 +14,8 @@ enum class RefereeRule {
     ExactFive = 1,  // only exactly five wins
     Renju = 4,      // black (the first stone's player) wins by exactly five and may not play its
                     // forbidden points; white wins by five or more
+    Caro = 8,       // exactly five wins unless the other player's stones stand at both of its
+                    // ends; the edge of the board blocks nothing
 };
 
 // 0 empty, 1 and 2 the players.
@@ -49,24 +51,30 @@ public:
         static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
         const int player = cells_[x][y];
         const bool exactFive =
-            rule_ == RefereeRule::ExactFive || (rule_ == RefereeRule::Renju && player == black_);
+            rule_ == RefereeRule::ExactFive || rule_ == RefereeRule::Caro || (rule_ == RefereeRule::Renju && player == black_);
         for (const auto& step : kSteps) {
             int run = 1;
+            int blockedEnds = 0;
             for (int sign : {1, -1}) {
                 int cx = x + sign * step[0];
                 int cy = y + sign * step[1];
-                while (cx >= 0 && cy >= 0 && cx < width_ && cy < height_ && cells_[cx][cy] == player) {
+                while (onBoard(cx, cy) && cells_[cx][cy] == player) {
                     ++run;
                     cx += sign * step[0];
                     cy += sign * step[1];
                 }
+                // Only the other player's stone blocks an end, never the edge.
+                if (onBoard(cx, cy) && cells_[cx][cy] != 0) ++blockedEnds;
             }
+            if (rule_ == RefereeRule::Caro && blockedEnds == 2) continue;
             if (exactFive ? run == 5 : run >= 5) return true;
         }
         return false;
     }
 
 private:
+    bool onBoard(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
     int width_;
     int height_;
     RefereeRule rule_;

@@ -226,6 +226,8 @@ int renjuFoursThroughCentre(std::uint32_t own, std::uint32_t empty) {
     return count;
 }
 
+// The pattern list read by the exact-five, five-or-more and renju rules,
+// which never tell the edge from the other colour's stone.
 std::uint32_t classifyByList(const Planes& planes, LineRule rule) {
     constexpr std::uint32_t centre = kCentreBit;
     const auto runThroughCentre = [&planes] { return std::popcount(runThrough(planes.own | centre, kWindowCentre)); };
@@ -257,7 +259,162 @@ std::uint32_t classifyByList(const Planes& planes, LineRule rule) {
     return packPattern(Nothing, kQuietInfo);
 }
 
-std::uint32_t classifyView(std::uint32_t view, LineRule rule) { return classifyByList(planesOf(view), rule); }
+// ---------------------------------------------------------------------------
+// Caro. A five of P wins unless the other colour's stones stand on both of
+// its ends; the edge blocks nothing. Every code follows from what P's lines
+// through the centre can still become, read from the five-cell spans
+// through the centre (whose ends the window always shows):
+//   Five      the stone makes a winning five; its key cells are the ends
+//             where the other colour's stone would block it at both ends.
+//   Overline  the run through the stone is six or more, or a five blocked
+//             at both ends: no five through it can ever be made.
+//   OpenFour  the stone makes fives to come (five squares) that no single
+//             stone of the other colour stops; key cells: where the other
+//             colour's stone, had it been there, would have left less.
+//   Four      five squares that one stone stops; key cells: the stones that
+//             stop them all (the five squares and the ends that block).
+//             FourWithThree when after each of those stops one more stone
+//             makes another four through the stone.
+//   OpenThree, SplitOpenThree  no four yet, but one more stone makes an open
+//             four; key cells: where the other colour's stone leaves none.
+//             Solid when the run through the stone holds three or more.
+//   ClosedThree  one more stone makes a four; key cells: the squares that
+//             make one. DoubleClosedThree when two of those fours (each
+//             square with its five squares) share no cell.
+// ---------------------------------------------------------------------------
+
+// A line through the centre for P, as bit planes over window cells.
+struct CaroLine {
+    std::uint32_t own;
+    std::uint32_t empty;
+    std::uint32_t stones;  // the other colour's
+
+    CaroLine with(std::uint32_t cell) const { return {own | cell, empty & ~cell, stones}; }
+    CaroLine against(std::uint32_t cell) const { return {own, empty & ~cell, stones | cell}; }
+};
+
+constexpr std::uint32_t cellBit(int k) { return k >= 0 && k < kWindowCells ? 1u << k : 0; }
+
+// The fives to come through the centre (holding P): the five squares, and
+// the empty cells where a stone of the other colour stops every one of them
+// (0 when there is no five square).
+struct FivesToCome {
+    std::uint32_t squares;
+    std::uint32_t stops;
+};
+
+FivesToCome fivesToCome(const CaroLine& line) {
+    std::uint32_t squares = 0, stops = kWindowCellMask;
+    for (int first = 1; first <= kWindowCentre; ++first) {
+        const std::uint32_t span = 0x1Fu << first;
+        const std::uint32_t gap = span & line.empty;
+        if ((span & ~(line.own | line.empty)) != 0 || std::popcount(gap) != 1) continue;
+        const std::uint32_t below = cellBit(first - 1), above = cellBit(first + 5);
+        if ((line.own & (below | above)) != 0) continue;  // an overline
+        const bool stoneBelow = (line.stones & below) != 0, stoneAbove = (line.stones & above) != 0;
+        if (stoneBelow && stoneAbove) continue;
+        // Filling the gap stops it, and so does a stone on the one open end
+        // when the other end holds a stone already.
+        std::uint32_t stoppers = gap;
+        if (stoneBelow) stoppers |= above & line.empty;
+        if (stoneAbove) stoppers |= below & line.empty;
+        squares |= gap;
+        stops &= stoppers;
+    }
+    return {squares, squares != 0 ? stops : 0};
+}
+
+bool isUnstoppable(const CaroLine& line) {
+    const FivesToCome fives = fivesToCome(line);
+    return fives.squares != 0 && fives.stops == 0;
+}
+
+// The empty cells (not the centre) where one more P stone gives a line
+// for which test holds.
+template <typename Test>
+std::uint32_t cellsWhere(const CaroLine& line, Test&& test) {
+    std::uint32_t found = 0;
+    for (std::uint32_t rest = line.empty & ~kCentreBit; rest != 0; rest &= rest - 1) {
+        const std::uint32_t cell = rest & (~rest + 1);
+        if (test(line.with(cell))) found |= cell;
+    }
+    return found;
+}
+
+// The empty cells where a stone of the other colour makes test fail.
+template <typename Test>
+std::uint32_t cellsThatSpoil(const CaroLine& line, Test&& test) {
+    std::uint32_t found = 0;
+    for (std::uint32_t rest = line.empty & ~kCentreBit; rest != 0; rest &= rest - 1) {
+        const std::uint32_t cell = rest & (~rest + 1);
+        if (!test(line.against(cell))) found |= cell;
+    }
+    return found;
+}
+
+// One more stone makes an unstoppable line.
+bool hasOpenFourMove(const CaroLine& line) {
+    return cellsWhere(line, [](const CaroLine& next) { return isUnstoppable(next); }) != 0;
+}
+
+std::uint32_t classifyCaro(const Planes& planes) {
+    const CaroLine line{planes.own, planes.empty, planes.stones()};
+    if (!(line.empty & kCentreBit)) {
+        const std::uint32_t run = runThrough(line.own, kWindowCentre);
+        const std::uint32_t ends = (run >> 1 | run << 1) & ~run & kWindowCellMask;
+        const bool wins = (line.own & kCentreBit) && std::popcount(run) == 5 && (line.stones & ends) != ends;
+        return wins ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0)) : packPattern(Occupied, kQuietInfo);
+    }
+    const CaroLine placed = line.with(kCentreBit);
+    const std::uint32_t run = runThrough(placed.own, kWindowCentre);
+    const std::uint32_t ends = (run >> 1 | run << 1) & ~run & kWindowCellMask;
+    const int length = std::popcount(run);
+    if (length >= 6 || (length == 5 && (line.stones & ends) == ends))
+        return packPattern(Overline, makePatternInfo(GroupNone, 0));
+    if (length == 5) {
+        // One end holding a stone already: a stone on the other blocks it.
+        const std::uint32_t blockers = (line.stones & ends) != 0 ? ends & line.empty : 0;
+        return packPattern(Five, makePatternInfo(GroupFive, static_cast<std::uint16_t>(blockers)));
+    }
+    const auto info = [](PatternGroup group, std::uint32_t keys) {
+        return makePatternInfo(group, static_cast<std::uint16_t>(keys));
+    };
+    // The five squares of a line through the centre: not 0 when the stone just added made a four.
+    const auto fourOf = [](const CaroLine& next) { return fivesToCome(next).squares; };
+    const FivesToCome fives = fivesToCome(placed);
+    if (fives.squares != 0) {
+        if (fives.stops == 0) {
+            const std::uint32_t keys =
+                cellsThatSpoil(line, [](const CaroLine& with) { return isUnstoppable(with.with(kCentreBit)); });
+            return packPattern(OpenFour, info(GroupFour, keys));
+        }
+        bool threeAfterEveryStop = true;
+        for (std::uint32_t rest = fives.stops; rest != 0; rest &= rest - 1)
+            threeAfterEveryStop = threeAfterEveryStop && cellsWhere(placed.against(rest & (~rest + 1)), fourOf) != 0;
+        return packPattern(threeAfterEveryStop ? FourWithThree : Four, info(GroupFour, fives.stops));
+    }
+    if (hasOpenFourMove(placed)) {
+        const std::uint32_t keys = cellsThatSpoil(placed, [](const CaroLine& with) { return hasOpenFourMove(with); });
+        return packPattern(length >= 3 ? OpenThree : SplitOpenThree, info(GroupThree, keys));
+    }
+    const std::uint32_t fourSquares = cellsWhere(placed, fourOf);
+    if (fourSquares == 0) return packPattern(Nothing, kQuietInfo);
+    bool twoApart = false;
+    for (std::uint32_t a = fourSquares; a != 0; a &= a - 1) {
+        const std::uint32_t first = a & (~a + 1);
+        const std::uint32_t firstFour = first | fourOf(placed.with(first));
+        for (std::uint32_t b = a & (a - 1); b != 0; b &= b - 1) {
+            const std::uint32_t second = b & (~b + 1);
+            twoApart = twoApart || (firstFour & (second | fourOf(placed.with(second)))) == 0;
+        }
+    }
+    return packPattern(twoApart ? DoubleClosedThree : ClosedThree, info(GroupThree, fourSquares));
+}
+
+std::uint32_t classifyView(std::uint32_t view, LineRule rule) {
+    const Planes planes = planesOf(view);
+    return rule == LineRule::Caro ? classifyCaro(planes) : classifyByList(planes, rule);
+}
 
 // ---------------------------------------------------------------------------
 // Update masks. For one colour C the part of the rule that concerns C depends
@@ -286,8 +443,9 @@ SideSummary summariseSide(std::uint32_t sideView, LineRule rule) {
         const bool eligible = (cells & ~(planes.own | planes.empty)) == 0;
         if (!eligible) continue;
         // An own stone beside a segment would make an overline of its five;
-        // where overlines win that changes nothing, and where they are
-        // forbidden the overline itself is a shape to keep up to date.
+        // where overlines win that changes nothing, where they are forbidden
+        // the overline itself is a shape to keep up to date, and under caro
+        // the segment's other side may still block a five.
         const bool flanked = rule == LineRule::ExactFive && ((k >= 1 && k <= 4 && own(k) && own(k + 5)) ||
                                                              (k >= 2 && k <= 5 && own(k - 1) && own(k + 4)));
         const int count = flanked ? 0 : std::popcount(planes.own & cells);

@@ -21,7 +21,8 @@ enum PatternCode : std::uint8_t {
     Nothing = 1,            // no shape below
     ClosedThree = 2,        // three in a five-cell span that can still become a four
     DoubleClosedThree = 3,  // two such threes in this line
-    Overline = 4,           // six or more in a row where that does not win
+    Overline = 4,           // six or more in a row where that does not win; under caro also a five
+                            // blocked at both ends
     ForbiddenOverline = 5,    // renju black: six or more in a row, a forbidden shape
     ForbiddenDoubleFour = 6,  // renju black: two fours in this line, a forbidden shape
     SplitOpenThree = 7,     // open three with a gap
@@ -199,8 +200,9 @@ enum class LineRule : std::uint8_t {
     ExactFive,   // exactly five wins; six or more in a row is nothing
     FiveOrMore,  // five or more wins
     RenjuBlack,  // exactly five wins; six or more in a row and two fours in one line are forbidden
+    Caro,        // exactly five wins unless the other colour's stones block both of its ends
 };
-inline constexpr int kLineRuleCount = 3;
+inline constexpr int kLineRuleCount = 4;
 
 // The line rules of X and of O under a winning rule; under renju black is
 // the colour given.
@@ -211,6 +213,7 @@ struct LineRules {
 constexpr LineRules lineRulesOf(Rule rule, Color black) {
     switch (rule) {
         case Rule::Freestyle: return {LineRule::FiveOrMore, LineRule::FiveOrMore};
+        case Rule::Caro: return {LineRule::Caro, LineRule::Caro};
         case Rule::Renju:
             return black == Color::O ? LineRules{LineRule::FiveOrMore, LineRule::RenjuBlack}
                                      : LineRules{LineRule::RenjuBlack, LineRule::FiveOrMore};
