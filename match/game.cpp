@@ -170,7 +170,7 @@ private:
 
 }  // namespace
 
-bool refereeJudgesRule(int rule) { return rule == 0 || rule == 1 || rule == 4; }
+bool refereeJudgesRule(int rule) { return rule == 0 || rule == 1 || rule == 4 || rule == 8; }
 
 const char* gameEndWord(GameEnd end) {
     switch (end) {

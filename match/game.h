@@ -29,7 +29,8 @@ struct TimeControl {
     bool clocked() const { return nodes == 0 && depth == 0; }
 };
 
-// The INFO RULE values the referee judges: 0 five or more wins, 1 exactly five.
+// The INFO RULE values the referee judges: 0 five or more wins, 1 exactly five,
+// 4 renju, 8 caro.
 bool refereeJudgesRule(int rule);
 
 // What a game is played under. The memory limit, the rule and the number of

@@ -15,7 +15,7 @@ const char* const kUsage =
     "      --games N           games to play (default: every opening twice); game 2k and 2k+1 play\n"
     "                          opening k, the first engine black in the first of them\n"
     "      --size N            board size, 5 to 20 (default 15)\n"
-    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1), 4 renju\n"
+    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1), 4 renju, 8 caro\n"
     "      --game-ms N         each side's time per game, 0 for none (default 10000)\n"
     "      --move-ms N         time per move (default 1000)\n"
     "      --increment-ms N    added after each move (default 0)\n"
@@ -104,7 +104,7 @@ std::optional<SprtSettings> readSprt(const std::string& text) {
     return sprt;
 }
 
-std::string ruleError() { return "--rule takes 0 (five or more wins), 1 (exactly five) or 4 (renju)"; }
+std::string ruleError() { return "--rule takes 0 (five or more wins), 1 (exactly five), 4 (renju) or 8 (caro)"; }
 
 ToolRequest readMatch(OptionValues& options) {
     MatchRequest request;

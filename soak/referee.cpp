@@ -5,7 +5,7 @@
 // TAKEBACK and RESTART sprinkled in. Every move must be legal and on time,
 // every other answer the one expected, and neither process may crash or hang.
 //
-//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]
+//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4,8]
 //
 // As a tournament manager does, each engine gets the memory limit, the rule
 // and its number of threads right before its first move of every game,
@@ -55,7 +55,7 @@ struct Options {
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
-    std::vector<int> rules{0, 1, 4};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju
+    std::vector<int> rules{0, 1, 4, 8};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju, 8 caro
 };
 
 // The smallest margin seen and where.
@@ -300,7 +300,7 @@ private:
 };
 
 constexpr const char* kUsage =
-    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4]\n";
+    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4,8]\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "morrow-referee: %s\n%s", problem.c_str(), kUsage);
@@ -333,12 +333,12 @@ Options readOptions(int argc, char** argv) {
         } else if (word == "--rules") {
             options.rules.clear();
             for (const char c : value)
-                if (c == '0' || c == '1' || c == '4') options.rules.push_back(c - '0');
+                if (c == '0' || c == '1' || c == '4' || c == '8') options.rules.push_back(c - '0');
         } else {
             usage("unknown option " + std::string(word));
         }
     }
-    if (options.rules.empty()) options.rules = {0, 1, 4};
+    if (options.rules.empty()) options.rules = {0, 1, 4, 8};
     return options;
 }
 

@@ -26,6 +26,7 @@ using harness::readNumber;
 
 std::optional<Rule> ruleOf(int infoRule) {
     if (infoRule & 4) return Rule::Renju;
+    if (infoRule == 8) return Rule::Caro;
     if (infoRule == 0 || infoRule == 1) return infoRule == 1 ? Rule::ExactFive : Rule::Freestyle;
     return std::nullopt;
 }
@@ -44,7 +45,7 @@ public:
         const std::optional<double> result = readNumber<double>(fields[5]);
         if (!size || *size < 5 || *size > kMaxBoardSize) return "a board size from 5 to 20";
         const std::optional<Rule> rule = infoRule ? ruleOf(*infoRule) : std::nullopt;
-        if (!rule) return "a rule 0, 1 or 4";
+        if (!rule) return "a rule 0, 1, 4 or 8";
         if (!stones || !harness::fitsBoard(*stones, *size)) return "stones x,y on the board, each square once";
         if (!result || !(*result == 0 || *result == 0.5 || *result == 1)) return "a result 1, 0 or 0.5";
 

@@ -178,13 +178,7 @@ void GameController::applyInfo(std::string_view argument) {
             if (info->number >= 1) limitMemory(static_cast<std::uint64_t>(info->number));
             break;
         case InfoKey::HashSize: resizeHashTableOnRequest(hashSizeBudgetBytes(info->number)); break;
-        case InfoKey::Rule: {
-            const RuleRequest request = ruleFromInfo(info->number);
-            if (!request.unsupported.empty())
-                sendLine("MESSAGE ", request.unsupported, " is not supported; playing exact five instead");
-            playRule(request.rule);
-            break;
-        }
+        case InfoKey::Rule: playRule(ruleFromInfo(info->number)); break;
         case InfoKey::CautionFactor: rebuildSearchTables(cautionFactorFor(info->number)); break;
         case InfoKey::ThreadNum: rebuildSearchThreads(info->number); break;
         case InfoKey::UseDatabase:

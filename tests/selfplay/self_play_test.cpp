@@ -57,7 +57,12 @@ std::vector<GameRecord> gamesIn(const std::string& path) {
 }
 
 RefereeRule refereeRuleOf(Rule rule) {
-    return rule == Rule::Renju ? RefereeRule::Renju : rule == Rule::Freestyle ? RefereeRule::Freestyle : RefereeRule::ExactFive;
+    switch (rule) {
+        case Rule::Renju: return RefereeRule::Renju;
+        case Rule::Freestyle: return RefereeRule::Freestyle;
+        case Rule::Caro: return RefereeRule::Caro;
+        default: return RefereeRule::ExactFive;
+    }
 }
 
 // Replays the record on a referee's board: every stone on a free square,
@@ -104,7 +109,7 @@ void expectPlayedToItsEnd(const GameRecord& record, const GameSettings& settings
 
 TEST(SelfPlay, TheSameSettingsGiveTheSameBytesAndEveryGameIsPlayedToItsEnd) {
     harness::TempDirectory folder;
-    for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
+    for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju, Rule::Caro}) {
         SCOPED_TRACE(static_cast<int>(rule));
         const RunSettings settings = smallRun(folder.file("a.games"), 3, rule);
         RunSettings again = settings;

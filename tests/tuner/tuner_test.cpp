@@ -86,7 +86,7 @@ TEST(TrainingSetReader, KeepsQuietPositionsCountsGamesAndStopsAtABadLine) {
     } bad[] = {
         {"15\t1\t7,7\t8,8\t3\n", "line 2: expected 6 tab-separated fields"},
         {"21\t1\t7,7\t8,8\t3\t1\n", "line 2: a board size from 5 to 20"},
-        {"15\t2\t7,7\t8,8\t3\t1\n", "line 2: a rule 0, 1 or 4"},
+        {"15\t2\t7,7\t8,8\t3\t1\n", "line 2: a rule 0, 1, 4 or 8"},
         {"15\t1\t7,7 7,7\t8,8\t3\t1\n", "line 2: stones x,y on the board, each square once"},
         {"15\t1\t7,7 15,7\t8,8\t3\t1\n", "line 2: stones x,y on the board, each square once"},
         {"15\t1\t7,7\t8,8\t3\t0.7\n", "line 2: a result 1, 0 or 0.5"},
