@@ -55,6 +55,8 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
     EXPECT_EQ(plain.settings.game.threads, 0);                  // not sent
     EXPECT_EQ(plain.settings.gamesPerProcess, 0);               // one process for all the games of its pair
 
+    EXPECT_EQ(std::get<MatchRequest>(parseToolOptions(matchWith({"--rule", "8"}))).settings.game.rule, 8);  // caro
+
     const MatchRequest byDepth = std::get<MatchRequest>(parseToolOptions(matchWith({"--depth", "6"})));
     EXPECT_FALSE(byDepth.settings.game.time.clocked());
     EXPECT_EQ(byDepth.settings.game.time.depth, 6);

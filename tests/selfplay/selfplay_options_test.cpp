@@ -36,6 +36,9 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(defaults));
     const RunSettings& plain = std::get<PlayRequest>(defaults).run;
     EXPECT_EQ(plain.game.rule, Rule::Freestyle);
+    const SelfPlayRequest caro = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "8"});
+    ASSERT_TRUE(std::holds_alternative<PlayRequest>(caro));
+    EXPECT_EQ(std::get<PlayRequest>(caro).run.game.rule, Rule::Caro);
     EXPECT_EQ(plain.game.nodes, kDefaultNodes);
     EXPECT_EQ(plain.shardCount, 1u);
     EXPECT_EQ(plain.game.seed, 1u);
