@@ -1,7 +1,6 @@
 #include "board/evaluation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "board/cell_class.h"
@@ -30,8 +29,7 @@ int betterResult(int a, int b) {
 template <typename F>
 void forEntryAndKeySquares(Move e, F&& f) {
     f(moveSquare(e));
-    for (std::uint32_t mask = entryKeyCells(e); mask != 0; mask &= mask - 1)
-        f(moveSquare(e) + (std::countr_zero(mask) - kWindowCentre) * kDirectionStep[entryDirection(e)]);
+    forEachKeySquare(e, f);
 }
 
 template <Color M>

@@ -24,13 +24,6 @@ constexpr bool isFiveOrFour(Move e) {
 // key cell can lie anywhere from far below 0 to far past the grid.
 bool onBoard(const Position& pos, Square sq) { return sq >= 0 && isOnBoard(pos, sq); }
 
-Square keySquare(Move item, int k) { return moveSquare(item) + (k - kWindowCentre) * kDirectionStep[entryDirection(item)]; }
-
-template <typename F>
-void forEachKeySquare(Move item, F&& f) {
-    for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1) f(keySquare(item, std::countr_zero(mask)));
-}
-
 void emit(ScoredMove*& out, Move move) {
     out->move = move;
     ++out;

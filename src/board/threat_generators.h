@@ -11,6 +11,7 @@
 // moves are all forbidden leaves black nothing to play.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "board/position.h"
@@ -31,6 +32,17 @@ constexpr int entryDirection(Move e) { return static_cast<int>((e >> kMoveDirect
 constexpr std::uint32_t entryKeyCells(Move e) { return (e >> kMoveKeyCellShift) & 0x7FF; }
 constexpr std::uint32_t entryGroup(Move e) { return (e >> kMoveGroupShift) & 3; }
 constexpr std::uint32_t entryClass(Move e) { return (e >> kMoveClassShift) & 15; }
+
+// The square of an item's key cell k (window cell k of its line); off the
+// grid, perhaps, for an item itself moved onto a key cell.
+constexpr Square keySquare(Move item, int k) {
+    return moveSquare(item) + (k - kWindowCentre) * kDirectionStep[entryDirection(item)];
+}
+// Calls f(square) for each key square of an item, in increasing window order.
+template <typename F>
+void forEachKeySquare(Move item, F&& f) {
+    for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1) f(keySquare(item, std::countr_zero(mask)));
+}
 
 // Whether the list holds a five or a four (group 1 or 2) on the square.
 bool hasFiveOrFourOn(const ThreatList& list, Square sq);
