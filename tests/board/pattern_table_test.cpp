@@ -216,23 +216,30 @@ const char* ruleName(Rule rule) { return rule == Rule::Freestyle ? "Freestyle" :
 
 class RulePatternTableTest : public ::testing::TestWithParam<Rule> {};
 
-TEST_P(RulePatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
-    const Rule rule = GetParam();
-    const PatternTables& tables = patternTablesFor(rule);
+// The table's codes and info for both colours against expected(cells,
+// colour) on every board window.
+template <class Expected>
+void expectCodesOnEveryBoardWindow(const PatternTables& tables, Expected&& expected) {
     long checked = 0, failures = 0;
     forEachBoardWindow(windowStride(), [&](Window w) {
         const PatternEntry e = lookupPattern(tables, w);
         for (Color p : {Color::X, Color::O}) {
-            const Classified expected = plainClassify(cellsOf(w), p, rule);
-            if ((patternCode(e, p) != expected.code || patternInfo(e, p) != expected.info) && ++failures <= 10)
+            const Classified want = expected(cellsOf(w), p);
+            if ((patternCode(e, p) != want.code || patternInfo(e, p) != want.info) && ++failures <= 10)
                 ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p) << ": code " << int{patternCode(e, p)}
-                              << " info " << patternInfo(e, p) << ", expected code " << expected.code << " info "
-                              << expected.info;
+                              << " info " << patternInfo(e, p) << ", expected code " << want.code << " info "
+                              << want.info;
         }
         ++checked;
     });
     EXPECT_EQ(failures, 0);
     EXPECT_GT(checked, 20000);
+}
+
+TEST_P(RulePatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
+    const Rule rule = GetParam();
+    expectCodesOnEveryBoardWindow(patternTablesFor(rule),
+                                  [rule](const Cells& cells, Color p) { return plainClassify(cells, p, rule); });
 }
 
 TEST_P(RulePatternTableTest, UpdateMasksAgreeWithPlainCountingOnEveryBoardWindow) {
@@ -479,25 +486,24 @@ private:
 };
 
 TEST(CaroPatternTable, CodesAndInfoFollowTheLiteralRuleOnEveryBoardWindow) {
-    long checked = 0, failures = 0;
+    expectCodesOnEveryBoardWindow(caro(), [](const Cells& cells, Color p) {
+        return LiteralCaroLine(cells, p).classifyCentre();
+    });
+}
+
+// The generators' capacity counts on a four's two key cells at most.
+TEST(CaroPatternTable, AFourHasAtMostTwoKeyCells) {
+    long failures = 0;
     forEachBoardWindow(windowStride(), [&](Window w) {
         const PatternEntry e = lookupPattern(caro(), w);
         for (Color p : {Color::X, Color::O}) {
-            // The generators' capacity counts on a four's two key cells at most.
             const PatternCode code = patternCode(e, p);
             if ((code == Four || code == FourWithThree) && std::popcount(infoKeyCells(patternInfo(e, p))) > 2 &&
                 ++failures <= 10)
-                ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p) << ": a four with more than two key cells";
-            const Classified expected = LiteralCaroLine(cellsOf(w), p).classifyCentre();
-            if ((patternCode(e, p) != expected.code || patternInfo(e, p) != expected.info) && ++failures <= 10)
-                ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p) << ": code " << int{patternCode(e, p)}
-                              << " info " << patternInfo(e, p) << ", expected code " << expected.code << " info "
-                              << expected.info;
+                ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p);
         }
-        ++checked;
     });
     EXPECT_EQ(failures, 0);
-    EXPECT_GT(checked, 20000);
 }
 
 // Caro keeps every segment up to date, as freestyle does: a segment's five
@@ -587,7 +593,7 @@ TEST_F(PatternTableTest, ClassifiesTheWorkedShapesUnderCaro) {
         {".oxxx......", Color::X, Four, 0x10C0},      // O X X X X . . is stopped on either empty cell
         {"o.xxx..o...", Color::X, Four, 0x1042},      // O . X X X X . O: either inner cell stops both fives
         {"#.xxx..o...", Color::X, Four, 0x1002},      // only cell 1 stops both: the edge blocks nothing
-        {"..xxx......", Color::X, OpenFour, 0x10C3},  // O beside either five square would leave a four
+        {"..xxx......", Color::X, OpenFour, 0x10C3},  // O on a five square or just beyond one leaves a four
         {"...xx......", Color::X, OpenThree, 0x18C6},
         {".xxxxx.....", Color::X, ExistingFive, 0},
         {"oxxxxxo....", Color::X, Occupied, 0x2800},
