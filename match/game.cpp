@@ -170,8 +170,6 @@ private:
 
 }  // namespace
 
-bool refereeJudgesRule(int rule) { return rule == 0 || rule == 1 || rule == 4; }
-
 const char* gameEndWord(GameEnd end) {
     switch (end) {
         case GameEnd::Five: return "five";

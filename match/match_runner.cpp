@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "harness/rule_names.h"
 #include "match/engine_player.h"
 #include "match/training_data.h"
 
@@ -133,10 +134,10 @@ private:
                      std::to_string(time.incrementMs) + " ms increment, tolerance " +
                      std::to_string(game.toleranceMs) + " ms on the turn limit (none on the match clock)";
         }
-        std::printf("%d games (game 2k and 2k+1 a pair: one opening, each engine black once), %dx%d, rule %d, %s, "
+        std::printf("%d games (game 2k and 2k+1 a pair: one opening, each engine black once), %dx%d, rule %s, %s, "
                     "pondering %s, %d at once, %zu openings\n",
                     settings_.games,
-                    game.size, game.size, game.rule, limits.c_str(), game.pondering ? "on" : "off",
+                    game.size, game.size, harness::ruleName(game.rule).c_str(), limits.c_str(), game.pondering ? "on" : "off",
                     settings_.concurrency, settings_.openings.size());
         std::printf("before each first move: max_memory %s, threads %s; a process plays %s\n",
                     game.maxMemoryBytes == 0 ? "not sent" : std::to_string(game.maxMemoryBytes).c_str(),

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "board/forbidden_points.h"
+#include "harness/rule_names.h"
 #include "platform/clock.h"
 #include "selfplay/engine_search.h"
 
@@ -130,8 +131,14 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
 
 namespace {
 
-// Why the file's games are not the ones this run would play; empty when
-// they are.
+// The --rule word of a rule.
+std::string ruleWord(Rule rule) {
+    constexpr int kInfoRule[kRuleCount] = {1, 0, 4};  // the INFO RULE value of ExactFive, Freestyle, Renju
+    return harness::ruleName(kInfoRule[static_cast<int>(rule)]);
+}
+
+// Why the file's games are not the ones this run would play, naming the
+// first setting that differs; empty when they are.
 std::string mismatchOf(const std::vector<GameRecord>& records, const RunSettings& settings) {
     const GameSettings& game = settings.game;
     for (std::size_t j = 0; j < records.size(); ++j) {
@@ -141,11 +148,18 @@ std::string mismatchOf(const std::vector<GameRecord>& records, const RunSettings
             return "game " + std::to_string(j + 1) + " has index " + std::to_string(r.index) + ", shard " +
                    std::to_string(settings.shard) + "/" + std::to_string(settings.shardCount) + " plays " +
                    std::to_string(index) + " there";
-        if (r.seed != game.seed || r.width != game.size || r.height != game.size ||
-            r.rule != static_cast<std::uint8_t>(game.rule) || r.nodes != game.nodes)
-            return "game " + std::to_string(j + 1) + " was played with other settings (seed " +
-                   std::to_string(r.seed) + ", " + std::to_string(r.width) + " x " + std::to_string(r.height) +
-                   ", rule " + std::to_string(r.rule) + ", " + std::to_string(r.nodes) + " nodes)";
+        const auto other = [&](const std::string& option, const std::string& file, const std::string& run) {
+            return "game " + std::to_string(j + 1) + " was played with " + option + " " + file +
+                   "; this run asks for " + option + " " + run;
+        };
+        if (r.seed != game.seed) return other("--seed", std::to_string(r.seed), std::to_string(game.seed));
+        if (r.width != game.size || r.height != game.size)
+            return other("--size", r.width == r.height ? std::to_string(r.width)
+                                                       : std::to_string(r.width) + " x " + std::to_string(r.height),
+                         std::to_string(game.size));
+        if (r.rule != static_cast<std::uint8_t>(game.rule))
+            return other("--rule", ruleWord(static_cast<Rule>(r.rule)), ruleWord(game.rule));
+        if (r.nodes != game.nodes) return other("--nodes", std::to_string(r.nodes), std::to_string(game.nodes));
     }
     return {};
 }
