@@ -163,12 +163,12 @@ private:
         std::array<std::unique_ptr<EnginePlayer>, 2> engines;
         std::array<int, 2> gamesOfProcess{};
         for (int i = 0; i < 2; ++i) {
-            engines[i] = std::make_unique<EnginePlayer>(splitCommandLine(settings_.engines[i]));
-            if (!startEngine(*engines[i], i)) {
+            const char* which = i == 0 ? "first" : "second";
+            engines[i] = std::make_unique<EnginePlayer>(splitCommandLine(settings_.engines[i]), which);
+            if (const std::string problem = startEngine(*engines[i], i); !problem.empty()) {
                 std::lock_guard lock(mutex_);
                 if (!cannotStart_)
-                    std::printf("match: the %s engine does not start or answer ABOUT: %s\n", i == 0 ? "first" : "second",
-                                settings_.engines[i].c_str());
+                    std::printf("match: the %s engine (%s) %s\n", which, settings_.engines[i].c_str(), problem.c_str());
                 cannotStart_ = stop_ = true;
                 return;
             }
@@ -190,7 +190,8 @@ private:
         for (int i = 0; i < 2; ++i) endEngine(*engines[i], i);
     }
 
-    bool startEngine(EnginePlayer& engine, int index) {
+    // Empty when the engine started, else why it cannot play.
+    std::string startEngine(EnginePlayer& engine, int index) {
         {
             std::lock_guard lock(mutex_);
             ++tally_.faults[index].processes;
@@ -220,7 +221,7 @@ private:
                 endEngine(*engines[i], i);
             }
             gamesOfProcess[i] = 0;
-            if (startEngine(*engines[i], i)) continue;
+            if (startEngine(*engines[i], i).empty()) continue;
             engines[i]->markBroken();
             const int colour = i == blackEngine ? Black : White;
             result.winner = colour == Black ? White : Black;

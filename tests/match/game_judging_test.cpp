@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,7 +64,7 @@ protected:
     EnginePlayer& engine(const std::string& name, const std::string& actions) {
         players_.push_back(std::make_unique<EnginePlayer>(
             splitCommandLine("bash '" + folder_.file("engine.sh") + "' '" + folder_.file(name + ".log") + "' " + actions)));
-        EXPECT_TRUE(players_.back()->start(milliseconds(10000)));
+        EXPECT_EQ(players_.back()->start(milliseconds(10000)), "");
         return *players_.back();
     }
 
@@ -301,12 +302,70 @@ TEST(EngineCommandLine, SplitAtBlanksWithQuotesAndTheProgramMadeAbsolute) {
     EXPECT_EQ(splitCommandLine("engine")[0], "engine");  // found through PATH
 }
 
+// The engine runs in a folder of its own, so the files its words name are
+// made absolute against the caller's folder: the words after WEIGHTS and
+// DATABASE always, other words with a '/' when they name something there.
+TEST(EngineCommandLine, PathsResolveAgainstTheCallersFolder) {
+    TempDirectory folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::create_directory("nets");
+    std::ofstream("nets/b.mnet") << "x";
+    const std::vector<std::string> words =
+        splitCommandLine("/bin/engine weights nets/a.mnet DATABASE games.db opening/none nets/b.mnet 'nets'");
+    std::filesystem::current_path(before);
+    const std::string here = folder.path().string() + "/";
+    EXPECT_EQ(words, (std::vector<std::string>{"/bin/engine", "weights", here + "nets/a.mnet", "DATABASE", here + "games.db",
+                                               "opening/none", here + "nets/b.mnet", "nets"}));
+}
+
 TEST(EngineReport, EvaluationReadFromTheSearchInformationLine) {
     EXPECT_EQ(evaluationOf("MESSAGE depth 13-18 ev -37 n 304k n/ms 2381 tm 128 pv Xi6"), -37);
     EXPECT_EQ(evaluationOf("MESSAGE depth 9-9 ev 40 n 4652"), 40);
     EXPECT_EQ(evaluationOf("MESSAGE depth 15-15 ev +M21 n 20k"), std::nullopt);
     EXPECT_EQ(evaluationOf("MESSAGE depth 15-15 ev -M4 n 20k"), std::nullopt);
     EXPECT_EQ(evaluationOf("MESSAGE REALTIME BEST 7,7"), std::nullopt);
+}
+
+// A weight file the engine cannot use stops the match before a game, with
+// the reason: one this tool cannot read, or one the engine refuses (it
+// would play its built-in network instead). One given by a path relative to
+// the caller's folder is found.
+TEST(RealEngineMatch, AWeightFileThatCannotBeUsedStopsTheMatchWithTheReason) {
+    TempDirectory folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::copy_file(MORROW_OPENINGS_DIR "/../src/board/weights/exact5.mnet", "good.mnet");
+    std::ofstream("damaged.mnet") << "not a weight file";
+    struct Case {
+        const char* weights;
+        int status;
+        const char* says;  // a part of the output
+    };
+    const Case cases[] = {
+        {"missing.mnet", 2, "match: the second engine (" MORROW_ENGINE_PATH " WEIGHTS missing.mnet) cannot read its weight file /"},
+        {"damaged.mnet", 2, "refuses its weight file: WEIGHTS /"},
+        {"good.mnet", 0, "games 2: first engine wins"},
+    };
+    for (const Case& c : cases) {
+        MatchSettings settings;
+        settings.engines = {MORROW_ENGINE_PATH, std::string(MORROW_ENGINE_PATH) + " WEIGHTS " + c.weights};
+        settings.openings = {{{7, 7}, {8, 8}, {6, 8}}};
+        settings.game.time = {};
+        settings.game.time.depth = 1;
+        settings.games = 2;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runMatch(settings), c.status) << c.weights;
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        // The engine's own line reaches standard error, after its name.
+        if (std::string_view(c.weights) == "damaged.mnet") {
+            EXPECT_NE(errors.find("second engine: WEIGHTS /"), std::string::npos) << errors;
+        }
+    }
+    std::filesystem::current_path(before);
 }
 
 // The real engine against itself through the whole tool: a two-game match
