@@ -35,6 +35,8 @@ const char* const kUsage =
     "                          the match clock has no tolerance\n"
     "      --silence-ms N      quiet this long past its time, an engine has fallen silent (default 10000)\n"
     "      --record FILE       save every game, one a line (see README)\n"
+    "      --sgf FILE          save every game as SGF (Gomoku, GM[4]), one game a line\n"
+    "      --pgn FILE          save every game's players and result as PGN, for rating tools\n"
     "      --data FILE         save every searched position with its score and the game's result\n"
     "                          (training data for the evaluation's tuner, see README)\n"
     "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B);\n"
@@ -55,7 +57,7 @@ const std::set<std::string> kMatchOptions = {"--first",      "--second",      "-
                                              "--increment-ms", "--nodes",     "--depth",        "--concurrency",
                                              "--pondering",  "--tolerance-ms", "--silence-ms",  "--record",
                                              "--data",       "--sprt",        "--max-memory",   "--threads",
-                                             "--games-per-process"};
+                                             "--games-per-process", "--sgf",   "--pgn"};
 const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
                                              "--rule",          "--count",  "--depth",       "--black-scores",
                                              "--stones",        "--radius", "--seed",        "--concurrency",
@@ -132,6 +134,8 @@ ToolRequest readMatch(OptionValues& options) {
     request.openingsPath = options.text("--openings");
     settings.recordPath = options.text("--record");
     settings.dataPath = options.text("--data");
+    settings.sgfPath = options.text("--sgf");
+    settings.pgnPath = options.text("--pgn");
     settings.games = options.number("--games", settings.games, 1, 1000000);
     settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
     settings.gamesPerProcess = options.number("--games-per-process", settings.gamesPerProcess, 0, 1000000);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "harness/rule_names.h"
 #include "match/engine_player.h"
+#include "match/game_formats.h"
 #include "match/training_data.h"
 
 namespace morrow::match {
@@ -102,14 +104,20 @@ public:
             }
             record_ << "# game\topening\tblack\topening stones\tmoves\tresult (black-white)\tend\tdetail\n";
         }
-        if (!settings_.dataPath.empty()) {
-            data_.open(settings_.dataPath);
-            if (!data_) {
-                std::printf("match: cannot write %s\n", settings_.dataPath.c_str());
+        for (const auto& [path, file] : {std::pair{&settings_.dataPath, &data_}, std::pair{&settings_.sgfPath, &sgf_},
+                                         std::pair{&settings_.pgnPath, &pgn_}}) {
+            if (path->empty()) continue;
+            file->open(*path);
+            if (!*file) {
+                std::printf("match: cannot write %s\n", path->c_str());
                 return 2;
             }
-            data_ << kTrainingDataHeader;
         }
+        if (data_.is_open()) data_ << kTrainingDataHeader;
+        const std::time_t now = std::time(nullptr);
+        char date[16];
+        std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+        date_ = date;
         printHeader();
         std::vector<std::thread> workers;
         for (int i = 0; i < settings_.concurrency; ++i) workers.emplace_back([this] { work(); });
@@ -285,6 +293,18 @@ private:
             writeTrainingPositions(data_, settings_.game, opening, result);
             data_.flush();
         }
+        if (sgf_.is_open() || pgn_.is_open()) {
+            GameFacts facts;
+            facts.number = game + 1;
+            facts.players = {settings_.engines[blackEngine], settings_.engines[1 - blackEngine]};
+            facts.size = settings_.game.size;
+            facts.rule = settings_.game.rule;
+            facts.date = date_;
+            facts.opening = &opening;
+            facts.result = &result;
+            if (sgf_.is_open()) sgf_ << sgfGame(facts) << std::flush;
+            if (pgn_.is_open()) pgn_ << pgnGame(facts) << std::flush;
+        }
         const char* outcome = winnerEngine < 0 ? "draw" : winnerEngine == 0 ? "first wins" : "second wins";
         std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s | %s%s%s\n", game + 1,
                     settings_.games, blackEngine == 0 ? "first" : "second", outcome, gameEndWord(result.end),
@@ -352,6 +372,9 @@ private:
     bool cannotStart_ = false;
     std::ofstream record_;
     std::ofstream data_;
+    std::ofstream sgf_;
+    std::ofstream pgn_;
+    std::string date_;  // the day the match started, for the SGF and PGN files
 };
 
 }  // namespace

@@ -380,6 +380,8 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
     settings.games = 2;
     settings.recordPath = folder.file("games.tsv");
     settings.dataPath = folder.file("positions.tsv");
+    settings.sgfPath = folder.file("games.sgf");
+    settings.pgnPath = folder.file("games.pgn");
     testing::internal::CaptureStdout();
     ASSERT_EQ(runMatch(settings), 0);
     const std::string output = testing::internal::GetCapturedStdout();
@@ -412,6 +414,25 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
         }
     }
     EXPECT_NE(games[0][2], games[1][2]);  // colours swapped
+
+    // The same games as SGF, a line each, every stone a move, and as PGN.
+    std::ifstream sgf(settings.sgfPath);
+    std::size_t sgfGames = 0;
+    for (std::string line; std::getline(sgf, line); ++sgfGames) {
+        ASSERT_LT(sgfGames, games.size());
+        EXPECT_TRUE(line.starts_with("(;FF[4]GM[4]CA[UTF-8]AP[morrow-match]SZ[15]RU[exact5]GN[game ")) << line;
+        EXPECT_NE(line.find("]RE[" + std::string(games[sgfGames][5] == "1-0" ? "B+" : games[sgfGames][5] == "0-1" ? "W+" : "0") + "]"),
+                  std::string::npos)
+            << line;
+        const std::string moves = line.substr(line.find(";B["));
+        EXPECT_TRUE(moves.starts_with(";B[hh];W[ii];B[gi]")) << line;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(moves.begin(), moves.end(), ';')),
+                  3 + parseOpening(games[sgfGames][4])->size());
+    }
+    EXPECT_EQ(sgfGames, games.size());
+    std::ifstream pgn(settings.pgnPath);
+    const std::string pgnText{std::istreambuf_iterator<char>(pgn), std::istreambuf_iterator<char>()};
+    EXPECT_NE(pgnText.find("[Round \"2\"]"), std::string::npos) << pgnText;
 
     // Training data: a line per move of the games, each with the engine's score.
     std::ifstream data(settings.dataPath);
