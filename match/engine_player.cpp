@@ -1,11 +1,13 @@
 #include "match/engine_player.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <system_error>
 
 #include "harness/child_process.h"
+#include "harness/interrupt.h"
 #include "harness/number_text.h"
 
 namespace morrow::match {
@@ -109,6 +111,7 @@ std::string EnginePlayer::start(milliseconds answerTime) {
     std::filesystem::create_directory(work);
     harness::ChildOptions options;
     options.errorFile = folder_->path() / "stderr.txt";
+    options.ignoreInterrupt = harness::interruptCaught();
     process_ = std::make_unique<harness::InteractiveEngine>(harness::startChildProcess(commandLine_, work, options));
     broken_ = false;
     if (!process_->started()) return "does not start";
@@ -146,8 +149,14 @@ void EnginePlayer::send(std::string_view line) {
 
 Reply EnginePlayer::readReply(Clock::time_point deadline) {
     for (;;) {
-        const std::optional<std::string> read = process_->readLine(deadline);
-        if (!read) return {process_->outputClosed() ? Reply::Kind::Crash : Reply::Kind::Silence, {}};
+        // The wait goes in slices, so that an interrupt the tool caught ends it.
+        const std::optional<std::string> read = process_->readLine(std::min(deadline, Clock::now() + milliseconds(100)));
+        if (!read) {
+            if (process_->outputClosed()) return {Reply::Kind::Crash, {}};
+            if (harness::interrupted()) return {Reply::Kind::Interrupted, {}};
+            if (Clock::now() >= deadline) return {Reply::Kind::Silence, {}};
+            continue;
+        }
         const std::string_view line = trimmed(*read);
         if (line.starts_with("MESSAGE depth ")) lastSearchInformation_ = line;
         if (!isInformationLine(line)) return {Reply::Kind::Line, std::string(line)};

@@ -39,7 +39,8 @@ using std::chrono::milliseconds;
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 struct Reply {
-    enum class Kind { Line, Crash, Silence };
+    // Interrupted: the tool caught an interrupt (harness/interrupt.h) while waiting.
+    enum class Kind { Line, Crash, Silence, Interrupted };
     Kind kind = Kind::Silence;
     std::string line;  // the answer, trimmed, when kind is Line
 };

@@ -49,7 +49,9 @@ struct GameSettings {
     milliseconds setupTime() const { return milliseconds(std::max(silenceMs, 10000)); }
 };
 
-enum class GameEnd { Five, FullBoard, Time, Illegal, Crash, Silence, Garbage };
+// Interrupted: the tool caught an interrupt while the game was played; the
+// game is no result.
+enum class GameEnd { Five, FullBoard, Time, Illegal, Crash, Silence, Garbage, Interrupted };
 const char* gameEndWord(GameEnd end);
 
 enum Colour { Black = 0, White = 1 };

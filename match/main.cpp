@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/interrupt.h"
 #include "match/match_options.h"
 
 namespace {
@@ -27,6 +28,8 @@ int playMatch(MatchRequest& request) {
         return 2;
     }
     settings.openings = std::move(read.openings);
+    // Ctrl-C ends the games being played and prints the summary of those finished.
+    morrow::harness::catchInterrupt();
     if (settings.games == 0) settings.games = 2 * static_cast<int>(settings.openings.size());
     if (settings.games > 2 * static_cast<int>(settings.openings.size()))
         std::printf("match: %d games from %zu openings: openings repeat\n", settings.games, settings.openings.size());

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "harness/duration_text.h"
+#include "harness/interrupt.h"
 #include "harness/rule_names.h"
 #include "match/engine_player.h"
 #include "match/game_formats.h"
@@ -119,12 +121,13 @@ public:
         std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
         date_ = date;
         printHeader();
+        started_ = Clock::now();
         std::vector<std::thread> workers;
         for (int i = 0; i < settings_.concurrency; ++i) workers.emplace_back([this] { work(); });
         for (std::thread& worker : workers) worker.join();
         if (cannotStart_) return 2;
         printSummary();
-        return 0;
+        return harness::interrupted() ? 130 : 0;  // the status of a program ended by Ctrl-C
     }
 
 private:
@@ -161,7 +164,7 @@ private:
     // The next game to play, or -1 when the match is over.
     int takeGame() {
         std::lock_guard lock(mutex_);
-        if (stop_ || nextGame_ >= settings_.games) return -1;
+        if (stop_ || harness::interrupted() || nextGame_ >= settings_.games) return -1;
         return nextGame_++;
     }
 
@@ -192,10 +195,23 @@ private:
             if (!restartEngines(engines, gamesOfProcess, blackEngine, result))
                 result = playGame(players, opening, settings_.game);
             for (int& games : gamesOfProcess) ++games;
+            if (harness::interrupted()) {
+                // A game cut short is no result, whatever the engines did as it was cut.
+                std::lock_guard lock(mutex_);
+                ++abandoned_;
+                break;
+            }
             const std::int64_t wallMs = std::chrono::duration_cast<milliseconds>(Clock::now() - started).count();
             finish(game, blackEngine, opening, result, wallMs);
         }
-        for (int i = 0; i < 2; ++i) endEngine(*engines[i], i);
+        // After an interrupt the engines are ended at once, a search running or not.
+        for (int i = 0; i < 2; ++i) {
+            if (harness::interrupted()) {
+                engines[i].reset();
+            } else {
+                endEngine(*engines[i], i);
+            }
+        }
     }
 
     // Empty when the engine started, else why it cannot play.
@@ -306,19 +322,33 @@ private:
             if (pgn_.is_open()) pgn_ << pgnGame(facts) << std::flush;
         }
         const char* outcome = winnerEngine < 0 ? "draw" : winnerEngine == 0 ? "first wins" : "second wins";
-        std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s | %s%s%s\n", game + 1,
+        std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s | %s%s%s%s\n", game + 1,
                     settings_.games, blackEngine == 0 ? "first" : "second", outcome, gameEndWord(result.end),
                     result.detail.empty() ? "" : ": ", result.detail.c_str(), result.moves.size(), wallMs / 1000.0,
                     score.wins, score.losses, score.draws, describeEstimate(score).c_str(),
                     settings_.sprt ? " " : "", settings_.sprt ? describeSprt(score, *settings_.sprt).c_str() : "",
                     describePairs(tally_.pairs).c_str(), settings_.sprt ? " " : "",
-                    settings_.sprt ? describeSprt(tally_.pairs, *settings_.sprt).c_str() : "");
+                    settings_.sprt ? describeSprt(tally_.pairs, *settings_.sprt).c_str() : "", timeLeft().c_str());
         std::fflush(stdout);
+    }
+
+    // " | about 12 min 05 s left": the wall time so far per game finished, for
+    // the games still to finish (at most, when the SPRT may stop the match
+    // sooner); empty once none is left.
+    std::string timeLeft() const {
+        const int left = settings_.games - tally_.games;
+        if (left <= 0 || tally_.games == 0) return {};
+        const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - started_).count();
+        return std::string(" | ") + (settings_.sprt ? "at most " : "about ") +
+               harness::durationText(elapsed * left / tally_.games / 1000) + " left";
     }
 
     void printSummary() const {
         const MatchScore& score = tally_.score;
         std::printf("\n");
+        if (harness::interrupted())
+            std::printf("interrupted: %d of %d games played; the %d being played were left and are not counted\n",
+                        tally_.games, settings_.games, abandoned_);
         for (int i = 0; i < 2; ++i) std::printf("%s: %s\n", i == 0 ? "first " : "second", about_[i].c_str());
         std::printf("games %d: first engine wins %d, losses %d, draws %d (score %.1f%%); black won %d, white won %d\n",
                     score.games(), score.wins, score.losses, score.draws, 100 * scoreFraction(score),
@@ -375,6 +405,8 @@ private:
     std::ofstream sgf_;
     std::ofstream pgn_;
     std::string date_;  // the day the match started, for the SGF and PGN files
+    Clock::time_point started_;
+    int abandoned_ = 0;  // games being played when an interrupt came
 };
 
 }  // namespace

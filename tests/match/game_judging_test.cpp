@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "harness/interrupt.h"
 #include "harness/temp_directory.h"
 #include "match/engine_player.h"
 #include "match/game.h"
@@ -290,6 +293,46 @@ TEST_F(ScriptedGame, MatchStartsFreshProcessesAndAnewEveryNGamesWhenAsked) {
             EXPECT_EQ(std::count(lines.begin(), lines.end(), "START 15"), 4) << name;
         }
     }
+}
+
+// Ctrl-C in a match the tool catches it for (as morrow-match does): the
+// game being played is left uncounted, its engines are ended at once and
+// the summary of the games finished is printed, with exit status 130. Run
+// in a child process of its own, since the interrupt is the process's.
+TEST_F(ScriptedGame, AnInterruptLeavesTheGameBeingPlayedAndPrintsTheSummary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto interruptedMatch = [this] {
+        harness::catchInterrupt();
+        MatchSettings settings;
+        // The opening's one stone leaves white to move. In the first game
+        // the first engine, black, makes five; in the second it is white,
+        // moves first and stays silent, and the interrupt comes.
+        settings.engines = {"bash '" + folder_.file("engine.sh") + "' '" + folder_.file("first.log") + "' 1,1 2,2 3,3 4,4 silent",
+                            "bash '" + folder_.file("engine.sh") + "' '" + folder_.file("second.log") + "' 0,5 1,5 2,5 3,5 4,5"};
+        settings.openings = {{{0, 0}}};
+        settings.game = settings_;
+        settings.game.silenceMs = 20000;  // without the interrupt, silence would end the game
+        settings.games = 4;
+        std::thread interrupter([this] {
+            // The first engine has the second game's board.
+            for (;;) {
+                const std::vector<std::string> lines = log("first");
+                if (std::count(lines.begin(), lines.end(), "START 15") == 2 &&
+                    std::count(lines.begin(), lines.end(), "DONE") == 2)
+                    break;
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+            std::raise(SIGINT);
+        });
+        testing::internal::CaptureStdout();
+        const int status = runMatch(settings);
+        interrupter.join();
+        std::fprintf(stderr, "%s", testing::internal::GetCapturedStdout().c_str());
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(interruptedMatch(), testing::ExitedWithCode(130),
+                "interrupted: 1 of 4 games played; the 1 being played were left and are not counted\n"
+                "(.|\n)*games 1: first engine wins 1, losses 0");
 }
 
 TEST(EngineCommandLine, SplitAtBlanksWithQuotesAndTheProgramMadeAbsolute) {
