@@ -1,6 +1,7 @@
 #include "selfplay/self_play.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "board/forbidden_points.h"
+#include "harness/duration_text.h"
 #include "harness/rule_names.h"
 #include "platform/clock.h"
 #include "selfplay/engine_search.h"
@@ -22,7 +24,9 @@ constexpr int kFewestOpeningStones = 2;
 constexpr int kMostOpeningStones = 5;
 constexpr int kOpeningRadius = 3;
 
-// Time between two progress lines.
+// The first progress line comes after the first game that ends this long
+// into the run, so that the rate shows at once; the others a minute apart.
+constexpr std::int64_t kFirstReportMs = 5000;
 constexpr std::int64_t kReportIntervalMs = 60000;
 
 bool drawChance(std::mt19937_64& random, double chance) {
@@ -201,14 +205,22 @@ int runSelfPlay(const RunSettings& settings, std::ostream& report) {
     startEngine();
     SelfPlayer player(settings.game);
     const std::int64_t start = steadyClockMs();
-    std::int64_t lastReport = start;
+    std::int64_t nextReport = start + kFirstReportMs;
     std::uint64_t positions = 0;
     const std::uint64_t resumedAt = done;
     auto printProgress = [&] {
         const std::int64_t elapsed = std::max<std::int64_t>(steadyClockMs() - start, 1);
-        report << "selfplay: " << path << ": " << done << " of " << settings.games << " games (" << done - resumedAt
-               << " this run), " << positions << " positions in " << elapsed / 1000 << " s, "
-               << positions * 1000 / static_cast<std::uint64_t>(elapsed) << " positions/s" << std::endl;
+        const std::uint64_t played = done - resumedAt;
+        char rates[64];
+        std::snprintf(rates, sizeof rates, "%.0f positions/s, %.2f games/s", 1000.0 * positions / elapsed,
+                      1000.0 * played / elapsed);
+        report << "selfplay: " << path << ": " << done << " of " << settings.games << " games (" << played
+               << " this run), " << positions << " positions in " << elapsed / 1000 << " s, " << rates;
+        if (played != 0 && done < settings.games)
+            report << ", about "
+                   << harness::durationText(static_cast<std::int64_t>(elapsed / 1000.0 * (settings.games - done) / played))
+                   << " left";
+        report << std::endl;
     };
     for (; done < settings.games; ++done) {
         GameRecord record =
@@ -220,8 +232,8 @@ int runSelfPlay(const RunSettings& settings, std::ostream& report) {
             return 2;
         }
         positions += record.moves.size();
-        if (steadyClockMs() - lastReport >= kReportIntervalMs) {
-            lastReport = steadyClockMs();
+        if (steadyClockMs() >= nextReport) {
+            nextReport = steadyClockMs() + kReportIntervalMs;
             printProgress();
         }
     }
