@@ -10,6 +10,7 @@
 
 #include "board/forbidden_points.h"
 #include "harness/duration_text.h"
+#include "harness/file_lock.h"
 #include "harness/rule_names.h"
 #include "platform/clock.h"
 #include "selfplay/engine_search.h"
@@ -172,10 +173,17 @@ std::string mismatchOf(const std::vector<GameRecord>& records, const RunSettings
 
 int runSelfPlay(const RunSettings& settings, std::ostream& report) {
     const std::string& path = settings.outputPath;
+    // One writer at a time: a second run of the shard is refused, not mixed in.
+    const harness::FileLock lock(path);
+    if (!lock.held()) {
+        report << "selfplay: " << path << ": "
+               << (lock.opened() ? "another process writes this file (stop it first)" : "cannot write it") << std::endl;
+        return 2;
+    }
     std::unordered_set<std::uint64_t> seen;
     std::uint64_t done = 0;
     std::uint64_t wholeBytes = 0;
-    if (std::filesystem::exists(path)) {
+    if (std::filesystem::file_size(path) != 0) {  // the lock made a missing file, empty
         GamesFileRead read = readGamesFile(path);
         if (read.error.empty()) read.error = mismatchOf(read.records, settings);
         if (!read.error.empty()) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "harness/file_lock.h"
 #include "harness/referee_board.h"
 #include "harness/temp_directory.h"
 
@@ -212,6 +213,19 @@ TEST(SelfPlay, AFileOfOtherGamesIsLeftAloneAndTheRefusalNamesTheSettingThatDiffe
     writeBytes(original.outputPath, "not a games file");
     EXPECT_EQ(run(original), 2);
     EXPECT_EQ(fileBytes(original.outputPath), "not a games file");
+}
+
+// Two runs of one shard never write its file at once: the second is refused
+// and the file left as it is.
+TEST(SelfPlay, AFileAnotherRunWritesIsRefused) {
+    harness::TempDirectory folder;
+    const RunSettings settings = smallRun(folder.file("games"), 1);
+    const harness::FileLock otherRun(settings.outputPath);
+    ASSERT_TRUE(otherRun.held());
+    std::ostringstream report;
+    EXPECT_EQ(runSelfPlay(settings, report), 2);
+    EXPECT_NE(report.str().find("another process writes this file"), std::string::npos) << report.str();
+    EXPECT_EQ(fileBytes(settings.outputPath), "");
 }
 
 TEST(SelfPlay, RandomMovesComeOnlyInTheFirstPliesAskedForAndOpeningsFromTheListWhenAsked) {
