@@ -33,9 +33,9 @@
 # stop ends the runner and every shard, on this machine and on the others.
 set -euo pipefail
 
-usage() {
+usage() {  # usage [STATUS]
     sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'
-    exit 2
+    exit "${1:-2}"
 }
 
 command=start
@@ -55,6 +55,7 @@ while (($#)); do
         --sshlogin | --sshloginfile) hosts+=("$1" "${2:?}"); hosts_given=1; shift 2 ;;
         --shards | --seed | --size | --rule | --nodes | --openings) given["${1#--}"]="${2:?}"; shift 2 ;;
         --) shift; extra=("$@"); break ;;
+        --help | -h) usage 0 ;;
         *) usage ;;
     esac
 done
