@@ -1,30 +1,26 @@
 #include "match/game_formats.h"
 
+#include <string_view>
+
 #include "harness/rule_names.h"
 
 namespace morrow::match {
 
 namespace {
 
-// SGF text: ']' and '\' are escaped.
-std::string sgfText(const std::string& text) {
-    std::string escaped;
+// The text with a backslash before each of its special characters: SGF
+// text escapes ']' and the backslash, a PGN tag value '"' and the backslash.
+std::string escaped(const std::string& text, std::string_view specials) {
+    std::string result;
     for (const char c : text) {
-        if (c == ']' || c == '\\') escaped += '\\';
-        escaped += c;
+        if (specials.find(c) != std::string_view::npos) result += '\\';
+        result += c;
     }
-    return escaped;
+    return result;
 }
 
-// PGN tag value: '"' and '\' are escaped.
-std::string pgnText(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
+std::string sgfText(const std::string& text) { return escaped(text, "]\\"); }
+std::string pgnText(const std::string& text) { return escaped(text, "\"\\"); }
 
 std::string sgfResult(const GameResult& result) {
     if (result.winner < 0) return "0";
