@@ -16,6 +16,9 @@ enum class RefereeRule {
                     // forbidden points; white wins by five or more
 };
 
+// Whether an INFO RULE value is one of the rules above.
+constexpr bool refereeJudgesRule(int infoRule) { return infoRule == 0 || infoRule == 1 || infoRule == 4; }
+
 // 0 empty, 1 and 2 the players.
 class RefereeBoard {
 public:

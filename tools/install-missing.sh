@@ -7,6 +7,9 @@
 #   fuzz        clang with its libFuzzer runtime
 #   windows     the mingw-w64 cross compiler and Wine (with GoogleTest's
 #               sources, which the Windows tests are built from)
+#   selfplay    GNU parallel, which selfplay/generate.sh runs its shards with
+#   trainer     Debian's PyTorch and NumPy for /usr/bin/python3 (trainer/),
+#               with the OpenMP build of OpenBLAS
 set -euo pipefail
 
 missing=()
@@ -19,6 +22,9 @@ engine() {
     need cmake command -v cmake
     need make command -v make
     need g++ command -v g++
+}
+installed() {  # installed PACKAGE: dpkg has it installed
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 fuzzer_runtime() {
     ls "$(clang++ -print-runtime-dir)"/libclang_rt.fuzzer*.a
@@ -38,6 +44,12 @@ for what in "$@"; do
             need wine command -v wine
             need wine64 test -e /usr/lib/wine/wine64
             need libgtest-dev test -f /usr/src/googletest/CMakeLists.txt
+            ;;
+        selfplay) need parallel command -v parallel ;;
+        trainer)
+            for package in python3-torch python3-numpy libopenblas0-openmp; do
+                need "$package" installed "$package"
+            done
             ;;
         *) echo "install-missing: unknown part '$what'" >&2; exit 2 ;;
     esac

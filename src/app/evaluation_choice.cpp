@@ -30,7 +30,36 @@ std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::st
     return weights;
 }
 
+// The rules by the names the tools give them.
+constexpr struct {
+    Rule rule;
+    const char* name;
+} kRuleNames[] = {{Rule::Freestyle, "freestyle"}, {Rule::ExactFive, "exact5"}, {Rule::Renju, "renju"}};
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 }  // namespace
+
+std::string describeEvaluation(const CommandLineOptions& options) {
+    std::vector<std::string> served, others;
+    const NetworkWeights* network = nullptr;
+    for (const auto& [rule, name] : kRuleNames) {
+        const NetworkWeights* used = networkFor(rule);
+        (used ? served : others).push_back(name);
+        if (used) network = used;
+    }
+    if (!network) return "hand-written";
+    std::string text = network == builtInNetwork() ? "the built-in network" : "the network of " + options.weightsPath;
+    text += " for " + listed(served);
+    if (!others.empty()) text += ", hand-written for " + listed(others);
+    return text;
+}
 
 void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
     if (!options.weightsPath.empty()) {

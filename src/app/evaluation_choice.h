@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "app/command_line.h"
 
@@ -13,5 +14,10 @@ namespace morrow {
 // one line on errors (standard error, which managers do not read as an
 // answer), and the built-in network plays.
 void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors);
+
+// The evaluation each rule plays with after the choice, for --version:
+// "hand-written", or the network (built-in or the file's) for the rules it
+// serves and the hand-written evaluation for the others.
+std::string describeEvaluation(const CommandLineOptions& options);
 
 }  // namespace morrow

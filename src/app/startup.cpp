@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/evaluation_choice.h"
+#include "app/program_text.h"
 #include "bench/bench.h"
 #include "platform/console.h"
 #include "platform/large_memory.h"
@@ -41,7 +42,20 @@ int runEngine(int argc, char** argv) {
     seedRandom(engineRandom(), static_cast<std::uint32_t>(std::time(nullptr)));
 
     const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::cerr << "pbrain-morrow: " << options.error << "; pbrain-morrow --help lists the words" << std::endl;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << commandLineHelp() << std::flush;
+        return 0;
+    }
     chooseEvaluation(options, std::cerr);
+    if (options.version) {
+        std::cout << versionText(describeEvaluation(options)) << std::flush;
+        return 0;
+    }
+    if (!options.bench && standardInputIsTerminal()) std::cerr << terminalNotice() << std::endl;
     ensureLogDirectory();
 
     returnLargeHeapBlocks();

@@ -20,29 +20,34 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The network exact five evaluates with after the command line's choice, and
-// what the choice wrote to standard error.
+// The network exact five evaluates with after the command line's choice,
+// what the choice wrote to standard error and how --version describes it.
 struct Choice {
     const NetworkWeights* network;
     std::string errors;
+    std::string description;
 };
 
 Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
     chooseEvaluation(options, errors);
-    const Choice choice{networkFor(Rule::ExactFive), errors.str()};
+    const Choice choice{networkFor(Rule::ExactFive), errors.str(), describeEvaluation(options)};
     useNetwork(nullptr);
     return choice;
 }
 
 TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
     ASSERT_NE(builtInNetwork(), nullptr);
-    EXPECT_EQ(choose(CommandLineOptions{}).network, nullptr);
+    const Choice handWritten = choose(CommandLineOptions{});
+    EXPECT_EQ(handWritten.network, nullptr);
+    EXPECT_EQ(handWritten.description, "hand-written");
     CommandLineOptions network;
     network.network = true;
     const Choice builtIn = choose(network);
     EXPECT_EQ(builtIn.network, builtInNetwork());
     EXPECT_EQ(builtIn.errors, "");
+    // The built-in weights serve exact five alone.
+    EXPECT_EQ(builtIn.description, "the built-in network for exact5, hand-written for freestyle and renju");
 }
 
 TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
@@ -58,6 +63,7 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
     EXPECT_NE(read.network, builtInNetwork());
     EXPECT_EQ(read.network->checksum, builtInNetwork()->checksum);
     EXPECT_EQ(read.errors, "");
+    EXPECT_EQ(read.description, "the network of " + good + " for exact5, hand-written for freestyle and renju");
 
     struct Case {
         const char* name;
@@ -77,6 +83,7 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
         options.weightsPath = path;
         const Choice refused = choose(options);
         EXPECT_EQ(refused.network, builtInNetwork()) << c.name;
+        EXPECT_EQ(refused.description.rfind("the built-in network for ", 0), 0u) << c.name;
         EXPECT_EQ(refused.errors.find("WEIGHTS " + path + ": "), 0u) << c.name << ": " << refused.errors;
         EXPECT_NE(refused.errors.find("the built-in network plays instead\n"), std::string::npos) << c.name;
         EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1) << c.name << ": " << refused.errors;

@@ -55,7 +55,8 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
     EXPECT_EQ(plain.settings.game.threads, 0);                  // not sent
     EXPECT_EQ(plain.settings.gamesPerProcess, 0);               // one process for all the games of its pair
 
-    const MatchRequest byDepth = std::get<MatchRequest>(parseToolOptions(matchWith({"--depth", "6"})));
+    const MatchRequest byDepth = std::get<MatchRequest>(parseToolOptions(matchWith({"--depth", "6", "--rule", "Renju"})));
+    EXPECT_EQ(byDepth.settings.game.rule, 4);
     EXPECT_FALSE(byDepth.settings.game.time.clocked());
     EXPECT_EQ(byDepth.settings.game.time.depth, 6);
 }
@@ -81,7 +82,9 @@ TEST(ToolOptions, RefusedWithAReason) {
     };
     const Case cases[] = {
         {{"--first", "a", "--second", "b"}, "needs --first, --second and --openings"},
-        {matchWith({"--rule", "2"}), "--rule takes 0"},
+        {matchWith({"--rule", "2"}), "--rule takes freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8), not \"2\""},
+        {matchWith({"--rule", "caro"}), "--rule caro: the referee does not judge caro yet"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--rule", "8"}, "--rule 8: the referee does not judge caro"},
         {matchWith({"--nodes", "1000", "--depth", "4"}), "exclude each other"},
         {matchWith({"--depth", "4", "--move-ms", "500"}), "--move-ms sets a clock"},
         {matchWith({"--size", "21"}), "--size takes a number from 5 to 20"},

@@ -356,7 +356,7 @@ TEST_F(EngineProcess, PrintsNothingUnaskedAndCreatesTheLogDirectory) {
 }
 
 TEST_F(EngineProcess, CommandLineWordsAreAccepted) {
-    const Lines words = {"debug", "Threads", "4", "MULTIPV", "x", "pondering", "DATABASE"};
+    const Lines words = {"debug", "Threads", "4", "MULTIPV", "x", "pondering"};
     EXPECT_EQ(run(script({"START 15"}), words).lines, Lines{"OK"});
 }
 

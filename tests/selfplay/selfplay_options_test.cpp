@@ -32,7 +32,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     EXPECT_EQ(run.game.randomPlies, 9);
     EXPECT_EQ(run.game.randomChance, 0.75);
 
-    const SelfPlayRequest defaults = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "0"});
+    const SelfPlayRequest defaults = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "Freestyle"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(defaults));
     const RunSettings& plain = std::get<PlayRequest>(defaults).run;
     EXPECT_EQ(plain.game.rule, Rule::Freestyle);
@@ -58,6 +58,7 @@ TEST(SelfPlayOptions, WordsThatCannotBeFollowedAreRefused) {
         {"--output", "x", "--games", "5", "--size", "4"},
         {"--output", "x", "--games", "5", "--size", "21"},
         {"--output", "x", "--games", "5", "--rule", "2"},
+        {"--output", "x", "--games", "5", "--rule", "caro"},
         {"--output", "x", "--games", "5", "--nodes", "0"},
         {"--output", "x", "--games", "-1"},
         {"--output", "x", "--games", "5", "--shard", "2/2"},
