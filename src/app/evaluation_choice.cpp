@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/network.h"
+#include "engine/memory_budget.h"
 #include "platform/files.h"
 
 namespace morrow {
@@ -32,22 +33,32 @@ std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::st
 
 }  // namespace
 
-void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+namespace {
+
+// The network of the command line: a weight file's, or the built-in one
+// (also when the file is refused), or none.
+const NetworkWeights* chosenNetworkOf(const CommandLineOptions& options, std::ostream& errors) {
     if (!options.weightsPath.empty()) {
         std::string error;
         // The weights read last live until the process ends (or the next choice).
         static std::unique_ptr<NetworkWeights> read;
         if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
             read = std::move(weights);
-            useNetwork(read.get());
-            return;
+            return read.get();
         }
         errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
                << std::endl;
-        useNetwork(builtInNetwork());
-        return;
+        return builtInNetwork();
     }
-    useNetwork(options.network ? builtInNetwork() : nullptr);
+    return options.network ? builtInNetwork() : nullptr;
+}
+
+}  // namespace
+
+void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+    const NetworkWeights* network = chosenNetworkOf(options, errors);
+    useNetwork(network);
+    setMemoryUse(MemoryUse::EvaluationNetwork, network ? networkMemoryBytes(*network) : 0);
 }
 
 }  // namespace morrow

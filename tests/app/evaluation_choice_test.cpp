@@ -13,7 +13,8 @@ namespace morrow {
 namespace {
 
 std::string builtInFile() {
-    return {reinterpret_cast<const char*>(detail::kBuiltInNetworkFile), detail::kBuiltInNetworkFileSize};
+    const std::span<const std::byte> file = builtInNetworkFile();
+    return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
