@@ -83,17 +83,37 @@ constexpr SideTables makeSideTables() {
 
 inline constexpr SideTables kSideTables = makeSideTables();
 
-// The shape ids of an 11-cell window (22 bits, cell k at bits 2k): X's
-// frame in the low half, the colour-swapped window's in the high half.
+// The four side indices of a window in one word, 16 bits each: its left
+// side (cells 0..4) in X's frame, then in the colour-swapped frame, then
+// its right side (cells 6..10) in X's frame and in the swapped one.
+using WindowSides = std::uint64_t;
+
+// The sides of an 11-cell window (22 bits, cell k at bits 2k).
+constexpr WindowSides windowSidesOf(std::uint32_t window) {
+    return kSideTables.left[window & 0x3FF] | std::uint64_t{kSideTables.right[(window >> 12) & 0x3FF]} << 32;
+}
+
+// What a stone of colour c (X or O) on an empty cell at distance 1..5 from
+// the centre, on the left (side 0) or the right (side 1), adds to the
+// window's sides: its digit, 1 for X and 2 for O, and the other one in the
+// swapped frame. The cell was empty (digit 0) and on the board, so the
+// side keeps its count of cells.
+constexpr WindowSides sideChangeOf(Color c, int side, int distance) {
+    std::uint64_t power = 1;
+    for (int k = 1; k < distance; ++k) power *= 3;
+    const std::uint64_t digit = c == Color::X ? 1 : 2;
+    return (digit * power | ((3 - digit) * power) << 16) << (32 * side);
+}
+
+// The shape ids of a window: in X's frame and in the colour-swapped one.
 struct ShapeIds {
     std::uint32_t own;
     std::uint32_t swapped;
 };
 
-constexpr ShapeIds shapeIdsOf(std::uint32_t window) {
-    const std::uint32_t l = kSideTables.left[window & 0x3FF];
-    const std::uint32_t r = kSideTables.right[(window >> 12) & 0x3FF];
-    return {shapeIdOf(l & 0xFFFF, r & 0xFFFF), shapeIdOf(l >> 16, r >> 16)};
+constexpr ShapeIds shapeIdsOf(WindowSides sides) {
+    const auto side = [sides](int k) { return static_cast<std::uint32_t>(sides >> (16 * k)) & 0xFFFF; };
+    return {shapeIdOf(side(0), side(2)), shapeIdOf(side(1), side(3))};
 }
 
 // --- Weights ---

@@ -1,6 +1,7 @@
 #include "board/position.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -185,35 +186,45 @@ inline std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
     return any != 0;
 }
 
-// The changes a stone on sq makes to the network's windows: for every line
-// through it, the empty squares within five cells, with their window in
-// that line before and after the stone. The lines hold the stone.
-int networkShapeChanges(const Position& pos, Square sq, ShapeChange (&changes)[kMaxShapeChanges]) {
+// What a stone of either colour adds to the sides of the windows it lies
+// in: [X 0, O 1][side of the window][distance from its centre - 1].
+constexpr auto kSideChanges = [] {
+    std::array<std::array<std::array<WindowSides, kSideCells>, 2>, 2> changes{};
+    for (int side : {0, 1})
+        for (int m = 1; m <= kSideCells; ++m) {
+            changes[0][side][m - 1] = sideChangeOf(Color::X, side, m);
+            changes[1][side][m - 1] = sideChangeOf(Color::O, side, m);
+        }
+    return changes;
+}();
+
+// The network follows a stone of colour c put on sq: for every line through
+// it, the empty squares within five cells change their window in that line,
+// which the state records for the undo; its pooled sum follows from the
+// state before. The lines already hold the stone.
+void placeInNetwork(Position& pos, PlyState& state, Square sq, Color c) {
+    const int colour = c == Color::X ? 0 : 1;
+    ShapeChange* changes = state.networkChanges;
     int count = 0;
     for (int d = 0; d < kDirectionCount; ++d) {
         const LineRef ref = pos.squareLines[sq][d];
         const LineRecord& line = pos.lines[ref.line];
         const int i = ref.position;
-        const std::uint64_t after = line.code;
-        const std::uint64_t before = after & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
-        const int first = i > kWindowCentre ? i - kWindowCentre : 0;
-        const int last = std::min(i + kWindowCentre, static_cast<int>(line.length) - 1);
-        for (int j = first; j <= last; ++j) {
-            if (j == i || ((after >> (2 * (j + kWindowCentre))) & 3) != 0) continue;
-            const ShapeIds was = shapeIdsOf(windowOf(before, j));
-            const ShapeIds now = shapeIdsOf(windowOf(after, j));
-            changes[count++] = {static_cast<std::uint32_t>(moveSquare(line.cells[j].xMove)), was.own, now.own,
-                                was.swapped, now.swapped};
-        }
+        const std::uint64_t before = line.code & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
+        // A square after the stone has it on its window's left side, one
+        // before it on its right; the other side stays as it was.
+        const auto change = [&](int j, WindowSides added) {
+            if (((before >> (2 * (j + kWindowCentre))) & 3) != 0) return;
+            const WindowSides was = windowSidesOf(windowOf(before, j));
+            const ShapeIds from = shapeIdsOf(was), to = shapeIdsOf(was + added);
+            changes[count++] = {static_cast<std::uint32_t>(sq + (j - i) * kDirectionStep[d]), from.own, to.own,
+                                from.swapped, to.swapped};
+        };
+        const int length = static_cast<int>(line.length);
+        for (int m = 1; m <= kSideCells && i + m < length; ++m) change(i + m, kSideChanges[colour][0][m - 1]);
+        for (int m = 1; m <= kSideCells && i - m >= 0; ++m) change(i - m, kSideChanges[colour][1][m - 1]);
     }
-    return count;
-}
-
-// The network follows a stone put on sq: the state's pooled sum from the
-// one before.
-void placeInNetwork(Position& pos, PlyState& state, Square sq) {
-    ShapeChange changes[kMaxShapeChanges];
-    const int count = networkShapeChanges(pos, sq, changes);
+    state.networkChangeCount = static_cast<std::uint32_t>(count);
     pos.network->kernels->place(*pos.network, pos.squareVectors, changes, count, sq, pos.states[pos.current - 1].pooled,
                                 state.pooled);
 }
@@ -260,7 +271,7 @@ void applyMoveOf(Position& pos, Move move) {
     for (int d = 0; d < kDirectionCount; ++d)
         placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount);
     state.changedCount = changedCount;
-    if constexpr (Network) placeInNetwork(pos, state, sq);
+    if constexpr (Network) placeInNetwork(pos, state, sq, c);
     state.savedOwnClasses = pos.cellClass[sq];
     state.savedOwnClassIndex = pos.classIndex[sq];
     const std::uint32_t ownIndex = classIndexOf(placed);
@@ -371,7 +382,7 @@ void refreshNetwork(Position& pos) {
             std::int16_t* u = pos.squareVectors[sq].values;
             for (int d = 0; d < kDirectionCount; ++d) {
                 const LineRef ref = pos.squareLines[sq][d];
-                const ShapeIds ids = shapeIdsOf(windowOf(pos.lines[ref.line], ref.position));
+                const ShapeIds ids = shapeIdsOf(windowSidesOf(windowOf(pos.lines[ref.line], ref.position)));
                 const std::int16_t* halves[2] = {weights.shapeRow(ids.own), weights.shapeRow(ids.swapped)};
                 for (int c = 0; c < channels; ++c)
                     u[c] = static_cast<std::int16_t>(u[c] + halves[c / weights.halfWidth][c % weights.halfWidth]);
@@ -619,9 +630,8 @@ inline void takeBack(Position& pos, Square sq) {
     }
     sq = moveSquare(static_cast<Move>(sq));
     if (pos.network) {
-        ShapeChange changes[kMaxShapeChanges];
-        const int count = networkShapeChanges(pos, sq, changes);
-        pos.network->kernels->takeBack(*pos.network, pos.squareVectors, changes, count);
+        pos.network->kernels->takeBack(*pos.network, pos.squareVectors, state.networkChanges,
+                                       static_cast<int>(state.networkChangeCount));
     }
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);

@@ -140,6 +140,9 @@ struct PlyState {
     PatternEntry savedOwnSlots[kDirectionCount];
     std::uint32_t savedOwnClassIndex;
     std::uint16_t savedOwnClasses;
+    // The windows the stone changed for the network, while one evaluates.
+    std::uint32_t networkChangeCount;
+    ShapeChange networkChanges[kMaxShapeChanges];
 };
 
 // Renju's per-ply part of the forbidden-point check (see forbidden_points.h),
