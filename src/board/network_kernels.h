@@ -6,6 +6,8 @@
 // unit by unit in one order, without fused multiply-adds).
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "board/network.h"
@@ -19,12 +21,32 @@ inline constexpr int kMaxShapeChanges = 40;
 // window's shape ids before and after the stone, in X's frame and in the
 // colour-swapped one.
 struct ShapeChange {
-    std::uint32_t square;
     std::uint32_t before;
-    std::uint32_t after;
     std::uint32_t beforeSwapped;
+    std::uint32_t after;
     std::uint32_t afterSwapped;
+    std::uint32_t square;
 };
+
+// The change of a square's window from the sides was to the sides now: the
+// four shape ids at once in SSE2 (shapeIdsOf twice over). Each id is
+// max (max + 1) / 2 + min of its two sides, which one multiply-add of 16-bit
+// lanes gives doubled: max * (max + 1) + min * 2.
+inline ShapeChange shapeChangeOf(WindowSides was, WindowSides now, std::uint32_t square) {
+    // Lanes: was's left and right sides (X's frame, then swapped), then now's.
+    const __m128i sides = _mm_set_epi64x(static_cast<long long>(now), static_cast<long long>(was));
+    const __m128i mirrored = _mm_shuffle_epi32(sides, _MM_SHUFFLE(2, 3, 0, 1));
+    // The larger and the smaller side of each window and frame, packed.
+    const __m128i high = _mm_shuffle_epi32(_mm_max_epi16(sides, mirrored), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i low = _mm_shuffle_epi32(_mm_min_epi16(sides, mirrored), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i pairs = _mm_unpacklo_epi16(high, low);
+    const __m128i factors = _mm_unpacklo_epi16(_mm_add_epi16(high, _mm_set1_epi16(1)), _mm_set1_epi16(2));
+    const __m128i ids = _mm_srli_epi32(_mm_madd_epi16(pairs, factors), 1);
+    ShapeChange change;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&change), ids);
+    change.square = square;
+    return change;
+}
 
 // A square's vector u (the first 2H values used).
 struct alignas(64) SquareVector {

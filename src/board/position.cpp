@@ -216,9 +216,8 @@ void placeInNetwork(Position& pos, PlyState& state, Square sq, Color c) {
         const auto change = [&](int j, WindowSides added) {
             if (((before >> (2 * (j + kWindowCentre))) & 3) != 0) return;
             const WindowSides was = windowSidesOf(windowOf(before, j));
-            const ShapeIds from = shapeIdsOf(was), to = shapeIdsOf(was + added);
-            changes[count++] = {static_cast<std::uint32_t>(sq + (j - i) * kDirectionStep[d]), from.own, to.own,
-                                from.swapped, to.swapped};
+            changes[count++] =
+                shapeChangeOf(was, was + added, static_cast<std::uint32_t>(sq + (j - i) * kDirectionStep[d]));
         };
         const int length = static_cast<int>(line.length);
         for (int m = 1; m <= kSideCells && i + m < length; ++m) change(i + m, kSideChanges[colour][0][m - 1]);
