@@ -186,42 +186,45 @@ inline std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
     return any != 0;
 }
 
-// What a stone of either colour adds to the sides of the windows it lies
-// in: [X 0, O 1][side of the window][distance from its centre - 1].
+// What a stone of either colour adds to the sides of a window that holds it
+// in cell k: [X 0, O 1][k]. The window's square lies before the stone for k
+// below the centre, which puts the stone on the window's right side, and
+// after it above the centre, on its left side.
 constexpr auto kSideChanges = [] {
-    std::array<std::array<std::array<WindowSides, kSideCells>, 2>, 2> changes{};
-    for (int side : {0, 1})
-        for (int m = 1; m <= kSideCells; ++m) {
-            changes[0][side][m - 1] = sideChangeOf(Color::X, side, m);
-            changes[1][side][m - 1] = sideChangeOf(Color::O, side, m);
-        }
+    std::array<std::array<WindowSides, kWindowCells>, 2> changes{};
+    for (int k = 0; k < kWindowCells; ++k) {
+        if (k == kWindowCentre) continue;
+        const int side = k > kWindowCentre ? 0 : 1, distance = k > kWindowCentre ? k - kWindowCentre : kWindowCentre - k;
+        changes[0][k] = sideChangeOf(Color::X, side, distance);
+        changes[1][k] = sideChangeOf(Color::O, side, distance);
+    }
     return changes;
 }();
+
+// Bit 2k of a window: its cell k is empty (both bits of the cell clear).
+inline std::uint32_t emptyCellBits(Window w) { return ~(w | w >> 1) & 0x155555u; }
 
 // The network follows a stone of colour c put on sq: for every line through
 // it, the empty squares within five cells change their window in that line,
 // which the state records for the undo; its pooled sum follows from the
 // state before. The lines already hold the stone.
 void placeInNetwork(Position& pos, PlyState& state, Square sq, Color c) {
-    const int colour = c == Color::X ? 0 : 1;
+    const auto& added = kSideChanges[c == Color::X ? 0 : 1];
     ShapeChange* changes = state.networkChanges;
     int count = 0;
     for (int d = 0; d < kDirectionCount; ++d) {
         const LineRef ref = pos.squareLines[sq][d];
-        const LineRecord& line = pos.lines[ref.line];
         const int i = ref.position;
-        const std::uint64_t before = line.code & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
-        // A square after the stone has it on its window's left side, one
-        // before it on its right; the other side stays as it was.
-        const auto change = [&](int j, WindowSides added) {
-            if (((before >> (2 * (j + kWindowCentre))) & 3) != 0) return;
-            const WindowSides was = windowSidesOf(windowOf(before, j));
-            changes[count++] =
-                shapeChangeOf(was, was + added, static_cast<std::uint32_t>(sq + (j - i) * kDirectionStep[d]));
-        };
-        const int length = static_cast<int>(line.length);
-        for (int m = 1; m <= kSideCells && i + m < length; ++m) change(i + m, kSideChanges[colour][0][m - 1]);
-        for (int m = 1; m <= kSideCells && i - m >= 0; ++m) change(i - m, kSideChanges[colour][1][m - 1]);
+        const std::uint64_t before = pos.lines[ref.line].code & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
+        // The empty cells of the stone's window but its own; walls beyond the
+        // line's ends are not empty.
+        for (std::uint32_t cells = emptyCellBits(windowOf(before, i)) & ~(1u << (2 * kWindowCentre)); cells != 0;
+             cells &= cells - 1) {
+            const int k = __builtin_ctz(cells) >> 1;
+            const WindowSides was = windowSidesOf(windowOf(before, i + k - kWindowCentre));
+            changes[count++] = shapeChangeOf(was, was + added[k],
+                                             static_cast<std::uint32_t>(sq + (k - kWindowCentre) * kDirectionStep[d]));
+        }
     }
     state.networkChangeCount = static_cast<std::uint32_t>(count);
     pos.network->kernels->place(*pos.network, pos.squareVectors, changes, count, sq, pos.states[pos.current - 1].pooled,
