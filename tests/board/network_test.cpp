@@ -9,8 +9,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,6 +316,76 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
             EXPECT_EQ(std::memcmp(logits[0].data(), logits[1].data(), sizeof(float) * logits[0].size()), 0);
         }
     }
+}
+
+// --- The trainer's cases ---
+
+// The positions the trainer wrote with its own reading of the network
+// (trainer/make_fixture.py; the file's head describes it): the pooled sums
+// in the mover's frame exactly, and the value within 0.5.
+TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
+    const std::string folder = MORROW_TEST_DATA_DIR;
+    std::ifstream cases(folder + "/window_network_cases.txt");
+    if (!cases.is_open()) GTEST_SKIP() << "the trainer's window_network_cases.txt is not in tests/data";
+    std::unique_ptr<NetworkWeights> weights;
+    std::unique_ptr<Position> pos;
+    int checked = 0;
+    for (std::string line; std::getline(cases, line);) {
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        if (word == "weights") {
+            std::string name, checksum;
+            fields >> name >> checksum;
+            std::ifstream file(folder + "/" + name, std::ios::binary);
+            ASSERT_TRUE(file.is_open()) << name;
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            weights = std::make_unique<NetworkWeights>();
+            std::string error;
+            ASSERT_TRUE(readNetworkWeights({reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}, *weights,
+                                           error))
+                << error;
+            ASSERT_EQ(weights->checksum, std::stoul(checksum, nullptr, 16));
+            weights->rules = networkRuleBit(Rule::ExactFive);
+        } else if (word == "case") {
+            ASSERT_NE(weights, nullptr) << "a case before the weights line";
+            int width = 0, height = 0, stones = 0;
+            fields >> width >> height >> stones;
+            const NetworkInUse inUse(weights.get());
+            pos = test::newPosition(width, height);
+            for (int k = 0; k < stones; ++k) {
+                std::string stone;
+                fields >> stone;
+                const std::size_t comma = stone.find(',');
+                const Square sq = makeSquare(std::stoi(stone.substr(0, comma)), std::stoi(stone.substr(comma + 1)));
+                makeMove(*pos, makeMoveWord(sq, k % 2 == 0 ? Color::X : Color::O));
+            }
+        } else if (word == "pooled") {
+            ASSERT_NE(pos, nullptr);
+            const int h = weights->halfWidth;
+            const std::int32_t* pooled = currentState(*pos).pooled;
+            for (int c = 0; c < 2 * h; ++c) {
+                std::int32_t expected = 0;
+                fields >> expected;
+                const int channel = pos->xToMove ? c : (c + h) % (2 * h);  // the mover's frame
+                ASSERT_EQ(pooled[channel], expected) << line << ": channel " << c << " of " << pos->stoneCount << " stones";
+            }
+        } else if (word == "value") {
+            ASSERT_NE(pos, nullptr);
+            double expected = 0;
+            fields >> expected;
+            const int squares = static_cast<int>(pos->width * pos->height);
+            const float scale = 1.0f / (static_cast<float>(weights->quantum) * static_cast<float>(squares));
+            const float value =
+                weights->kernels->logit(*weights, currentState(*pos).pooled, pos->xToMove != 0, scale) *
+                weights->valuePerLogit;
+            EXPECT_NEAR(value, expected, 0.5) << pos->width << " x " << pos->height << ", " << pos->stoneCount
+                                              << " stones";
+            EXPECT_NEAR(networkValue(*weights, currentState(*pos).pooled, pos->xToMove != 0, squares), expected, 1.0);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 10);
 }
 
 // --- The weight file ---
