@@ -256,7 +256,8 @@ struct Board {
     return ::testing::AssertionSuccess();
 }
 
-// After every make, take-back, pass and completion, under every rule, on
+// After every make, take-back, pass and completion, under every rule (and
+// once the rule changes), on
 // square and rectangular boards, small and large, for networks of either
 // width: the kept vectors of the empty squares, the pooled sum and the value
 // equal those computed afresh.
@@ -276,6 +277,9 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
                 ASSERT_TRUE(agreesWithReference(*pos, reference));
                 randomWalk(*pos, 7, board.width == 20 ? 150 : 250,
                            [&](int step) { ASSERT_TRUE(agreesWithReference(*pos, reference)) << "step " << step; });
+                // The stones replayed under another rule start the network afresh.
+                changeRule(*pos, rule == Rule::ExactFive ? Rule::Renju : Rule::ExactFive);
+                ASSERT_TRUE(agreesWithReference(*pos, reference)) << "after a change of rule";
             }
     }
 }
