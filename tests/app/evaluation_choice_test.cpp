@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/network.h"
+#include "engine/memory_budget.h"
 #include "harness/temp_directory.h"
 
 namespace morrow {
@@ -44,6 +45,22 @@ TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
     const Choice builtIn = choose(network);
     EXPECT_EQ(builtIn.network, builtInNetwork());
     EXPECT_EQ(builtIn.errors, "");
+}
+
+// The memory the engine announces holds the network's while one is in use.
+TEST(EvaluationChoice, TheNetworkInUseCountsInTheEnginesMemory) {
+    ASSERT_NE(builtInNetwork(), nullptr);
+    std::ostringstream errors;
+    chooseEvaluation(CommandLineOptions{}, errors);
+    const std::uint64_t without = engineMemoryBytes();
+    CommandLineOptions network;
+    network.network = true;
+    chooseEvaluation(network, errors);
+    EXPECT_EQ(engineMemoryBytes(), without + networkMemoryBytes(*builtInNetwork()));
+    EXPECT_GT(networkMemoryBytes(*builtInNetwork()), builtInNetworkFile().size() / 2);
+    chooseEvaluation(CommandLineOptions{}, errors);
+    EXPECT_EQ(engineMemoryBytes(), without);
+    useNetwork(nullptr);
 }
 
 TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
