@@ -128,8 +128,8 @@ struct NetworkKernels;
 // The weights as the engine computes with them. The shape table is read in
 // place from the weight file's bytes (the built-in file, or a copy of a file
 // read from disk that the weights own); the head is held transposed
-// ([input][unit]) with its unit counts padded to a multiple of kHeadLanes
-// by zero weights and biases, which give units that stay at zero.
+// ([input][unit]), its layers padded to kMaxHiddenWidth units by zero
+// weights and biases, which give units that stay at zero.
 struct NetworkWeights {
     int halfWidth;       // H
     int hidden1Width;    // K1
