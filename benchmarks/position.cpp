@@ -1,5 +1,6 @@
 // Speed of the search's hot path on the position: makeMove + undoMove pairs
-// and key-only move + undo pairs, on middle-game positions.
+// (with and without the evaluation network) and key-only move + undo pairs,
+// on middle-game positions.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,7 +51,7 @@ std::vector<Setup> middleGames(int size) {
     return setups;
 }
 
-void MakeUndo(benchmark::State& state) {
+void makeUndoPairs(benchmark::State& state) {
     std::vector<Setup> setups = middleGames(int(state.range(0)));
     std::int64_t pairs = 0;
     for (auto _ : state) {
@@ -64,7 +65,18 @@ void MakeUndo(benchmark::State& state) {
     }
     state.counters["pairs/s"] = benchmark::Counter(double(pairs), benchmark::Counter::kIsRate);
 }
+
+void MakeUndo(benchmark::State& state) { makeUndoPairs(state); }
 BENCHMARK(MakeUndo)->Arg(15)->Arg(20);
+
+// The same with the built-in network following every move (its vector code
+// as the processor allows, or MORROW_SIMD=sse2).
+void MakeUndoWithNetwork(benchmark::State& state) {
+    useNetwork(builtInNetwork());
+    makeUndoPairs(state);
+    useNetwork(nullptr);
+}
+BENCHMARK(MakeUndoWithNetwork)->Arg(15)->Arg(20);
 
 void KeyOnlyUndo(benchmark::State& state) {
     std::vector<Setup> setups = middleGames(int(state.range(0)));

@@ -6,10 +6,10 @@
 
 #include "board/board_tables.h"
 #include "board/evaluation.h"
-#include "board/network_features.h"
 #include "board/position.h"
 #include "selfplay/byte_order.h"
 #include "selfplay/games_file.h"
+#include "selfplay/network_features.h"
 
 namespace morrow::selfplay {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/network.h"
+#include "engine/memory_budget.h"
 #include "platform/files.h"
 
 namespace morrow {
@@ -44,6 +45,24 @@ std::string listed(const std::vector<std::string>& names) {
     return text;
 }
 
+// The network of the command line: a weight file's, or the built-in one
+// (also when the file is refused), or none.
+const NetworkWeights* chosenNetworkOf(const CommandLineOptions& options, std::ostream& errors) {
+    if (!options.weightsPath.empty()) {
+        std::string error;
+        // The weights read last live until the process ends (or the next choice).
+        static std::unique_ptr<NetworkWeights> read;
+        if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
+            read = std::move(weights);
+            return read.get();
+        }
+        errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
+               << std::endl;
+        return builtInNetwork();
+    }
+    return options.network ? builtInNetwork() : nullptr;
+}
+
 }  // namespace
 
 std::string describeEvaluation(const CommandLineOptions& options) {
@@ -62,21 +81,9 @@ std::string describeEvaluation(const CommandLineOptions& options) {
 }
 
 void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
-    if (!options.weightsPath.empty()) {
-        std::string error;
-        // The weights read last live until the process ends (or the next choice).
-        static std::unique_ptr<NetworkWeights> read;
-        if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
-            read = std::move(weights);
-            useNetwork(read.get());
-            return;
-        }
-        errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
-               << std::endl;
-        useNetwork(builtInNetwork());
-        return;
-    }
-    useNetwork(options.network ? builtInNetwork() : nullptr);
+    const NetworkWeights* network = chosenNetworkOf(options, errors);
+    useNetwork(network);
+    setMemoryUse(MemoryUse::EvaluationNetwork, network ? networkMemoryBytes(*network) : 0);
 }
 
 }  // namespace morrow

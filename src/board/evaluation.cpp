@@ -84,9 +84,8 @@ constexpr Value kNetworkValueLimit = 9000;
 // The network's value for the side to move, less the search's bias (which
 // is X's, in the hand-written evaluation's units).
 Value networkEvaluation(const Position& pos, const NetworkWeights& network) {
-    const PlyState& state = currentState(pos);
-    const int m = pos.xToMove ? 0 : 1;
-    const Value v = networkValue(network, state.accumulators[m], state.accumulators[m ^ 1]);
+    const Value v = networkValue(network, currentState(pos).pooled, pos.xToMove != 0,
+                                 static_cast<int>(pos.width * pos.height));
     const Value bias = kValueScale * pos.evaluationBias / kEvaluationDivisor;
     return std::clamp(pos.xToMove ? v - bias : v + bias, -kNetworkValueLimit, kNetworkValueLimit);
 }

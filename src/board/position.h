@@ -16,6 +16,7 @@
 
 #include "board/cell_class.h"
 #include "board/network.h"
+#include "board/network_kernels.h"
 #include "board/pattern_table.h"
 #include "board/types.h"
 #include "board/zobrist.h"
@@ -50,7 +51,6 @@ static_assert(kThreatListCapacity % 16 == 0, "lists are scanned in steps of four
 // A move refreshes at most ten neighbours per direction (every window cell
 // but the centre).
 inline constexpr int kChangedSquareCapacity = 40;
-static_assert(kChangedSquareCapacity <= kMaxRefreshedSlots, "a move's feature changes fit FeatureMoves");
 
 // Neighbourhood rows are offset by 3 in both coordinates so that the marks
 // around an edge stone need no clipping.
@@ -120,9 +120,9 @@ struct ClassChange {
 
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
-    // The evaluation network's accumulators, X's point of view first; kept
-    // (and copied forward) only while the position evaluates with a network.
-    Accumulator accumulators[2];
+    // The evaluation network's pooled sum P (X's frame, 2H values); kept
+    // only while the position evaluates with a network.
+    alignas(32) std::int32_t pooled[kMaxChannels];
     // --- Block copied forward as a unit (from here up to `key`). ---
     // Bit (y + 3) of word (x + 3): square (x, y) is near a stone of this line of play.
     std::uint32_t nearMask[kNearMaskRows];
@@ -140,6 +140,9 @@ struct PlyState {
     PatternEntry savedOwnSlots[kDirectionCount];
     std::uint32_t savedOwnClassIndex;
     std::uint16_t savedOwnClasses;
+    // The windows the stone changed for the network, while one evaluates.
+    std::uint32_t networkChangeCount;
+    ShapeChange networkChanges[kMaxShapeChanges];
 };
 
 // Renju's per-ply part of the forbidden-point check (see forbidden_points.h),
@@ -212,6 +215,10 @@ struct Position {
     std::uint32_t classIndex[kBoardTableSize];
     std::uint32_t moveHistory[kBoardTableSize];
     std::int32_t squareBonus[kSquareTableSize];
+    // The evaluation network's vector u of every square (X's frame), kept
+    // only while the position evaluates with a network: exact for the empty
+    // squares; an occupied square's is exact again once its stone is taken back.
+    SquareVector squareVectors[kBoardTableSize];
     // Renju only; last, so that the fields above keep their places.
     ForbiddenPlyState forbiddenStates[kStateCapacity];
 };

@@ -13,6 +13,7 @@ enum class MemoryUse : int {
     ProgramRuntime,  // program image, C++ runtime, thread stacks, heap upkeep
     SearchThreads,   // the pool's thread objects and their positions
     GamePosition,    // the controller's position
+    EvaluationNetwork,  // the network's weights and the file its shape table is read from, when one is in use
     Count,
 };
 

@@ -174,7 +174,7 @@ public:
         } else {
             // After a pass the hand-written evaluation's value is the one
             // before it turned round, less the tempo given away; a network
-            // reads the turn from its accumulators at no cost.
+            // reads the turn from its pooled sum at no cost.
             ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
                                         ? kPassEvalBase - (ss - 1)->staticEval
                                         : evaluate(pos);

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "board/network.h"
+#include "engine/memory_budget.h"
 #include "harness/temp_directory.h"
 
 namespace morrow {
 namespace {
 
 std::string builtInFile() {
-    return {reinterpret_cast<const char*>(detail::kBuiltInNetworkFile), detail::kBuiltInNetworkFileSize};
+    const std::span<const std::byte> file = builtInNetworkFile();
+    return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -48,6 +50,22 @@ TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
     EXPECT_EQ(builtIn.errors, "");
     // The built-in weights serve exact five alone.
     EXPECT_EQ(builtIn.description, "the built-in network for exact5, hand-written for freestyle and renju");
+}
+
+// The memory the engine announces holds the network's while one is in use.
+TEST(EvaluationChoice, TheNetworkInUseCountsInTheEnginesMemory) {
+    ASSERT_NE(builtInNetwork(), nullptr);
+    std::ostringstream errors;
+    chooseEvaluation(CommandLineOptions{}, errors);
+    const std::uint64_t without = engineMemoryBytes();
+    CommandLineOptions network;
+    network.network = true;
+    chooseEvaluation(network, errors);
+    EXPECT_EQ(engineMemoryBytes(), without + networkMemoryBytes(*builtInNetwork()));
+    EXPECT_GT(networkMemoryBytes(*builtInNetwork()), builtInNetworkFile().size() / 2);
+    chooseEvaluation(CommandLineOptions{}, errors);
+    EXPECT_EQ(engineMemoryBytes(), without);
+    useNetwork(nullptr);
 }
 
 TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
