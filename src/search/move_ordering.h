@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/search_parameters.h"
 #include "search/search_stack.h"
 
 namespace morrow {
@@ -15,12 +16,13 @@ class SearchThread;
 // one square are separate entries.
 constexpr int orderingIndex(Move m) { return static_cast<int>(m & kStoneIndexMask); }
 
-// Bonuses and penalties larger than this are ignored.
-inline constexpr int kMaxOrderingBonus = 323;
+// A bonus or penalty as large as the history limit or larger is ignored: it
+// would carry an entry past the level its updates settle at.
+constexpr bool withinHistoryLimit(int bonus) { return bonus < kHistoryLimit && -bonus < kHistoryLimit; }
 
-// Bonus for a cut-off or penalty at a search depth: depth squared up to
-// depth 17, nothing deeper.
-constexpr int depthBonus(int depth) { return depth <= 17 ? depth * depth : 0; }
+// Bonus for a cut-off or penalty at a search depth: depth squared while that
+// stays below the history limit (up to depth 17), nothing deeper.
+constexpr int depthBonus(int depth) { return depth * depth < kHistoryLimit ? depth * depth : 0; }
 
 // Zeroes history, replyMoves and pairHistory.
 void clearOrderingTables(SearchThread& thread);

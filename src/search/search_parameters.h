@@ -104,6 +104,7 @@ inline constexpr int kPvReductionCut = 2;
 // A cut-off adds kOrderingBonusScale x bonus to a move's history (or pair
 // history) entry, less a share of the entry that grows with the bonus, so
 // that repeated bonuses settle near kOrderingBonusScale x the table's limit.
+// Only bonuses below kHistoryLimit are taken (move_ordering.h).
 inline constexpr int kOrderingBonusScale = 32;
 inline constexpr int kHistoryLimit = 324;
 inline constexpr int kPairHistoryLimit = 936;
