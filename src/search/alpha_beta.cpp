@@ -220,7 +220,7 @@ public:
             ss->moveCount = moveCount;
             (ss + 1)->pv = nullptr;
             MoveInLoop move{m, cellClassOf(pos, moveSquare(m), mover), orderingIndex(m)};
-            move.beyondMoveLimit = moveCount >= pruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
+            move.beyondMoveLimit = moveCount >= kPruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
             move.reduction = reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
                                        [std::min(moveCount, kReductionMoveCounts - 1)];
             move.newDepth = extendedDepth(move);

@@ -82,7 +82,7 @@ inline constexpr int kHistoryReductionDivisor = 9950;
 // this depth on.
 inline constexpr int kFailLowRewardMinDepth = 4;
 
-// Move-count pruning: from move pruneMoveCounts[improving][depth] on, quiet
+// Move-count pruning: from move kPruneMoveCounts[improving][depth] on, quiet
 // moves are no longer searched (depth 15 stands for every deeper one).
 inline constexpr int kPruneDepths = 16;
 inline constexpr int kPruneMoveCounts[2][kPruneDepths] = {

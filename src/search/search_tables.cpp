@@ -7,8 +7,6 @@ namespace morrow {
 
 int reductions[2][2][kReductionDepths][kReductionMoveCounts];
 
-int pruneMoveCounts[2][kPruneDepths];
-
 namespace {
 
 // Nearest integer, halves away from zero; the offset is the largest double
@@ -31,7 +29,6 @@ void buildSearchTables(int caution) {
         reductions[0][0][d][1] = 1;
         reductions[0][1][d][1] = reductions[1][0][d][1] = reductions[1][1][d][1] = 0;
     }
-    std::copy(&kPruneMoveCounts[0][0], &kPruneMoveCounts[0][0] + 2 * kPruneDepths, &pruneMoveCounts[0][0]);
 }
 
 }  // namespace morrow

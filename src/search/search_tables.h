@@ -1,5 +1,5 @@
-// Late-move reductions and move-count pruning thresholds of the alpha-beta
-// search. Written only by buildSearchTables(), read without locks.
+// Late-move reductions of the alpha-beta search. Written only by
+// buildSearchTables(), read without locks.
 #pragma once
 
 #include "search/search_parameters.h"
@@ -12,10 +12,8 @@ inline constexpr int kDefaultCaution = 2;
 
 // [kind: 0 non-PV, 1 PV][improving][depth][moveCount]
 extern int reductions[2][2][kReductionDepths][kReductionMoveCounts];
-// [improving][depth]
-extern int pruneMoveCounts[2][kPruneDepths];
 
-// Fills both tables; caution 0..4, higher values reduce late moves more.
+// Fills the table; caution 0..4, higher values reduce late moves more.
 void buildSearchTables(int caution);
 
 }  // namespace morrow

@@ -92,12 +92,5 @@ TEST_F(SearchTablesTest, RebuildingWithTheSameCautionChangesNothing) {
     EXPECT_EQ(std::memcmp(before, reductions, sizeof reductions), 0);
 }
 
-TEST_F(SearchTablesTest, PruneMoveCountsAreFilled) {
-    buildSearchTables(0);
-    for (int improving : {0, 1})
-        for (int d = 0; d < kPruneDepths; ++d)
-            EXPECT_EQ(pruneMoveCounts[improving][d], kPruneMoveCounts[improving][d]) << improving << " at " << d;
-}
-
 }  // namespace
 }  // namespace morrow
