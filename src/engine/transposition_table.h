@@ -26,11 +26,15 @@ enum Bound : std::uint8_t {
     BoundExact = 3,  // both bits: contains the upper and the lower bound
 };
 
-// Depth offset of the stored form: storedDepth = depth + 6, so the
-// evaluation-only depth -6 is stored as 0.
+// Depth offset of the stored form: storedDepth = depth + 6, so that an entry
+// of the evaluation-only depth is stored as 0. Only this header converts.
 inline constexpr int kStoredDepthOffset = 6;
 inline constexpr int kMaxStoredDepth = 127;
 inline constexpr int kMinStoredDepth = -128;
+
+// The depth of an entry that stands for no search: a static evaluation, or
+// a bound no search below the horizon gets beyond.
+inline constexpr int kEvaluationDepth = -kStoredDepthOffset;
 
 // One entry as the search reads it.
 struct TTEntry {
@@ -41,6 +45,9 @@ struct TTEntry {
     std::uint16_t generation;  // table generation when written
     std::uint8_t bound;        // a Bound
     std::int8_t storedDepth;   // depth + kStoredDepthOffset
+
+    // The depth the entry's result was searched to.
+    constexpr int depth() const { return storedDepth - kStoredDepthOffset; }
 };
 
 // Where one entry lives; both words 0 is an empty slot.
@@ -197,11 +204,11 @@ public:
         return {cluster.first, first, false};
     }
 
-    // Writes a result into the slot that probe() returned for the key, by
-    // the rule, judged against what the slot holds now. storedDepth is
-    // depth + kStoredDepthOffset and saturates to the byte.
-    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth, Move move,
-              Value staticEval, SaveRule rule = SaveRule::ByDepth) {
+    // Writes a result searched to depth into the slot that probe() returned
+    // for the key, by the rule, judged against what the slot holds now. The
+    // stored depth saturates to its byte.
+    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int depth, Move move, Value staticEval,
+              SaveRule rule = SaveRule::ByDepth) {
         TTEntry entry = slot.load();
         const auto check = static_cast<std::uint32_t>(key >> 32);
         const bool otherPosition = entry.keyCheck != check;
@@ -211,15 +218,15 @@ public:
             entry.move = kNoMove;  // a new position never inherits the old one's move
         }
         // Proven results may ask for more depth than the byte holds.
-        const int depth = std::clamp(storedDepth, kMinStoredDepth, kMaxStoredDepth);
-        if (rule == SaveRule::Always || otherPosition || depth > entry.storedDepth - 4 ||
+        const int storedDepth = std::clamp(depth + kStoredDepthOffset, kMinStoredDepth, kMaxStoredDepth);
+        if (rule == SaveRule::Always || otherPosition || storedDepth > entry.storedDepth - 4 ||
             (rule == SaveRule::ByDepthOrExact && bound == BoundExact)) {
             entry.keyCheck = check;
             entry.value = static_cast<std::int16_t>(value);
             entry.staticEval = static_cast<std::int16_t>(staticEval);
             entry.generation = generation;
             entry.bound = bound;
-            entry.storedDepth = static_cast<std::int8_t>(depth);
+            entry.storedDepth = static_cast<std::int8_t>(storedDepth);
         }
         slot.store(entry);
     }

@@ -69,7 +69,7 @@ bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
 // The table move may be singular: the slot (read now, as searches since the
 // probe may have written it) holds a lower bound not much shallower than depth.
 bool singularCandidate(const TTEntry& now, int depth) {
-    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - kSingularTableDepthMargin;
+    return boundContains(now.bound, BoundLower) && now.depth() >= depth - kSingularTableDepthMargin;
 }
 
 // One node of the alpha-beta search, in the phases alphaBeta() runs one
@@ -129,7 +129,7 @@ public:
             ttMove = entry.move;
         }
         if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
-        if (!Pv && found && !excluding && entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
+        if (!Pv && found && !excluding && entry.depth() >= depth && isUsableValue(ttValue) &&
             boundContains(entry.bound, ttValue >= beta ? BoundLower : BoundUpper)) {
             if (ttMove) {
                 const bool previousIsReal = isRealMove((ss - 1)->currentMove);
@@ -151,7 +151,7 @@ public:
         const int n = quickResult(pos);
         if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
-        transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
+        transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0,
                                 kValueNone, SaveRule::Always);
         return value;
     }
@@ -178,7 +178,7 @@ public:
             ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
                                         ? kPassEvalBase - (ss - 1)->staticEval
                                         : evaluate(pos);
-            transpositionTable.save(*slot, key, kValueNone, BoundNone, 0, 0, eval);
+            transpositionTable.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
         improving = isImproving(ss);
 
@@ -256,7 +256,7 @@ public:
 
         if (!excluding) {
             const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-            transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset,
+            transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth,
                                     bestMove, ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
         }
         return bestValue;

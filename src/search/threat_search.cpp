@@ -15,12 +15,12 @@ namespace {
 
 // A table value usable at this depth on the side of beta it lies on.
 bool cutsOff(const TTEntry& entry, Value v, Value beta, int depth) {
-    return entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(v) &&
+    return entry.depth() >= depth && isUsableValue(v) &&
            boundContains(entry.bound, v >= beta ? BoundLower : BoundUpper);
 }
 
 void saveProven(TTSlot& slot, std::uint64_t key, Value value, int ply, int depth) {
-    transpositionTable.save(slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0, kValueNone,
+    transpositionTable.save(slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
                             SaveRule::Always);
 }
 
@@ -64,21 +64,21 @@ Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int dep
     if (probe.found) {
         const Value eval = entry.staticEval != kValueNone ? Value{entry.staticEval} : evaluate(pos);
         ss->staticEval = eval;
-        const bool ttUsable = isUsableValue(ttValue) && entry.storedDepth - kStoredDepthOffset >= depth &&
+        const bool ttUsable = isUsableValue(ttValue) && entry.depth() >= depth &&
                               boundContains(entry.bound, ttValue > eval ? BoundLower : BoundUpper);
         const Value best = ttUsable ? ttValue : eval;
         if (best >= beta) return best;
-        transpositionTable.save(slot, key, valueToStored(best, ply), BoundUpper, depth + kStoredDepthOffset, 0, eval);
+        transpositionTable.save(slot, key, valueToStored(best, ply), BoundUpper, depth, 0, eval);
         return best;
     }
 
     const Value eval = (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
     ss->staticEval = eval;
     if (eval >= beta) {
-        transpositionTable.save(slot, key, eval, BoundLower, 0, 0, eval);
+        transpositionTable.save(slot, key, eval, BoundLower, kEvaluationDepth, 0, eval);
         return eval;
     }
-    transpositionTable.save(slot, key, eval, BoundUpper, depth + kStoredDepthOffset, 0, eval);
+    transpositionTable.save(slot, key, eval, BoundUpper, depth, 0, eval);
     return eval;
 }
 
@@ -140,7 +140,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
         if constexpr (Pv) writePv(ss->pv, m, (ss + 1)->pv);
         if (!Pv || r >= beta) {
             ss->historyScore = std::max(ss->historyScore, 0);
-            transpositionTable.save(slot, key, valueToStored(r, ply), BoundLower, depth + kStoredDepthOffset, m,
+            transpositionTable.save(slot, key, valueToStored(r, ply), BoundLower, depth, m,
                                     kValueNone);
             return r;
         }
@@ -151,7 +151,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
     if (!anyMove) return ply - kValueWin;
 
     const Bound bound = best >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-    transpositionTable.save(slot, key, valueToStored(best, ply), bound, depth + kStoredDepthOffset, bestMove,
+    transpositionTable.save(slot, key, valueToStored(best, ply), bound, depth, bestMove,
                             kValueNone, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
     return best;
 }

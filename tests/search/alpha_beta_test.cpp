@@ -235,7 +235,7 @@ TEST_F(AlphaBetaTest, FiveSquareOfTheSideToMoveIsAProvenWin) {
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundExact);
     EXPECT_EQ(entry.entry.value, kValueWin);
-    EXPECT_EQ(entry.entry.storedDepth, 3 + 12);
+    EXPECT_EQ(entry.entry.depth(), 3 + kProvenDepthBonus);
 }
 
 // X to move, nothing decisive on the board.
@@ -306,7 +306,7 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
         const Value beta = 0;
         const TTProbe slot = transpositionTable.probe(positionKey(pos));
         transpositionTable.save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50,
-                                c.failHigh ? BoundLower : BoundUpper, depth + kStoredDepthOffset, ttMove, 0);
+                                c.failHigh ? BoundLower : BoundUpper, depth, ttMove, 0);
 
         EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchThread(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50) << c.name;
         EXPECT_EQ(ss->killer, c.killerAndHistory ? ttMove : kNoMove) << c.name;

@@ -57,7 +57,7 @@ TEST_F(ThreatSearchTest, FirstRefutingDefenceReturnsAtOnceWithALowerBound) {
     EXPECT_EQ(entry.entry.bound, BoundLower);
     EXPECT_EQ(entry.entry.move, first);
     EXPECT_EQ(entry.entry.value, value);
-    EXPECT_EQ(entry.entry.storedDepth, kStoredDepthOffset);
+    EXPECT_EQ(entry.entry.depth(), 0);
     // The first defence's position was valued, the second one's never reached.
     EXPECT_TRUE(transpositionTable.probe(positionKey(pos) ^ ZobristTable[orderingIndex(first)]).found);
     EXPECT_FALSE(transpositionTable.probe(positionKey(pos) ^ ZobristTable[orderingIndex(second)]).found);
@@ -78,15 +78,15 @@ struct StandPatCase {
     bool storedBefore;  // an evaluation-only entry is in the table
     int betaOffset;     // beta = evaluation + betaOffset
     std::uint8_t bound;
-    std::int8_t storedDepth;
+    int depth;
 };
 
 TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
     const StandPatCase cases[] = {
-        {"known position at or above beta: nothing saved", true, -10, BoundNone, 0},
-        {"known position below beta: upper bound", true, 10, BoundUpper, kStoredDepthOffset},
-        {"new position at or above beta: shallow lower bound", false, 0, BoundLower, 0},
-        {"new position below beta: upper bound", false, 10, BoundUpper, kStoredDepthOffset},
+        {"known position at or above beta: nothing saved", true, -10, BoundNone, kEvaluationDepth},
+        {"known position below beta: upper bound", true, 10, BoundUpper, 0},
+        {"new position at or above beta: shallow lower bound", false, 0, BoundLower, kEvaluationDepth},
+        {"new position below beta: upper bound", false, 10, BoundUpper, 0},
     };
     for (const StandPatCase& c : cases) {
         test::clearSearchState();
@@ -94,13 +94,13 @@ TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
         const Value eval = evaluate(pos);
         if (c.storedBefore) {
             const TTProbe slot = probe(pos);
-            transpositionTable.save(slot.slot, positionKey(pos), kValueNone, BoundNone, 0, 0, eval);
+            transpositionTable.save(slot.slot, positionKey(pos), kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
         EXPECT_EQ(standPat(searchThread(), entryAtPly(3), eval + c.betaOffset, 0), eval) << c.name;
         const TTProbe entry = probe(pos);
         ASSERT_TRUE(entry.found) << c.name;
         EXPECT_EQ(entry.entry.bound, c.bound) << c.name;
-        EXPECT_EQ(entry.entry.storedDepth, c.storedDepth) << c.name;
+        EXPECT_EQ(entry.entry.depth(), c.depth) << c.name;
         EXPECT_EQ(entry.entry.staticEval, eval) << c.name;
     }
 }
@@ -113,7 +113,7 @@ TEST_F(ThreatSearchTest, StandPatSavesAProvenResult) {
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundExact);
     EXPECT_EQ(entry.entry.value, kValueWin);  // stored relative to the node
-    EXPECT_EQ(entry.entry.storedDepth, 12);
+    EXPECT_EQ(entry.entry.depth(), 0 + kProvenDepthBonus);
 }
 
 TEST_F(ThreatSearchTest, StandPatAtThePlyLimitEvaluatesTheCompletedMove) {
