@@ -87,16 +87,16 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::
 }
 
 Swap2Request Swap2Flow::afterBoard(bool listDone, int stonesRead) {
-    const int previous = stage;
-    stage = 4;
+    const Stage previous = stage;
+    stage = Stage::Over;
     if (!listDone) return Swap2Request::Nothing;
-    if (stonesRead == 0 && previous == 0) stage = 1;
-    if (stonesRead == 3 && previous == 0) stage = 2;
-    if (stonesRead == 5 && previous == 2) stage = 3;
+    if (stonesRead == 0 && previous == Stage::NotBegun) stage = Stage::AskedToOpen;
+    if (stonesRead == 3 && previous == Stage::NotBegun) stage = Stage::ShownThree;
+    if (stonesRead == 5 && previous == Stage::ShownThree) stage = Stage::ShownFive;
     switch (stage) {
-        case 1: return Swap2Request::Open;
-        case 2: return Swap2Request::DecideOnThree;
-        case 3: return Swap2Request::DecideOnFive;
+        case Stage::AskedToOpen: return Swap2Request::Open;
+        case Stage::ShownThree: return Swap2Request::DecideOnThree;
+        case Stage::ShownFive: return Swap2Request::DecideOnFive;
         default: return Swap2Request::Nothing;
     }
 }

@@ -85,7 +85,14 @@ public:
                                 std::int64_t arrival);
 
 private:
-    int stage = 0;  // 0 before the first SWAP2BOARD; 1 asked to open, 2 shown three, 3 shown five, 4 done
+    enum class Stage {
+        NotBegun,    // before the first SWAP2BOARD
+        AskedToOpen,
+        ShownThree,
+        ShownFive,
+        Over,        // nothing more is asked
+    };
+    Stage stage = Stage::NotBegun;
 };
 
 }  // namespace morrow
