@@ -36,9 +36,9 @@ Setup middleGame(int size, int stones, std::uint32_t seed) {
     while (pos.stoneCount < std::uint64_t(stones)) {
         const std::vector<Square> squares = nearEmpty();
         const Square sq = squares[std::uniform_int_distribution<std::size_t>(0, squares.size() - 1)(rng)];
-        makeMove(pos, makeMoveWord(sq, pos.xToMove ? Color::X : Color::O));
+        makeMove(pos, makeMoveWord(sq, sideToMove(pos)));
     }
-    const Color mover = pos.xToMove ? Color::X : Color::O;
+    const Color mover = sideToMove(pos);
     for (Square sq : nearEmpty()) s.replies.push_back(makeMoveWord(sq, mover));
     return s;
 }

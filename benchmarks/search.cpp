@@ -80,7 +80,7 @@ morrow::OwnedPosition rootOf(const BenchPosition& p, morrow::Rule rule) {
     setBlackColor(*root, makeMoveWord(0, Color::X));
     for (const Stone& s : p.x) makeMove(*root, makeMoveWord(makeSquare(s.x, s.y), Color::X));
     for (const Stone& s : p.o) makeMove(*root, makeMoveWord(makeSquare(s.x, s.y), Color::O));
-    root->xToMove = 1;
+    setSideToMove(*root, Color::X);
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "board/position.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -500,6 +501,22 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
         }
     pos.xToMove = 1;
     return marked;
+}
+
+void widenNearMaskToStones(Position& pos) {
+    if (pos.stoneCount == 0) return;
+    int minX = static_cast<int>(pos.width) / 2, maxX = minX;
+    int minY = static_cast<int>(pos.height) / 2, maxY = minY;
+    for (std::uint64_t i = 0; i < pos.stoneCount; ++i) {
+        const Square sq = moveSquare(historyMove(pos, i));
+        minX = std::min(minX, squareX(sq));
+        maxX = std::max(maxX, squareX(sq));
+        minY = std::min(minY, squareY(sq));
+        maxY = std::max(maxY, squareY(sq));
+    }
+    PlyState& state = currentState(pos);
+    const std::uint32_t rows = ((1u << (maxY - minY + 1)) - 1) << (minY + kNearMaskOffset);
+    for (int x = minX; x <= maxX; ++x) state.nearMask[x + kNearMaskOffset] |= rows;
 }
 
 namespace {

@@ -248,6 +248,9 @@ inline Move entryWithClass(const Position& pos, Move entry, int side) {
 inline bool isNear(const PlyState& state, Square sq) {
     return (state.nearMask[squareX(sq) + kNearMaskOffset] >> (squareY(sq) + kNearMaskOffset)) & 1;
 }
+// The side to move, and its index into the per-side arrays (X 0, O 1).
+inline Color sideToMove(const Position& pos) { return pos.xToMove ? Color::X : Color::O; }
+inline int moverSide(const Position& pos) { return pos.xToMove ? 0 : 1; }
 
 // --- Set-up ---
 
@@ -262,6 +265,17 @@ void rebuildPatternState(Position& pos);
 // Replays the stones of cells (x-major) onto an emptied board, exchanging
 // the colours when asked; inverts the side to move.
 void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColours);
+
+// Hands the move to the given side (X or O), as when a manager says whose
+// turn it is; the stones stay as they are.
+inline void setSideToMove(Position& pos, Color side) { pos.xToMove = side == Color::X ? 1 : 0; }
+
+// Marks every square of the smallest rectangle that holds all stones and the
+// centre square as near a stone in the current state, so that the search
+// considers all of them (a board set up by a manager, whose stones need not
+// have been played in an order the search would follow). An empty board is
+// left as it is.
+void widenNearMaskToStones(Position& pos);
 
 // Plays the stones of a diagram of width x width cells (two characters per
 // cell, rows y = 0.. of cells x = 0..; 'X' and 'O' are stones) on a board

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "protocol/board_commands.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "search/thread_pool.h"
@@ -170,10 +169,11 @@ void GameController::takeBack(int x, int y, Move colorBits) {
         sendLine("ERROR takeback move [", x, ",", y, "]");
         return;
     }
+    const Color mover = sideToMove(pos);
     undoMove(pos, sq);
     if (colorBits == kColorBitsX) {
-        // undoMove toggled the side to move; TAKEBACK leaves it as it was.
-        pos.xToMove ^= 1;
+        // undoMove handed the move to the other side; TAKEBACK leaves it as it was.
+        setSideToMove(pos, mover);
         sendLine("OK");
     }
 }
@@ -194,22 +194,6 @@ void GameController::readStoneList() {
         setupStoneCount = position->stoneCount;
     }
     if (end == ListEnd::BadLine) setupStoneCount = position->stoneCount;
-}
-
-void widenNearMaskToStones(Position& pos) {
-    if (pos.stoneCount == 0) return;
-    int minX = static_cast<int>(pos.width) / 2, maxX = minX;
-    int minY = static_cast<int>(pos.height) / 2, maxY = minY;
-    for (std::uint64_t i = 0; i < pos.stoneCount; ++i) {
-        const Square sq = moveSquare(historyMove(pos, i));
-        minX = std::min(minX, squareX(sq));
-        maxX = std::max(maxX, squareX(sq));
-        minY = std::min(minY, squareY(sq));
-        maxY = std::max(maxY, squareY(sq));
-    }
-    PlyState& state = currentState(pos);
-    const std::uint32_t rows = ((1u << (maxY - minY + 1)) - 1) << (minY + kNearMaskOffset);
-    for (int x = minX; x <= maxX; ++x) state.nearMask[x + kNearMaskOffset] |= rows;
 }
 
 void GameController::readBlockList(bool remove) {

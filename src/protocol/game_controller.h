@@ -1,6 +1,8 @@
 // The one object that owns the game: the position, the settings, the command
 // queue with its input reader, the block list and the flags that tell
-// whether a search runs. Every command line is executed on it.
+// whether a search runs. Every command line is executed on it. On the game
+// position the engine's stones are X and the opponent's O (the manager's
+// 1 and 2 of BOARD), whichever of them is black.
 #pragma once
 
 #include <atomic>

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "database/root_move_filter.h"
-#include "protocol/board_commands.h"
 #include "engine/time_manager.h"
 #include "protocol/random_generator.h"
 #include "search/think.h"

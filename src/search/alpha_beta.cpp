@@ -36,14 +36,6 @@ bool isImproving(const SearchStackEntry* ss) {
     return ss->staticEval >= (ss - 2)->staticEval || (ss - 2)->staticEval == kValueNone;
 }
 
-// Whether the opponent would have to defend if it were to move now.
-bool opponentMustDefend(Position& pos) {
-    pos.xToMove ^= 1;
-    const bool result = mustDefend(pos);
-    pos.xToMove ^= 1;
-    return result;
-}
-
 const std::int16_t* pairRowOf(const SearchStackEntry* entry) { return entry->pairRow; }
 int pairScore(const std::int16_t* row, int i) { return row ? row[i] : 0; }
 
@@ -210,7 +202,7 @@ public:
     // The move loop; returns a settled value only when the search is stopped.
     Value searchMoves() {
         MovePicker picker(thread, ttMove, ss, inDanger);
-        const Color mover = pos.xToMove ? Color::X : Color::O;
+        const Color mover = sideToMove(pos);
         bool skipQuietMoves = false;
         while (const Move m = picker.next(skipQuietMoves)) {
             if (excluding && sameMove(m, excluded)) continue;

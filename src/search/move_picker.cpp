@@ -11,7 +11,7 @@ namespace morrow {
 
 namespace {
 
-Move moverColorBits(const Position& pos) { return pos.xToMove ? kColorBitsX : kColorBitsO; }
+Move moverColorBits(const Position& pos) { return makeMoveWord(0, sideToMove(pos)); }
 
 // Stands in for a missing pair row, so that scoring needs no branch per term.
 constexpr std::int16_t kEmptyPairRow[kOrderingTableSize] = {};
@@ -32,7 +32,7 @@ bool isPlayableMove(const Position& pos, Move m) {
 
 bool threatCutoff(const Position& pos) {
     const PlyState& state = currentState(pos);
-    const int mover = pos.xToMove ? 0 : 1;
+    const int mover = moverSide(pos);
     const std::uint16_t* own = state.classCount[mover];
     const std::uint16_t* theirs = state.classCount[mover ^ 1];
     for (int c = ClassHasFive; c >= ClassWinningFour; --c) {
@@ -136,7 +136,7 @@ Move MovePicker::next(bool skipQuietMoves) {
 
         case GenerateThreats: {
             clearSeen();
-            const ThreatList& own = currentState(pos).threats[pos.xToMove ? 0 : 1];
+            const ThreatList& own = currentState(pos).threats[moverSide(pos)];
             if (own.count <= static_cast<std::uint64_t>(kPickerListCapacity)) {
                 current = 0;
                 end = static_cast<int>(genAttacks(pos, list) - list);

@@ -117,7 +117,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
     }
 
     ss->staticEval = kValueNone;
-    const Color mover = pos.xToMove ? Color::X : Color::O;
+    const Color mover = sideToMove(pos);
     MovePicker picker(thread, ttMove, ss);
     Value best = -kValueInfinite;
     Move bestMove = 0;

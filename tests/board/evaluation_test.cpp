@@ -96,8 +96,8 @@ TEST_P(Evaluation, SameForEitherColourOnMirroredBoards) {
             makeMove(*mine, bare(p, oppositeColor(me())));
             makeMove(*swapped, bare(p, me()));
         }
-        mine->xToMove = me() == Color::X;
-        swapped->xToMove = me() != Color::X;
+        setSideToMove(*mine, me());
+        setSideToMove(*swapped, oppositeColor(me()));
         EXPECT_EQ(evaluate(*mine), evaluate(*swapped));
         EXPECT_NE(evaluate(*mine), 0);
     }

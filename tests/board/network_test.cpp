@@ -171,7 +171,7 @@ TEST_F(EveryRuleNetwork, AccumulatorsKeptMoveByMoveEqualTheCounts) {
                     played.push_back(kPassMove);
                 } else if (!empty.empty()) {
                     const std::size_t pick = random() % empty.size();
-                    const Move move = makeMoveWord(empty[pick], pos->xToMove ? Color::X : Color::O);
+                    const Move move = makeMoveWord(empty[pick], sideToMove(*pos));
                     empty.erase(empty.begin() + static_cast<std::ptrdiff_t>(pick));
                     if (roll == 3) {
                         makeMoveKeyOnly(*pos, move);

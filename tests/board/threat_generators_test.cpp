@@ -175,7 +175,7 @@ TEST_P(Generators, FourThreeAtTheEdgesExpandsOffTheGrid) {
             auto pos = positionWith(c.size, c.size, me(), {}, {}, me());
             for (Stone p : mine) makeMove(*pos, bare(p, me()));
             for (Stone p : theirs) makeMove(*pos, bare(p, them()));
-            pos->xToMove = me() == Color::X;
+            setSideToMove(*pos, me());
             const std::vector<Move> moves = generate(*pos, forcing);
             const std::size_t ownFours = withOwnFour ? 2 : 0;
             ASSERT_EQ(moves.size(), 5u + ownFours);
