@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "board/network.h"
@@ -32,22 +31,21 @@ std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::st
 
 }  // namespace
 
-void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+    EvaluationChoice choice;
     if (!options.weightsPath.empty()) {
         std::string error;
-        // The weights read last live until the process ends (or the next choice).
-        static std::unique_ptr<NetworkWeights> read;
-        if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
-            read = std::move(weights);
-            useNetwork(read.get());
-            return;
+        choice.readWeights = readWeightsFile(options.weightsPath, error);
+        choice.network = choice.readWeights.get();
+        if (!choice.network) {
+            errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
+                   << std::endl;
+            choice.network = builtInNetwork();
         }
-        errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
-               << std::endl;
-        useNetwork(builtInNetwork());
-        return;
+        return choice;
     }
-    useNetwork(options.network ? builtInNetwork() : nullptr);
+    if (options.network) choice.network = builtInNetwork();
+    return choice;
 }
 
 }  // namespace morrow

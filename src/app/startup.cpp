@@ -41,12 +41,13 @@ int runEngine(int argc, char** argv) {
     seedRandom(engineRandom(), static_cast<std::uint32_t>(std::time(nullptr)));
 
     const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    chooseEvaluation(options, std::cerr);
+    const EvaluationChoice evaluation = chooseEvaluation(options, std::cerr);
     ensureLogDirectory();
 
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
     setUpSearchEngine(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
+    threadPool.evaluation = evaluation.network;
     if (options.bench) {
         runBench();
         return 0;

@@ -70,12 +70,6 @@ void forEachPayloadArray(Weights& weights, Visit visit) {
     visit(std::int32_t{}, &weights.outputBias, std::size_t{1});
 }
 
-// The network useNetwork chose last; none (the hand-written evaluation) until then.
-const NetworkWeights*& chosenNetwork() {
-    static const NetworkWeights* chosen = nullptr;
-    return chosen;
-}
-
 }  // namespace
 
 const NetworkWeights* builtInNetwork() {
@@ -90,12 +84,9 @@ const NetworkWeights* builtInNetwork() {
     return weights;
 }
 
-const NetworkWeights* networkFor(Rule rule) {
-    const NetworkWeights* chosen = chosenNetwork();
+const NetworkWeights* networkFor(const NetworkWeights* chosen, Rule rule) {
     return chosen && (chosen->rules & networkRuleBit(rule)) != 0 ? chosen : nullptr;
 }
-
-void useNetwork(const NetworkWeights* weights) { chosenNetwork() = weights; }
 
 bool readNetworkWeights(std::span<const std::byte> file, NetworkWeights& weights, std::string& error) {
     if (file.size() < kHeaderBytes || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {

@@ -149,14 +149,9 @@ extern const unsigned char kBuiltInNetworkFile[];
 extern const std::size_t kBuiltInNetworkFileSize;
 }  // namespace detail
 
-// The network in use for the positions of a rule: the chosen network for
-// every rule its weights serve, else none (null), and such positions
-// evaluate with the hand-written evaluation.
-const NetworkWeights* networkFor(Rule rule);
-
-// Chooses the network positions reset from now on evaluate with (the
-// hand-written evaluation until then); null chooses it again for
-// every rule. At start-up, before the first search.
-void useNetwork(const NetworkWeights* weights);
+// The network a position of the rule evaluates with when its owner chose
+// the given one: that network for every rule its weights serve, else none
+// (null), and such positions evaluate with the hand-written evaluation.
+const NetworkWeights* networkFor(const NetworkWeights* chosen, Rule rule);
 
 }  // namespace morrow

@@ -362,7 +362,7 @@ void rebuildPatternState(Position& pos) {
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
-    pos.network = networkFor(pos.rule);
+    pos.network = networkFor(pos.chosenNetwork, pos.rule);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
     if (pos.network)
@@ -544,6 +544,11 @@ void replayUnder(Position& pos, Rule rule, std::uint32_t blackColor) {
 
 void changeRule(Position& pos, Rule rule) {
     if (pos.rule != rule) replayUnder(pos, rule, pos.blackColor);
+}
+
+void useNetwork(Position& pos, const NetworkWeights* weights) {
+    pos.chosenNetwork = weights;
+    if (networkFor(weights, pos.rule) != pos.network) replayUnder(pos, pos.rule, pos.blackColor);
 }
 
 void setBlackColor(Position& pos, std::uint32_t colorBits) {

@@ -192,6 +192,7 @@ struct Position {
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
     const NetworkWeights* network;         // the rule's evaluation network; null for the hand-written evaluation
+    const NetworkWeights* chosenNetwork = nullptr;  // the owner's choice (useNetwork); kept by resetPosition
     std::uint8_t xToMove;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];
@@ -288,12 +289,19 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
 // replayed on them, the side to move and the game's settings kept.
 void changeRule(Position& pos, Rule rule);
 
+// Chooses the network the position evaluates with from now on, for the
+// rules its weights serve (networkFor), or with null the hand-written
+// evaluation for every rule; the stones are replayed when that changes what
+// evaluates them. The choice stays through resets and changes of rule. On a
+// position that has been reset.
+void useNetwork(Position& pos, const NetworkWeights* weights);
+
 // Names the colour (colour bits) of the side that moved first. Under renju,
 // where the tables depend on it, a change replays the stones as changeRule does.
 void setBlackColor(Position& pos, std::uint32_t colorBits);
 
-// Makes target an equal position (same rule) by replaying source's moves;
-// prepares it as a search root (SideKey in the key when O is to move, evalSum
+// Makes target an equal position (same rule) by replaying source's moves,
+// evaluated by the network target's owner chose; prepares it as a search root (SideKey in the key when O is to move, evalSum
 // 0, no evaluation bias).
 void copyPosition(Position& target, const Position& source);
 

@@ -124,7 +124,10 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, S
     // A Position holds the largest board whatever its size, and the copy
     // starts by resetting it to the root's size: no thread ever needs a new
     // one, which would cost the turn the time to allocate and clear it.
-    for (SearchThread* thread : searchers) copyPosition(*thread->position, root);
+    for (SearchThread* thread : searchers) {
+        useNetwork(*thread->position, evaluation);
+        copyPosition(*thread->position, root);
+    }
     const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, filter);
     for (SearchThread* thread : searchers) {
         thread->deepestPly = 0;

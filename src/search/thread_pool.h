@@ -150,6 +150,7 @@ struct ThreadPool {
     PonderState ponder;
     unsigned multiPV = 1;
     unsigned threadCount = 0;
+    const NetworkWeights* evaluation = nullptr;  // the network the searches evaluate with; null: hand-written
     std::vector<std::unique_ptr<SearchThread>> threads;
     // The threads of the running (or last) search: the main thread and the
     // others that had set up when it began.

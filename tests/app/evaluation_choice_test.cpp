@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "board/network.h"
 #include "harness/temp_directory.h"
@@ -23,16 +24,16 @@ void writeFile(const std::string& path, const std::string& bytes) {
 // The network exact five evaluates with after the command line's choice, and
 // what the choice wrote to standard error.
 struct Choice {
+    EvaluationChoice evaluation;  // holds the weights read from a file
     const NetworkWeights* network;
     std::string errors;
 };
 
 Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
-    chooseEvaluation(options, errors);
-    const Choice choice{networkFor(Rule::ExactFive), errors.str()};
-    useNetwork(nullptr);
-    return choice;
+    EvaluationChoice evaluation = chooseEvaluation(options, errors);
+    const NetworkWeights* network = networkFor(evaluation.network, Rule::ExactFive);
+    return {std::move(evaluation), network, errors.str()};
 }
 
 TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {

@@ -7,7 +7,6 @@
 #include "board/cell_class.h"
 #include "board/evaluation.h"
 #include "board/evaluation_weights.h"
-#include "board/network.h"
 #include "support/stone_lists.h"
 
 namespace morrow {
@@ -15,10 +14,9 @@ namespace {
 
 using namespace test;
 
-// The hand-written evaluation, chosen while the tests run.
+// The hand-written evaluation, which a position has until its owner chooses a network.
 class Evaluation : public ::testing::TestWithParam<Color> {
 protected:
-    void SetUp() override { useNetwork(nullptr); }
     Color me() const { return GetParam(); }
     std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs) const {
         return positionWith(15, 15, me(), mine, theirs, me());

@@ -71,16 +71,14 @@ TEST(NetworkWeights, RefusesFilesThatAreNotThisNetworkAndKeepsTheWeights) {
     }
 }
 
-// A copy of the built-in network that serves every rule, in use while a test runs.
+// A copy of the built-in network that serves every rule, for the positions of a test.
 class EveryRuleNetwork : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(builtInNetwork(), nullptr);
         *weights = *builtInNetwork();
         weights->rules = networkRuleBit(Rule::ExactFive) | networkRuleBit(Rule::Freestyle) | networkRuleBit(Rule::Renju);
-        useNetwork(weights.get());
     }
-    void TearDown() override { useNetwork(nullptr); }
 
     // Both accumulators of the top state against those counted afresh.
     ::testing::AssertionResult accumulatorsAgree(const Position& pos) const {
@@ -149,6 +147,7 @@ TEST_F(EveryRuleNetwork, AccumulatorsKeptMoveByMoveEqualTheCounts) {
             SCOPED_TRACE(::testing::Message() << "rule " << static_cast<int>(rule) << ", " << board.width << " x "
                                               << board.height);
             auto pos = test::newPosition(board.width, board.height, rule);
+            useNetwork(*pos, weights.get());
             ASSERT_NE(pos->network, nullptr);
             ASSERT_TRUE(accumulatorsAgree(*pos));
             std::vector<Square> empty;
@@ -202,7 +201,6 @@ TEST(NetworkCases, TheEngineGivesTheTrainersValues) {
     header >> hash >> word >> word >> std::hex >> checksum;
     ASSERT_NE(builtInNetwork(), nullptr);
     ASSERT_EQ(checksum, builtInNetwork()->checksum) << "the cases belong to other weights: make them anew";
-    useNetwork(builtInNetwork());
     int checked = 0;
     while (std::getline(cases, line)) {
         std::istringstream position(line);
@@ -210,6 +208,7 @@ TEST(NetworkCases, TheEngineGivesTheTrainersValues) {
         position >> word >> width >> height >> rule;
         ASSERT_EQ(word, "case");
         auto pos = test::newPosition(width, height, static_cast<Rule>(rule));
+        useNetwork(*pos, builtInNetwork());
         int stones = 0;
         for (std::string stone; position >> stone; ++stones) {
             const std::size_t comma = stone.find(',');
@@ -228,20 +227,37 @@ TEST(NetworkCases, TheEngineGivesTheTrainersValues) {
             << stones << " stones";
         ++checked;
     }
-    useNetwork(nullptr);
     EXPECT_GE(checked, 10);
 }
 
-// A rule whose network is none evaluates with the hand-written evaluation.
-TEST(NetworkChoice, RulesTheWeightsDoNotServeHaveNoNetwork) {
+// A rule whose network is none evaluates with the hand-written evaluation;
+// the choice stays with the position through a reset and a change of rule,
+// and a position that changes what evaluates it keeps its stones.
+TEST(NetworkChoice, APositionEvaluatesWithItsOwnersChoiceForTheRulesItServes) {
     ASSERT_NE(builtInNetwork(), nullptr);
     auto weights = std::make_unique<NetworkWeights>(*builtInNetwork());
     weights->rules = networkRuleBit(Rule::Freestyle);
-    useNetwork(weights.get());
-    EXPECT_EQ(test::newPosition(15, 15, Rule::ExactFive)->network, nullptr);
-    EXPECT_EQ(test::newPosition(15, 15, Rule::Freestyle)->network, weights.get());
-    useNetwork(nullptr);
-    EXPECT_EQ(test::newPosition(15, 15, Rule::Freestyle)->network, nullptr);
+    EXPECT_EQ(test::newPosition(15, 15, Rule::Freestyle)->network, nullptr) << "hand-written until chosen";
+
+    auto pos = test::newPosition(15, 15, Rule::ExactFive);
+    makeMove(*pos, test::moveX(7, 7));
+    makeMove(*pos, test::moveO(8, 8));
+    useNetwork(*pos, weights.get());
+    EXPECT_EQ(pos->network, nullptr);
+    changeRule(*pos, Rule::Freestyle);
+    EXPECT_EQ(pos->network, weights.get());
+    resetPosition(*pos, 9, 9);
+    EXPECT_EQ(pos->network, weights.get());
+    makeMove(*pos, test::moveX(4, 4));
+    useNetwork(*pos, nullptr);
+    EXPECT_EQ(pos->network, nullptr);
+    EXPECT_EQ(pos->stoneCount, 1u);
+    EXPECT_EQ(cellAt(*pos, makeSquare(4, 4)), kColorBitsX);
+
+    auto copy = test::newPosition(15, 15, Rule::ExactFive);
+    useNetwork(*copy, weights.get());
+    copyPosition(*copy, *pos);
+    EXPECT_EQ(copy->network, weights.get()) << "a copy is evaluated as its own owner chose";
 }
 
 }  // namespace
