@@ -100,7 +100,6 @@ void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
         for (const OwnedPosition& root : roots) {
             state.PauseTiming();
             transpositionTable.clear();
-            clearSearch(threadPool);
             SearchLimits limits;
             limits.depthLimit = static_cast<std::int32_t>(state.range(0));
             limits.cellCount = root->width * root->height;

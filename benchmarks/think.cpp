@@ -52,7 +52,7 @@ void BM_ThinkFromMiddleGame(benchmark::State& state) {
     }
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["nodes_per_second"] = static_cast<double>(nodes) / seconds;
-    state.counters["depth"] = threadPool.mainThread().iterationDepth - 1;
+    state.counters["depth"] = threadPool.mainWorker().iterationDepth - 1;
 }
 
 BENCHMARK(BM_ThinkFromMiddleGame)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

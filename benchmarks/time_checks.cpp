@@ -23,7 +23,7 @@ void BM_CheckTimePerNode(benchmark::State& state) {
     limits.movesToGo = 100;
     time.initTime(limits, 10, 0, false);
     for (auto _ : state) {
-        checkTime(pool, limits, time);
+        checkTime(pool.mainWorker(), pool, limits, time);
         benchmark::DoNotOptimize(pool.stop);
     }
 }

@@ -20,8 +20,8 @@ SearchOutcome searchPosition(const Position& pos, std::int64_t nodes, int leadin
     // The filter without a database, as the protocol's search has it: mirror
     // images of a move are searched once.
     threadPool.beginSearch(pos, limits, nullptr, rootMoveFilter(nullptr), false);
-    MainSearchThread& main = threadPool.mainThread();
-    main.waitUntilIdle();
+    threadPool.mainThread().waitUntilIdle();
+    const MainSearchWorker& main = threadPool.mainWorker();
     const RootMove& chosen = main.rootMoves.front();
     SearchOutcome outcome{chosen.pv.front(), chosen.score, main.finishedDepth, {}};
     for (const RootMove& root : main.rootMoves) {

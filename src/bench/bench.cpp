@@ -7,7 +7,6 @@
 #include "board/position.h"
 #include "database/root_move_filter.h"
 #include "engine/time_manager.h"
-#include "search/think.h"
 #include "search/thread_pool.h"
 
 namespace morrow {
@@ -35,7 +34,6 @@ SearchLimits benchSearchLimits(const BenchLimit& limit) {
 
 std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, const BenchLimit& limit,
                                 std::ostream& report) {
-    clearSearch(threadPool);
     const std::int64_t start = steadyClockMs();
     std::uint64_t totalNodes = 0;
     // One board is reused for every diagram; each is set up from empty.

@@ -89,8 +89,8 @@ public:
     // realtime lines after each iteration, and at the end the move with its
     // information lines, the stone on the game board, the request to ponder
     // on the expected reply and the records of the position database.
-    void iterationFinished(const MainSearchThread& main, Value alpha, Value beta) override;
-    void searchFinished(MainSearchThread& main, SearchThread& chosen) override;
+    void iterationFinished(const MainSearchWorker& main, Value alpha, Value beta) override;
+    void searchFinished(MainSearchWorker& main, SearchWorker& chosen) override;
 
 private:
     // Board commands.

@@ -13,7 +13,7 @@ namespace morrow {
 
 // A board manager that speaks the extended protocol shows these while the
 // engine thinks, when it has asked for details.
-void GameController::iterationFinished(const MainSearchThread& main, Value alpha, Value beta) {
+void GameController::iterationFinished(const MainSearchWorker& main, Value alpha, Value beta) {
     if (ponderSearchRuns() || !searchReportsExtended || !settings.showDetail) return;
     sendLine("MESSAGE ", searchInfoText(main, main.iterationDepth, alpha, beta, true));
     sendLine("MESSAGE REALTIME REFRESH");
@@ -25,7 +25,7 @@ void GameController::iterationFinished(const MainSearchThread& main, Value alpha
 // line, the engine's stone on the game board, the request to ponder on the
 // expected reply, and last the move itself, once the controller no longer
 // counts as searching.
-void GameController::searchFinished(MainSearchThread& main, SearchThread& chosenThread) {
+void GameController::searchFinished(MainSearchWorker& main, SearchWorker& chosenThread) {
     if (threadPool.ponder.active.exchange(false)) {
         searching.exchange(false);
         return;

@@ -119,7 +119,7 @@ std::string moodLine(ScoreTrend& trend, Value chosen) {
     return line;
 }
 
-std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta, bool extendedProtocol) {
+std::string searchInfoText(const SearchWorker& thread, int depth, Value alpha, Value beta, bool extendedProtocol) {
     const std::size_t count = std::min<std::size_t>(threadPool.multiPV, thread.rootMoves.size());
     std::vector<ReportedLine> lines;
     lines.reserve(count);

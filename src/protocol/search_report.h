@@ -12,7 +12,7 @@
 
 namespace morrow {
 
-class SearchThread;
+struct SearchWorker;
 
 // A proven score as "+M" or "-M" and the plies to the end of the game;
 // any other score in quarters of the internal unit.
@@ -55,7 +55,7 @@ std::string formatSearchInfo(const Position& pos, const SearchInfoContext& conte
 // The information line of a search thread as it stands: its first lines up
 // to the pool's MultiPV count, the pool's nodes and the time since the
 // search was requested.
-std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta, bool extendedProtocol);
+std::string searchInfoText(const SearchWorker& thread, int depth, Value alpha, Value beta, bool extendedProtocol);
 
 // How the engine's chosen score moved since its earlier moves; kept across
 // moves and reset when a new game or board begins.

@@ -9,7 +9,6 @@
 #include "database/root_move_filter.h"
 #include "engine/time_manager.h"
 #include "protocol/random_generator.h"
-#include "search/think.h"
 #include "search/thread_pool.h"
 
 namespace morrow {
@@ -56,7 +55,6 @@ SearchLimits decisionLimits(const Settings& settings, int plies, std::int64_t ar
 }
 
 LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::int32_t shareMs, int plies) {
-    MainSearchThread& main = threadPool.mainThread();
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
     copyPosition(*line, game);
     widenNearMaskToStones(*line);
@@ -67,9 +65,9 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::
     for (int ply = 0;; ++ply) {
         SearchLimits searchLimits = limits;
         searchLimits.startTime = limits.startTime + std::int64_t{ply} * shareMs;
-        clearSearch(threadPool);
         threadPool.beginSearch(*line, searchLimits, nullptr, symmetries, false);
-        main.waitUntilIdle();
+        threadPool.mainThread().waitUntilIdle();
+        const MainSearchWorker& main = threadPool.mainWorker();
         const Move chosen = main.chosenMove;
         if (ply == 0) verdict.move = chosen;
         // Every other position of the line has the opponent to move.

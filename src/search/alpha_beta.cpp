@@ -45,14 +45,14 @@ void punishPrevious(SearchStackEntry* ss, int depth) {
     updatePairRows(ss - 1, (ss - 1)->currentMove, -depthBonus(depth + 1));
 }
 
-bool isRootCandidate(const SearchThread& thread, Move m) {
-    for (std::size_t k = static_cast<std::size_t>(thread.lineIndex); k < thread.rootMoves.size(); ++k)
-        if (sameMove(thread.rootMoves[k].pv.front(), m)) return true;
+bool isRootCandidate(const SearchWorker& worker, Move m) {
+    for (std::size_t k = static_cast<std::size_t>(worker.lineIndex); k < worker.rootMoves.size(); ++k)
+        if (sameMove(worker.rootMoves[k].pv.front(), m)) return true;
     return false;
 }
 
-RootMove& rootMoveOf(SearchThread& thread, Move m) {
-    return *std::find_if(thread.rootMoves.begin() + thread.lineIndex, thread.rootMoves.end(),
+RootMove& rootMoveOf(SearchWorker& worker, Move m) {
+    return *std::find_if(worker.rootMoves.begin() + worker.lineIndex, worker.rootMoves.end(),
                          [m](const RootMove& rm) { return sameMove(rm.pv.front(), m); });
 }
 
@@ -71,23 +71,24 @@ bool singularCandidate(const TTEntry& now, int depth) {
 template <NodeKind Kind>
 class Node {
 public:
-    Node(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying)
-        : thread(thread),
-          pos(*thread.position),
-          ss(ss),
-          alpha(alpha),
-          beta(beta),
-          depth(depth),
-          verifying(verifying),
-          ply(ss->ply),
-          root((ss - 1)->ply == 0) {}
+    Node(SearchWorker& searchWorker, SearchStackEntry* entry, Value alphaBound, Value betaBound, int nodeDepth,
+         bool verifyingSearch)
+        : worker(searchWorker),
+          pos(*searchWorker.position),
+          ss(entry),
+          alpha(alphaBound),
+          beta(betaBound),
+          depth(nodeDepth),
+          verifying(verifyingSearch),
+          ply(entry->ply),
+          root((entry - 1)->ply == 0) {}
 
     // Entry: the time check, the stop, the board and ply limits and the mate
     // distance; then the stack entries this node hands down are cleared.
     Value enter() {
         ss->moveCount = 0;
-        if (thread.index == 0) checkTime(threadPool, searchLimits, timeManager);
-        if constexpr (Pv) thread.deepestPly = std::max(thread.deepestPly, ply);
+        if (worker.index == 0) checkTime(static_cast<MainSearchWorker&>(worker), threadPool, searchLimits, timeManager);
+        if constexpr (Pv) worker.deepestPly = std::max(worker.deepestPly, ply);
         if (!root) {
             if (stopRequested() || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
             if (ply >= kMaxSearchPly) return limitValue(pos);
@@ -120,13 +121,13 @@ public:
             ttValue = valueFromStored(entry.value, ply);
             ttMove = entry.move;
         }
-        if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
+        if (root) ttMove = worker.rootMoves[static_cast<std::size_t>(worker.lineIndex)].pv.front();
         if (!Pv && found && !excluding && entry.depth() >= depth && isUsableValue(ttValue) &&
             boundContains(entry.bound, ttValue >= beta ? BoundLower : BoundUpper)) {
             if (ttMove) {
                 const bool previousIsReal = isRealMove((ss - 1)->currentMove);
                 if (ttValue >= beta) {
-                    updateOrderingStats(thread, ss, ttMove, nullptr, 0, depthBonus(depth));
+                    updateOrderingStats(worker, ss, ttMove, nullptr, 0, depthBonus(depth));
                     if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
                 } else if (previousIsReal) {
                     punishPrevious(ss, depth);
@@ -189,7 +190,7 @@ public:
 
         // Internal deepening: find a move to search first.
         if (Pv && depth >= kInternalDeepeningMinDepth && (ttMove & kPlainMoveMask) == 0) {
-            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
+            alphaBeta<NodeKind::Pv>(worker, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
             const TTProbe again = transpositionTable.probe(key);
             slot = &again.slot;
             found = again.found;
@@ -201,12 +202,12 @@ public:
 
     // The move loop; returns a settled value only when the search is stopped.
     Value searchMoves() {
-        MovePicker picker(thread, ttMove, ss, inDanger);
+        MovePicker picker(worker, ttMove, ss, inDanger);
         const Color mover = sideToMove(pos);
         bool skipQuietMoves = false;
         while (const Move m = picker.next(skipQuietMoves)) {
             if (excluding && sameMove(m, excluded)) continue;
-            if (root && !isRootCandidate(thread, m)) continue;
+            if (root && !isRootCandidate(worker, m)) continue;
 
             ++moveCount;
             ss->moveCount = moveCount;
@@ -240,7 +241,7 @@ public:
 
         const bool previousIsReal = isRealMove((ss - 1)->currentMove);
         if (bestMove) {
-            updateOrderingStats(thread, ss, bestMove, tried, triedCount, depthBonus(depth));
+            updateOrderingStats(worker, ss, bestMove, tried, triedCount, depthBonus(depth));
             if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
         } else if (moveCount > 0 && depth >= kFailLowRewardMinDepth && previousIsReal) {
             updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
@@ -281,14 +282,14 @@ private:
                               std::min((eval - beta) / kPassReductionEvalDivisor, kPassReductionEvalMax);
         const int nullDepth = depth - reduction;
         Value nullValue = nullDepth < 1
-                              ? -standPat(thread, ss + 1, 1 - beta, 0)
-                              : -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -beta, 1 - beta, nullDepth, true);
+                              ? -standPat(worker, ss + 1, 1 - beta, 0)
+                              : -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -beta, 1 - beta, nullDepth, true);
         undoNullMove(pos);
         if (nullValue < beta) return kUnsettled;
         if (nullValue >= kValueProven) nullValue = beta;
         if (depth <= kPassUncheckedMaxDepth && std::abs(beta) < kStaticCutoffLimit) return nullValue;
-        const Value verified = nullDepth < 1 ? standPat(thread, ss, beta, 0)
-                                             : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
+        const Value verified = nullDepth < 1 ? standPat(worker, ss, beta, 0)
+                                             : alphaBeta<NodeKind::NonPv>(worker, ss, beta - 1, beta, nullDepth, true);
         if (verified >= beta) return nullValue;
         return kUnsettled;
     }
@@ -305,7 +306,7 @@ private:
             const Value singularBeta = std::max(ttValue - kSingularMarginPerDepth * depth, -kValueWin);
             ss->excludedMove = move.move;
             const Value v =
-                alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth(depth), true);
+                alphaBeta<NodeKind::NonPv>(worker, ss, singularBeta - 1, singularBeta, singularDepth(depth), true);
             ss->excludedMove = 0;
             if (v < singularBeta) return depth;
         }
@@ -343,14 +344,14 @@ private:
         const int newDepth = move.newDepth;
         __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
         ss->currentMove = move.move;
-        ss->pairRow = thread.pairHistory[i];
+        ss->pairRow = worker.pairHistory[i];
         makeMove(pos, move.move);
 
         Value value = -kValueInfinite;
         bool fullDepthNullWindow;
         if (depth >= kReducedSearchMinDepth && moveCount >= kReducedSearchMinMoveCount) {
             int r = move.reduction - ((ss - 1)->moveCount > kBusyParentMoveCount ? 1 : 0);
-            const int hs = thread.history[i] - kHistoryReductionOffset + pairScore(pairRowOf(ss - 1), i) +
+            const int hs = worker.history[i] - kHistoryReductionOffset + pairScore(pairRowOf(ss - 1), i) +
                            pairScore(pairRowOf(ss - 2), i) + pairScore(pairRowOf(ss - 4), i);
             ss->historyScore = hs;
             if (hs >= 0) {
@@ -361,24 +362,24 @@ private:
             r -= hs / kHistoryReductionDivisor;
             r = std::max(r, 0);
             const int d = std::max(newDepth - r, 1);
-            value = -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, d, false);
+            value = -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -(alpha + 1), -alpha, d, false);
             fullDepthNullWindow = value > alpha && d != newDepth;
         } else {
             fullDepthNullWindow = !Pv || moveCount > 1;
         }
 
         if (fullDepthNullWindow) {
-            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, newDepth, false)
-                    : move.cls <= ClassThree ? -standPat(thread, ss + 1, -alpha, 0)
-                                             : -forcedReply(thread, ss + 1, -(alpha + 1), -alpha, 0);
+            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -(alpha + 1), -alpha, newDepth, false)
+                    : move.cls <= ClassThree ? -standPat(worker, ss + 1, -alpha, 0)
+                                             : -forcedReply(worker, ss + 1, -(alpha + 1), -alpha, 0);
         }
 
         if (Pv && (moveCount == 1 || (value > alpha && (root || value < beta)))) {
             childPv[0] = 0;
             (ss + 1)->pv = childPv;
-            value = newDepth > 0             ? -alphaBeta<NodeKind::Pv>(thread, ss + 1, -beta, -alpha, newDepth, false)
-                    : move.cls <= ClassThree ? -standPatPv(thread, ss + 1, -alpha, 0)
-                                             : -forcedReplyPv(thread, ss + 1, -beta, -alpha, 0);
+            value = newDepth > 0             ? -alphaBeta<NodeKind::Pv>(worker, ss + 1, -beta, -alpha, newDepth, false)
+                    : move.cls <= ClassThree ? -standPatPv(worker, ss + 1, -alpha, 0)
+                                             : -forcedReplyPv(worker, ss + 1, -beta, -alpha, 0);
         }
 
         undoMove(pos, moveSquare(move.move));
@@ -388,12 +389,12 @@ private:
     // A root move's score and line: the first move and every move that beats
     // alpha keep theirs, the others fall to the bottom.
     void recordRootMove(Move m, Value value) {
-        RootMove& rootMove = rootMoveOf(thread, m);
+        RootMove& rootMove = rootMoveOf(worker, m);
         if (moveCount == 1 || value > alpha) {
             rootMove.score = value;
             rootMove.pv.assign(1, m);
             for (const Move* child = (ss + 1)->pv; child && *child; ++child) rootMove.pv.push_back(*child);
-            if (moveCount > 1 && thread.index == 0) static_cast<MainSearchThread&>(thread).bestMoveShifts += 1;
+            if (moveCount > 1 && worker.index == 0) static_cast<MainSearchWorker&>(worker).bestMoveShifts += 1;
         } else {
             rootMove.score = -kValueInfinite;
         }
@@ -419,7 +420,7 @@ private:
         return false;
     }
 
-    SearchThread& thread;
+    SearchWorker& worker;
     Position& pos;
     SearchStackEntry* const ss;
     Value alpha;
@@ -458,8 +459,8 @@ private:
 }  // namespace
 
 template <NodeKind Kind>
-Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
-    Node<Kind> node(thread, ss, alpha, beta, depth, verifying);
+Value alphaBeta(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
+    Node<Kind> node(worker, ss, alpha, beta, depth, verifying);
     if (const Value v = node.enter(); v != kUnsettled) return v;
     if (const Value v = node.probeTable(); v != kUnsettled) return v;
     if (const Value v = node.provenByCounters(); v != kUnsettled) return v;
@@ -468,7 +469,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     return node.finish();
 }
 
-template Value alphaBeta<NodeKind::NonPv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);
-template Value alphaBeta<NodeKind::Pv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::NonPv>(SearchWorker&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::Pv>(SearchWorker&, SearchStackEntry*, Value, Value, int, bool);
 
 }  // namespace morrow

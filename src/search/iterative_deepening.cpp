@@ -1,7 +1,5 @@
-// The iterative deepening every search thread runs over its root moves:
-// aspiration windows around the previous iteration's scores, one line after
-// another when several are reported, and on the main thread the checks that
-// end the search after an iteration.
+#include "search/iterative_deepening.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -47,18 +45,21 @@ void raiseTo(std::atomic<int>& deepest, int depth) {
 
 }  // namespace
 
-void SearchThread::search() {
+void iterativeDeepening(SearchWorker& worker) {
     SearchStack stack;
     initSearchStack(stack);
     SearchStackEntry* const root = stack.root();
 
     ThreadPool& pool = threadPool;
     const SearchLimits& limits = searchLimits;
-    MainSearchThread* const main = index == 0 ? static_cast<MainSearchThread*>(this) : nullptr;
-    Position& pos = *position;
+    MainSearchWorker* const main = worker.index == 0 ? static_cast<MainSearchWorker*>(&worker) : nullptr;
+    Position& pos = *worker.position;
+    std::vector<RootMove>& rootMoves = worker.rootMoves;
+    int& iterationDepth = worker.iterationDepth;
+    int& lineIndex = worker.lineIndex;
 
-    finishedDepth = 0;
-    if (!main) clearOrderingTables(*this);
+    worker.finishedDepth = 0;
+    if (!main) clearOrderingTables(worker);
     pos.evaluationBias = kBaseEvaluationBias;
     if (main) {
         main->rootFailLow = false;
@@ -79,13 +80,13 @@ void SearchThread::search() {
         if (limits.depthLimit != 0 && limits.depthLimit < iterationDepth) {
             // The first thread to finish the depth asked for ends the search
             // of all, unless it goes on until a command ends it.
-            if (finishedDepth >= limits.depthLimit && !pool.ponder.active.load() && limits.infinite == 0)
+            if (worker.finishedDepth >= limits.depthLimit && !pool.ponder.active.load() && limits.infinite == 0)
                 raise(pool.stop);
             if (main) main->previousTimeShrink = timeShrink;
             return;
         }
         if (!main) {
-            const int i = static_cast<int>((index - 1) % kSkipPatterns);
+            const int i = static_cast<int>((worker.index - 1) % kSkipPatterns);
             if (((iterationDepth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0) continue;
         }
         if (main) {
@@ -110,7 +111,7 @@ void SearchThread::search() {
             int failedHigh = 0;
             for (;;) {
                 depth = std::max(1, iterationDepth + (failedHigh > 0 ? 1 : 0));
-                bestValue = alphaBeta<NodeKind::Pv>(*this, root, alpha, beta, depth, false);
+                bestValue = alphaBeta<NodeKind::Pv>(worker, root, alpha, beta, depth, false);
                 std::stable_sort(rootMoves.begin() + lineIndex, rootMoves.end(), byScoreThenPrevious);
                 if (pool.stop.load()) break;
                 if (bestValue <= alpha) {
@@ -133,7 +134,7 @@ void SearchThread::search() {
             std::stable_sort(rootMoves.begin(), rootMoves.begin() + lineIndex + 1, byScoreThenPrevious);
         }
         if (!pool.stop.load()) {
-            finishedDepth = depth;
+            worker.finishedDepth = depth;
             raiseTo(pool.deepestIteration, iterationDepth);
         }
 
@@ -143,7 +144,7 @@ void SearchThread::search() {
 
             // A proven result needs no deeper search once the search stops
             // reaching beyond it; a win short enough for the limits ends it too.
-            const bool shallow = deepestPly + 2 < iterationDepth && !pool.ponder.active.load();
+            const bool shallow = worker.deepestPly + 2 < iterationDepth && !pool.ponder.active.load();
             if (limits.winInMoves != 0 && bestValue > kValueProven - 1) {
                 if (2 * limits.winInMoves >= kValueWin - bestValue) raise(pool.stop);
                 if (shallow) raise(pool.stop);
@@ -151,7 +152,7 @@ void SearchThread::search() {
                 raise(pool.stop);
             }
 
-            iterationTimeCheck(pool, limits, timeManager, bestValue, rootMoves.size(), timeShrink);
+            iterationTimeCheck(*main, pool, limits, timeManager, bestValue, rootMoves.size(), timeShrink);
 
             if (main->listener) main->listener->iterationFinished(*main, alpha, beta);
             previousBestMove = best;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "search/search_parameters.h"
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 
 namespace morrow {
 
@@ -19,10 +19,10 @@ void gravityUpdate(std::int16_t& entry, int bonus, int limit) {
 
 }  // namespace
 
-void clearOrderingTables(SearchThread& thread) {
-    std::memset(thread.history, 0, sizeof thread.history);
-    std::memset(thread.replyMoves, 0, sizeof thread.replyMoves);
-    std::memset(thread.pairHistory, 0, sizeof thread.pairHistory);
+void clearOrderingTables(SearchWorker& worker) {
+    std::memset(worker.history, 0, sizeof worker.history);
+    std::memset(worker.replyMoves, 0, sizeof worker.replyMoves);
+    std::memset(worker.pairHistory, 0, sizeof worker.pairHistory);
 }
 
 void updatePairRows(SearchStackEntry* ss, Move move, int bonus) {
@@ -36,7 +36,7 @@ void updatePairRows(SearchStackEntry* ss, Move move, int bonus) {
         if (std::int16_t* row = (ss - 6)->pairRow) gravityUpdate(row[i], half, kPairHistoryLimit);
 }
 
-void updateOrderingStats(SearchThread& tables, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
+void updateOrderingStats(SearchWorker& tables, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
                          int bonus) {
     ss->killer = move;
     if (withinHistoryLimit(bonus)) gravityUpdate(tables.history[orderingIndex(move)], bonus, kHistoryLimit);

@@ -1,5 +1,5 @@
-// The two updates of the per-thread move-ordering statistics (history,
-// replyMoves, pairHistory of the SearchThread) that the search applies after
+// The two updates of a worker's move-ordering statistics (history,
+// replyMoves, pairHistory of the SearchWorker) that the search applies after
 // a cut-off or a raised alpha.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace morrow {
 
-class SearchThread;
+struct SearchWorker;
 
 // Tables are indexed by the square plus the X colour bit, so X and O moves on
 // one square are separate entries.
@@ -25,16 +25,16 @@ constexpr bool withinHistoryLimit(int bonus) { return bonus < kHistoryLimit && -
 constexpr int depthBonus(int depth) { return depth * depth < kHistoryLimit ? depth * depth : 0; }
 
 // Zeroes history, replyMoves and pairHistory.
-void clearOrderingTables(SearchThread& thread);
+void clearOrderingTables(SearchWorker& worker);
 
 // Rewards move (or punishes it, for a negative bonus) in the pair rows of the
 // moves made 1, 2 and 4 plies before ss, and with half the bonus 6 plies before.
 void updatePairRows(SearchStackEntry* ss, Move move, int bonus);
 
-// After move cut off or raised alpha at ss: killer, the thread's history,
+// After move cut off or raised alpha at ss: killer, the worker's history,
 // pair rows and the reply to the previous move learn it; the moves tried
 // before it are punished by the same amount.
-void updateOrderingStats(SearchThread& thread, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
+void updateOrderingStats(SearchWorker& worker, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
                          int bonus);
 
 }  // namespace morrow

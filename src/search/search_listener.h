@@ -8,22 +8,22 @@
 
 namespace morrow {
 
-class MainSearchThread;
-class SearchThread;
+struct MainSearchWorker;
+struct SearchWorker;
 
 class SearchListener {
 public:
     virtual ~SearchListener() = default;
 
-    // The main thread has finished an iteration; alpha and beta are the
+    // The main worker has finished an iteration; alpha and beta are the
     // window of the line it searched last. Runs on the main search thread.
-    virtual void iterationFinished(const MainSearchThread& main, Value alpha, Value beta) = 0;
+    virtual void iterationFinished(const MainSearchWorker& main, Value alpha, Value beta) = 0;
 
     // The search has ended and its result is chosen: the first root move of
     // chosen, whose variation holds the expected reply as its second move
     // when there is one. Runs on the main search thread, which stays busy
     // until it returns.
-    virtual void searchFinished(MainSearchThread& main, SearchThread& chosen) = 0;
+    virtual void searchFinished(MainSearchWorker& main, SearchWorker& chosen) = 0;
 };
 
 }  // namespace morrow

@@ -1,15 +1,15 @@
-// The main search thread's think of one move (MainSearchThread::search):
-// the time budget, the iterative deepening of every thread, the wait that a
-// ponder or infinite search needs, and the choice of the result.
+// The main worker's think of one move: the time budget, the iterative
+// deepening of every worker, the wait that a ponder or infinite search
+// needs, and the choice of the result.
 #pragma once
 
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 
 namespace morrow {
 
-// Forgets the main thread's move-ordering statistics and its score and
-// time-shrink memory of the previous search. (The other threads forget
-// theirs as their own searches begin, side by side.)
-void clearSearch(ThreadPool& pool);
+// Thinks about one move: budgets the time, wakes the other searchers and
+// runs the iterative deepening, waits out a ponder or infinite search,
+// picks the result and hands it to the listener.
+void think(MainSearchWorker& main);
 
 }  // namespace morrow

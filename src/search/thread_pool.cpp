@@ -1,13 +1,14 @@
 #include "search/thread_pool.h"
 
 #include <algorithm>
-#include <new>
+#include <utility>
 
 #include "engine/memory_budget.h"
 #include "engine/transposition_table.h"
 #include "platform/thread_placement.h"
-#include "search/move_ordering.h"
+#include "search/iterative_deepening.h"
 #include "search/search_parameters.h"
+#include "search/think.h"
 
 namespace morrow {
 
@@ -15,23 +16,21 @@ ThreadPool threadPool;
 
 namespace {
 
-constexpr std::align_val_t kPositionAlignment{64};
+// What the pool's threads run: the think of a move on the main worker, the
+// iterative deepening on the others.
+void runSearch(SearchWorker& worker) {
+    if (worker.index == 0) {
+        think(static_cast<MainSearchWorker&>(worker));
+    } else {
+        iterativeDeepening(worker);
+    }
+}
 
 }  // namespace
 
-void AlignedPositionDelete::operator()(Position* pos) const {
-    pos->~Position();
-    ::operator delete(pos, kPositionAlignment);
-}
-
-OwnedPosition newOwnedPosition(int width, int height) {
-    OwnedPosition pos(new (kPositionAlignment) Position());
-    resetPosition(*pos, width, height);
-    return pos;
-}
-
-SearchThread::SearchThread(unsigned index, bool placed) : index(index) {
-    nativeThread = std::thread(&SearchThread::workerLoop, this, placed);
+SearchThread::SearchThread(unsigned threadIndex, Task threadTask, bool placed)
+    : index(threadIndex), task(std::move(threadTask)) {
+    nativeThread = std::thread(&SearchThread::run, this, placed);
 }
 
 SearchThread::~SearchThread() {
@@ -45,11 +44,10 @@ void SearchThread::requestExit() {
     condition.notify_all();
 }
 
-void SearchThread::workerLoop(bool placed) {
+void SearchThread::run(bool placed) {
     if (placed) placeSearchThread(index);
     placed = true;
-    position = newOwnedPosition(kMaxBoardSize, kMaxBoardSize);
-    clearOrderingTables(*this);
+    ownWorker = makeSearchWorker(index);
     setUp.store(true, std::memory_order_release);
     for (;;) {
         std::unique_lock lock(mutex);
@@ -67,7 +65,7 @@ void SearchThread::workerLoop(bool placed) {
             placeSearchThread(index);
             placed = true;
         }
-        search();
+        task(*ownWorker);
     }
 }
 
@@ -93,9 +91,8 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
     while (threads.size() > wanted) threads.pop_back();
     if (placed)
         for (const auto& thread : threads) thread->requestPlacement();
-    if (threads.empty()) threads.push_back(std::make_unique<MainSearchThread>(placed));
     while (threads.size() < wanted)
-        threads.push_back(std::make_unique<SearchThread>(static_cast<unsigned>(threads.size()), placed));
+        threads.push_back(std::make_unique<SearchThread>(static_cast<unsigned>(threads.size()), runSearch, placed));
     threadCount = wanted;
     multiPV = newMultiPV;
     // Plain threads are no bigger than the main one.
@@ -104,8 +101,8 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
 
 void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, SearchListener* listener,
                              const RootMoveFilter& filter, bool ponderSearch) {
-    MainSearchThread& main = mainThread();
-    main.waitUntilIdle();
+    mainThread().waitUntilIdle();
+    MainSearchWorker& main = mainWorker();
     // A table a resize has made ready in the meantime serves from this search on.
     transpositionTable.adoptResizedTable();
     main.callsUntilCheck = kNodesPerTimeCheck;
@@ -119,23 +116,31 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, S
 
     searchers.clear();
     for (const auto& thread : threads)
-        if (thread->ready()) searchers.push_back(thread.get());
+        if (thread->ready()) searchers.push_back(&thread->worker());
 
     // A Position holds the largest board whatever its size, and the copy
     // starts by resetting it to the root's size: no thread ever needs a new
     // one, which would cost the turn the time to allocate and clear it.
-    for (SearchThread* thread : searchers) {
-        useNetwork(*thread->position, evaluation);
-        copyPosition(*thread->position, root);
+    for (SearchWorker* worker : searchers) {
+        useNetwork(*worker->position, evaluation);
+        copyPosition(*worker->position, root);
     }
     const std::vector<RootMove> rootMoves = buildRootMoves(*main.position, limits, filter);
-    for (SearchThread* thread : searchers) {
-        thread->deepestPly = 0;
-        thread->iterationDepth = 0;
-        thread->finishedDepth = 0;
-        thread->rootMoves = rootMoves;
+    for (SearchWorker* worker : searchers) {
+        worker->deepestPly = 0;
+        worker->iterationDepth = 0;
+        worker->finishedDepth = 0;
+        worker->rootMoves = rootMoves;
     }
-    main.wakeForSearch();
+    mainThread().wakeForSearch();
+}
+
+void ThreadPool::wakeHelpers() {
+    for (std::size_t i = 1; i < searchers.size(); ++i) threads[searchers[i]->index]->wakeForSearch();
+}
+
+void ThreadPool::waitForHelpers() {
+    for (std::size_t i = 1; i < searchers.size(); ++i) threads[searchers[i]->index]->waitUntilIdle();
 }
 
 void ThreadPool::waitUntilSetUp() {
@@ -144,39 +149,39 @@ void ThreadPool::waitUntilSetUp() {
 
 std::uint64_t ThreadPool::nodesSearched() const {
     std::uint64_t sum = 0;
-    for (const SearchThread* thread : searchers) sum += thread->position->nodeCount.load(std::memory_order_relaxed);
+    for (const SearchWorker* worker : searchers) sum += worker->position->nodeCount.load(std::memory_order_relaxed);
     return sum;
 }
 
-SearchThread& ThreadPool::chooseResultThread(const SearchLimits& limits) {
-    SearchThread& main = mainThread();
+SearchWorker& ThreadPool::chooseResultWorker(const SearchLimits& limits) {
+    SearchWorker& main = *searchers.front();
     if (multiPV != 1 || searchers.size() < 2 || main.rootMoves.front().pv.front() == kNoMove) return main;
     if (limits.depthLimit != 0) {
-        // The search ended when a thread finished the depth asked for: the
-        // deepest finished thread, the main thread on a tie.
-        SearchThread* deepest = &main;
-        for (SearchThread* thread : searchers)
-            if (thread->finishedDepth > deepest->finishedDepth) deepest = thread;
+        // The search ended when a worker finished the depth asked for: the
+        // deepest finished worker, the main one on a tie.
+        SearchWorker* deepest = &main;
+        for (SearchWorker* worker : searchers)
+            if (worker->finishedDepth > deepest->finishedDepth) deepest = worker;
         return *deepest;
     }
 
-    // Every thread votes for its first move with its score above the lowest
+    // Every worker votes for its first move with its score above the lowest
     // and with the depth it finished; ties go to the higher score.
     Value minScore = kValueInfinite;
-    for (const SearchThread* thread : searchers) minScore = std::min(minScore, thread->rootMoves.front().score);
+    for (const SearchWorker* worker : searchers) minScore = std::min(minScore, worker->rootMoves.front().score);
     static constexpr int kVoteSquares = 1024;
     std::int64_t votes[kVoteSquares] = {};
-    auto square = [](const SearchThread& t) { return moveSquare(t.rootMoves.front().pv.front()); };
-    for (const SearchThread* thread : searchers) {
-        const std::int64_t margin = std::int64_t{thread->rootMoves.front().score} - minScore + 1;
-        votes[square(*thread)] += margin * margin * thread->finishedDepth + kThreadVoteBase;
+    auto square = [](const SearchWorker& w) { return moveSquare(w.rootMoves.front().pv.front()); };
+    for (const SearchWorker* worker : searchers) {
+        const std::int64_t margin = std::int64_t{worker->rootMoves.front().score} - minScore + 1;
+        votes[square(*worker)] += margin * margin * worker->finishedDepth + kThreadVoteBase;
     }
-    SearchThread* best = &main;
-    for (SearchThread* thread : searchers) {
-        const std::int64_t theirs = votes[square(*thread)];
+    SearchWorker* best = &main;
+    for (SearchWorker* worker : searchers) {
+        const std::int64_t theirs = votes[square(*worker)];
         const std::int64_t ours = votes[square(*best)];
-        if (theirs > ours || (theirs == ours && thread->rootMoves.front().score > best->rootMoves.front().score))
-            best = thread;
+        if (theirs > ours || (theirs == ours && worker->rootMoves.front().score > best->rootMoves.front().score))
+            best = worker;
     }
     return *best;
 }

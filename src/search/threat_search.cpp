@@ -7,7 +7,7 @@
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_rules.h"
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 
 namespace morrow {
 
@@ -24,15 +24,15 @@ void saveProven(TTSlot& slot, std::uint64_t key, Value value, int ply, int depth
                             SaveRule::Always);
 }
 
-void recordSelectiveDepth(SearchThread& thread, int ply) { thread.deepestPly = std::max(thread.deepestPly, ply); }
+void recordSelectiveDepth(SearchWorker& worker, int ply) { worker.deepestPly = std::max(worker.deepestPly, ply); }
 
 template <bool Pv>
-Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth) {
-    Position& pos = *thread.position;
+Value standPatOf(SearchWorker& worker, SearchStackEntry* ss, Value beta, int depth) {
+    Position& pos = *worker.position;
     const int ply = ss->ply;
     if constexpr (Pv) {
         ss->pv[0] = 0;
-        recordSelectiveDepth(thread, ply);
+        recordSelectiveDepth(worker, ply);
     }
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
@@ -83,15 +83,15 @@ Value standPatOf(SearchThread& thread, SearchStackEntry* ss, Value beta, int dep
 }
 
 template <bool Pv>
-Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
-    Position& pos = *thread.position;
+Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    Position& pos = *worker.position;
     const int ply = ss->ply;
     Move childPv[Pv ? kPvCapacity : 1];
     if constexpr (Pv) {
         childPv[0] = 0;
         (ss + 1)->pv = childPv;
         ss->pv[0] = 0;
-        recordSelectiveDepth(thread, ply);
+        recordSelectiveDepth(worker, ply);
     }
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
@@ -118,7 +118,7 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
 
     ss->staticEval = kValueNone;
     const Color mover = sideToMove(pos);
-    MovePicker picker(thread, ttMove, ss);
+    MovePicker picker(worker, ttMove, ss);
     Value best = -kValueInfinite;
     Move bestMove = 0;
     bool anyMove = false;
@@ -126,10 +126,10 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
         anyMove = true;
         const int cls = cellClassOf(pos, moveSquare(m), mover);
         ss->currentMove = m;
-        ss->pairRow = thread.pairHistory[orderingIndex(m)];
+        ss->pairRow = worker.pairHistory[orderingIndex(m)];
         makeMoveKeyOnly(pos, m);
-        const Value r = cls < ClassFour ? -standPatOf<Pv>(thread, ss + 1, -alpha, depth - 1)
-                                        : -forcedReplyOf<Pv>(thread, ss + 1, -beta, -alpha, depth - 1);
+        const Value r = cls < ClassFour ? -standPatOf<Pv>(worker, ss + 1, -alpha, depth - 1)
+                                        : -forcedReplyOf<Pv>(worker, ss + 1, -beta, -alpha, depth - 1);
         undoMove(pos, moveSquare(m));
 
         if (r <= best) continue;
@@ -158,20 +158,20 @@ Value forcedReplyOf(SearchThread& thread, SearchStackEntry* ss, Value alpha, Val
 
 }  // namespace
 
-Value standPat(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth) {
-    return standPatOf<false>(thread, ss, beta, depth);
+Value standPat(SearchWorker& worker, SearchStackEntry* ss, Value beta, int depth) {
+    return standPatOf<false>(worker, ss, beta, depth);
 }
 
-Value standPatPv(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth) {
-    return standPatOf<true>(thread, ss, beta, depth);
+Value standPatPv(SearchWorker& worker, SearchStackEntry* ss, Value beta, int depth) {
+    return standPatOf<true>(worker, ss, beta, depth);
 }
 
-Value forcedReply(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
-    return forcedReplyOf<false>(thread, ss, alpha, beta, depth);
+Value forcedReply(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    return forcedReplyOf<false>(worker, ss, alpha, beta, depth);
 }
 
-Value forcedReplyPv(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
-    return forcedReplyOf<true>(thread, ss, alpha, beta, depth);
+Value forcedReplyPv(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
+    return forcedReplyOf<true>(worker, ss, alpha, beta, depth);
 }
 
 }  // namespace morrow

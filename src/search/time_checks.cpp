@@ -18,8 +18,7 @@ void requestStop(std::atomic<bool>& flag) { flag.exchange(true); }
 
 }  // namespace
 
-void checkLimits(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
-    MainSearchThread& main = pool.mainThread();
+void checkLimits(MainSearchWorker& main, ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
     // A small node limit is tested more often than once per countdown; a
     // negative one is tested at every node rather than wrapped into a count.
     main.callsUntilCheck =
@@ -39,9 +38,8 @@ void checkLimits(ThreadPool& pool, const SearchLimits& limits, const TimeManager
         requestStop(pool.stop);
 }
 
-void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time, Value bestValue,
-                        std::size_t rootMoveCount, double& timeShrink) {
-    MainSearchThread& main = pool.mainThread();
+void iterationTimeCheck(MainSearchWorker& main, ThreadPool& pool, const SearchLimits& limits, const TimeManager& time,
+                        Value bestValue, std::size_t rootMoveCount, double& timeShrink) {
     if (pool.stop.load() || pool.ponder.stopAfterPonder.load()) return;
     if (!underTimeManagement(limits) && rootMoveCount != 1) return;
 

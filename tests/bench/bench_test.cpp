@@ -31,7 +31,7 @@ int countStones(std::string_view diagram, char stone) {
 }
 
 TEST(BenchPositions, AreUndecidedMiddleGamesOnTwentyByTwenty) {
-    test::searchThread();
+    test::searchWorker();
     const auto diagrams = benchDiagrams();
     ASSERT_EQ(diagrams.size(), 39u);
     auto pos = std::make_unique<Position>();
@@ -55,7 +55,7 @@ TEST(BenchPositions, AreUndecidedMiddleGamesOnTwentyByTwenty) {
 }
 
 TEST(BenchPositions, FirstIsTheOpenThreeToBlock) {
-    test::searchThread();
+    test::searchWorker();
     auto pos = std::make_unique<Position>();
     resetPosition(*pos, 20);
     const std::vector<Move> answers = setupFromDiagram(*pos, benchDiagrams().front(), kColorBitsX);
@@ -88,7 +88,7 @@ TEST(BenchLimits, KindSetsItsLimit) {
 // The benchmark starts from an empty table in a fresh process; the slice
 // does the same here so that it does not depend on earlier tests.
 std::uint64_t runSlice(std::ostream& report) {
-    test::searchThread();
+    test::searchWorker();
     transpositionTable.clear();
     return runBenchPositions(benchDiagrams().first(kSlicePositions), kSliceLimit, report);
 }

@@ -77,7 +77,7 @@ TEST(InputReader, StampsEveryLineWhenItIsRead) {
 // not from the moment the command loop took it: a turn that arrived 59 of
 // its 60 seconds ago leaves the search one second.
 TEST(CommandArrival, TimesTheSearchFromTheArrivalOfItsCommand) {
-    test::searchThread();
+    test::searchWorker();
     GameController controller(15, kDefaultTuningText, CommandSource::InjectedOnly);
     testing::internal::CaptureStdout();
     controller.dispatchCommand("START 15");

@@ -16,7 +16,7 @@ namespace morrow {
 namespace {
 
 using test::SearchResult;
-using test::searchThread;
+using test::searchWorker;
 using test::searchToDepth;
 using test::setUpPosition;
 using test::Stone;
@@ -190,12 +190,12 @@ TEST_F(AlphaBetaTest, StopEndsTheSearchAtOnce) {
 
 TEST_F(AlphaBetaTest, RootWithTheStopFlagSetLeavesTheRootMovesAlone) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
-    SearchThread& thread = searchThread();
+    SearchWorker& thread = searchWorker();
     thread.rootMoves = test::rootMovesOf(pos);
     thread.lineIndex = 0;
     threadPool.stop.store(true);
     const std::uint64_t before = pos.nodeCount;
-    EXPECT_EQ(alphaBeta<NodeKind::Pv>(searchThread(), stack.root(), -kValueInfinite, kValueInfinite, 5, false), 0);
+    EXPECT_EQ(alphaBeta<NodeKind::Pv>(searchWorker(), stack.root(), -kValueInfinite, kValueInfinite, 5, false), 0);
     EXPECT_EQ(pos.nodeCount, before + 1);  // one move made, its node returned at once
     for (const RootMove& rm : thread.rootMoves) EXPECT_EQ(rm.score, -kValueInfinite);
 }
@@ -221,7 +221,7 @@ TEST_F(AlphaBetaTest, NodeEntry) {
         const Value limitValue = mustDefend(pos) ? 0 : evaluate(pos);
         threadPool.stop.store(c.stop);
         const std::uint64_t before = pos.nodeCount;
-        const Value value = alphaBeta<NodeKind::NonPv>(searchThread(), entryAtPly(c.ply), c.alpha, c.beta, 4, false);
+        const Value value = alphaBeta<NodeKind::NonPv>(searchWorker(), entryAtPly(c.ply), c.alpha, c.beta, 4, false);
         EXPECT_EQ(value, c.expected == kValueNone ? limitValue : c.expected) << c.name;
         EXPECT_EQ(pos.nodeCount, before) << c.name;
         threadPool.stop.store(false);
@@ -230,7 +230,7 @@ TEST_F(AlphaBetaTest, NodeEntry) {
 
 TEST_F(AlphaBetaTest, FiveSquareOfTheSideToMoveIsAProvenWin) {
     Position& pos = setUpPosition(15, 15, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, {{3, 2}, {8, 8}, {9, 9}}, Color::X);
-    EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchThread(), entryAtPly(4), -1, 0, 3, false), kValueWin - 4);
+    EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchWorker(), entryAtPly(4), -1, 0, 3, false), kValueWin - 4);
     const TTProbe entry = transpositionTable.probe(positionKey(pos));
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundExact);
@@ -267,7 +267,7 @@ TEST_F(AlphaBetaTest, StaticCutoff) {
         (ss - 2)->staticEval = c.improving ? kValueNone : eval + 1;
         const Value beta = eval - c.evalAboveBeta;
         const std::uint64_t before = pos.nodeCount;
-        const Value value = alphaBeta<NodeKind::NonPv>(searchThread(), ss, beta - 1, beta, 6, c.verifying);
+        const Value value = alphaBeta<NodeKind::NonPv>(searchWorker(), ss, beta - 1, beta, 6, c.verifying);
         if (c.cutoff) {
             EXPECT_EQ(value, eval) << c.name;
             EXPECT_EQ(pos.nodeCount, before) << c.name;
@@ -295,7 +295,7 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
     for (const TableCutoffCase& c : cases) {
         test::clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
-        SearchThread& thread = searchThread();
+        SearchWorker& thread = searchWorker();
         SearchStackEntry* ss = entryAtPly(4);
         const Move ttMove = stoneMove({10, 10}, Color::X);
         const Move previous = stoneMove({9, 7}, Color::O);
@@ -308,7 +308,7 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
         transpositionTable.save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50,
                                 c.failHigh ? BoundLower : BoundUpper, depth, ttMove, 0);
 
-        EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchThread(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50) << c.name;
+        EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchWorker(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50) << c.name;
         EXPECT_EQ(ss->killer, c.killerAndHistory ? ttMove : kNoMove) << c.name;
         EXPECT_EQ(thread.history[orderingIndex(ttMove)], c.killerAndHistory ? 32 * 9 : 0) << c.name;
         EXPECT_EQ((ss - 2)->pairRow[orderingIndex(previous)], c.previousPunished ? -32 * 16 : 0) << c.name;

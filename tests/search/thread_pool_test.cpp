@@ -29,12 +29,13 @@ TEST(ThreadPool, SetThreadsKeepsItsThreadsAndMakesOnlyTheNewOnes) {
     std::vector<const SearchThread*> before = {pool.threads.front().get()};
     for (unsigned requested : {4u, 2u, 0u, 3u}) {
         pool.setThreads(requested, 2);
+        pool.waitUntilSetUp();
         const unsigned expected = std::max(requested, 1u);
         ASSERT_EQ(pool.threads.size(), expected) << requested;
         EXPECT_EQ(pool.threadCount, expected);
         EXPECT_EQ(pool.multiPV, 2u);
         for (unsigned i = 0; i < expected; ++i) {
-            EXPECT_EQ(pool.threads[i]->index, i);
+            EXPECT_EQ(pool.threads[i]->worker().index, i);
             if (i < before.size()) {
                 EXPECT_EQ(pool.threads[i].get(), before[i]) << requested << " threads, " << i;
             }
@@ -49,22 +50,26 @@ TEST(ThreadPool, SetThreadsKeepsItsThreadsAndMakesOnlyTheNewOnes) {
     EXPECT_EQ(pool.threads.front().get(), before.front());
 }
 
-// Each thread makes its own position and clears its own tables before it
-// parks: aligned, empty, the largest board.
-TEST(ThreadPool, ThreadsSetUpAlignedEmptyBoardsThemselves) {
+// Each thread makes its own worker before it parks: the main worker for the
+// first, each with an aligned, empty position of the largest board and
+// cleared tables.
+TEST(ThreadPool, ThreadsMakeTheirWorkersThemselves) {
     ThreadPool pool;
     pool.setThreads(3, 1);
     pool.waitUntilSetUp();
     for (const auto& thread : pool.threads) {
         ASSERT_TRUE(thread->ready());
-        const Position& pos = *thread->position;
+        const SearchWorker& worker = thread->worker();
+        const Position& pos = *worker.position;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&pos) % 64, 0u);
         EXPECT_EQ(pos.width, 20u);
         EXPECT_EQ(pos.height, 20u);
         EXPECT_EQ(pos.stoneCount, 0u);
-        EXPECT_EQ(thread->pairHistory[kOrderingTableSize - 1][kOrderingTableSize - 1], 0);
+        EXPECT_EQ(worker.pairHistory[kOrderingTableSize - 1][kOrderingTableSize - 1], 0);
     }
-    MainSearchThread& main = pool.mainThread();
+    EXPECT_NE(dynamic_cast<MainSearchWorker*>(&pool.threads[0]->worker()), nullptr);
+    EXPECT_EQ(dynamic_cast<MainSearchWorker*>(&pool.threads[1]->worker()), nullptr);
+    MainSearchWorker& main = pool.mainWorker();
     EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
     EXPECT_EQ(main.chosenMove, kNoMove);
     EXPECT_EQ(main.listener, nullptr);
@@ -74,37 +79,39 @@ TEST(ThreadPool, NodesSearchedSumsTheSearchersPositions) {
     ThreadPool pool;
     pool.setThreads(3, 1);
     pool.waitUntilSetUp();
-    pool.threads[0]->position->nodeCount = 1000;
-    pool.threads[1]->position->nodeCount = 234;
-    pool.threads[2]->position->nodeCount = 5;
-    pool.searchers = {pool.threads[0].get(), pool.threads[1].get()};
+    pool.threads[0]->worker().position->nodeCount = 1000;
+    pool.threads[1]->worker().position->nodeCount = 234;
+    pool.threads[2]->worker().position->nodeCount = 5;
+    pool.searchers = {&pool.threads[0]->worker(), &pool.threads[1]->worker()};
     EXPECT_EQ(pool.nodesSearched(), 1234u);
 }
 
-// A thread whose search waits for a release, so that the test can watch
-// it while it is busy.
-class GatedThread : public SearchThread {
-public:
-    GatedThread() : SearchThread(7) {}
-    void search() override {
-        started.store(true);
-        while (!released.load()) std::this_thread::yield();
-        ++searches;
-    }
+// A task that waits for a release, so that the test can watch its thread
+// while it is busy.
+struct Gate {
     std::atomic<bool> started{false};
     std::atomic<bool> released{false};
     std::atomic<int> searches{0};
+
+    SearchThread::Task task() {
+        return [this](SearchWorker&) {
+            started.store(true);
+            while (!released.load()) std::this_thread::yield();
+            ++searches;
+        };
+    }
 };
 
-TEST(SearchThreadParking, WakeRunsOneSearchAndWaitReturnsAfterIt) {
-    auto owned = std::make_unique<GatedThread>();  // far too large for the stack
-    GatedThread& thread = *owned;
+TEST(SearchThreadParking, WakeRunsTheTaskOnceAndWaitReturnsAfterIt) {
+    Gate gate;
+    SearchThread thread(7, gate.task());
     thread.waitUntilIdle();  // parked from the start: returns at once
+    EXPECT_EQ(thread.worker().index, 7u);
     for (int round = 1; round <= 3; ++round) {
-        thread.started = false;
-        thread.released = false;
+        gate.started = false;
+        gate.released = false;
         thread.wakeForSearch();
-        while (!thread.started.load()) std::this_thread::yield();
+        while (!gate.started.load()) std::this_thread::yield();
 
         std::atomic<bool> waited{false};
         std::thread waiter([&] {
@@ -113,15 +120,16 @@ TEST(SearchThreadParking, WakeRunsOneSearchAndWaitReturnsAfterIt) {
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(waited.load()) << "waitUntilIdle returned during the search";
-        thread.released = true;
+        gate.released = true;
         waiter.join();
-        EXPECT_EQ(thread.searches.load(), round);
+        EXPECT_EQ(gate.searches.load(), round);
     }
 }
 
 TEST(SearchThreadParking, DestroyingAParkedThreadEndsIt) {
+    Gate gate;
     for (int i = 0; i < 5; ++i) {
-        auto thread = std::make_unique<GatedThread>();
+        auto thread = std::make_unique<SearchThread>(1, gate.task());
         thread.reset();  // joins; a hang here fails the test by its time-out
     }
 }
@@ -153,18 +161,18 @@ TEST(ThreadPool, ResultChoice) {
     ThreadPool pool;
     pool.setThreads(3, 1);
     pool.waitUntilSetUp();
-    pool.searchers = {pool.threads[0].get(), pool.threads[1].get(), pool.threads[2].get()};
+    pool.searchers = {&pool.threads[0]->worker(), &pool.threads[1]->worker(), &pool.threads[2]->worker()};
     for (const VoteCase& c : cases) {
         pool.multiPV = c.multiPV;
         SearchLimits limits;
         limits.depthLimit = c.depthLimit;
         for (unsigned i = 0; i < 3; ++i) {
-            SearchThread& t = *pool.threads[i];
+            SearchWorker& t = *pool.searchers[i];
             t.rootMoves.assign(1, RootMove(makeMoveWord(c.results[i].square, Color::X)));
             t.rootMoves[0].score = c.results[i].score;
             t.finishedDepth = c.results[i].finishedDepth;
         }
-        EXPECT_EQ(&pool.chooseResultThread(limits), pool.threads[c.chosen].get()) << c.name;
+        EXPECT_EQ(&pool.chooseResultWorker(limits), pool.searchers[c.chosen]) << c.name;
     }
 }
 

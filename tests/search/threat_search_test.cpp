@@ -11,7 +11,7 @@
 namespace morrow {
 namespace {
 
-using test::searchThread;
+using test::searchWorker;
 using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
@@ -44,13 +44,13 @@ TEST_F(ThreatSearchTest, FirstRefutingDefenceReturnsAtOnceWithALowerBound) {
     // O has an open three; X has two defences and nothing of its own.
     Position& pos = setUpPosition(15, 15, {{8, 9}, {10, 11}, {12, 4}}, {{5, 7}, {6, 7}, {7, 7}, {11, 11}}, Color::X);
     SearchStackEntry* ss = entryAtPly(3);
-    MovePicker defences(searchThread(), kNoMove, ss);
+    MovePicker defences(searchWorker(), kNoMove, ss);
     const Move first = defences.next(false);
     const Move second = defences.next(false);
     ASSERT_NE(second, kNoMove);
 
     const Value alpha = -20000;
-    const Value value = forcedReply(searchThread(), ss, alpha, alpha + 1, 0);
+    const Value value = forcedReply(searchWorker(), ss, alpha, alpha + 1, 0);
     EXPECT_GT(value, alpha);
     const TTProbe entry = probe(pos);
     ASSERT_TRUE(entry.found);
@@ -67,8 +67,8 @@ TEST_F(ThreatSearchTest, NoDefenceLosesAtTheNextPlyWithoutSaving) {
     Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
     Move pv[kPvCapacity];
     entryAtPly(4)->pv = pv;
-    EXPECT_EQ(forcedReply(searchThread(), entryAtPly(4), -100, -99, 0), 4 - kValueWin);
-    EXPECT_EQ(forcedReplyPv(searchThread(), entryAtPly(4), -100, 100, 0), 4 - kValueWin);
+    EXPECT_EQ(forcedReply(searchWorker(), entryAtPly(4), -100, -99, 0), 4 - kValueWin);
+    EXPECT_EQ(forcedReplyPv(searchWorker(), entryAtPly(4), -100, 100, 0), 4 - kValueWin);
     EXPECT_EQ(pv[0], kNoMove);
     EXPECT_FALSE(probe(pos).found);
 }
@@ -96,7 +96,7 @@ TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
             const TTProbe slot = probe(pos);
             transpositionTable.save(slot.slot, positionKey(pos), kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
-        EXPECT_EQ(standPat(searchThread(), entryAtPly(3), eval + c.betaOffset, 0), eval) << c.name;
+        EXPECT_EQ(standPat(searchWorker(), entryAtPly(3), eval + c.betaOffset, 0), eval) << c.name;
         const TTProbe entry = probe(pos);
         ASSERT_TRUE(entry.found) << c.name;
         EXPECT_EQ(entry.entry.bound, c.bound) << c.name;
@@ -108,7 +108,7 @@ TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
 TEST_F(ThreatSearchTest, StandPatSavesAProvenResult) {
     // X to move has a five square: a win at the next ply.
     Position& pos = setUpPosition(15, 15, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, {{3, 2}, {8, 8}, {9, 9}}, Color::X);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(3), 0, 0), kValueWin - 3);
+    EXPECT_EQ(standPat(searchWorker(), entryAtPly(3), 0, 0), kValueWin - 3);
     const TTProbe entry = probe(pos);
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundExact);
@@ -124,7 +124,7 @@ TEST_F(ThreatSearchTest, StandPatAtThePlyLimitEvaluatesTheCompletedMove) {
     undoMove(pos, moveSquare(m));
 
     makeMoveKeyOnly(pos, m);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(kMaxSearchPly), -kValueInfinite, 0), expected);
+    EXPECT_EQ(standPat(searchWorker(), entryAtPly(kMaxSearchPly), -kValueInfinite, 0), expected);
     EXPECT_EQ(currentState(pos).pendingMove, kNoMove);
     EXPECT_EQ(cellAt(pos, moveSquare(m)), kColorBitsX);
     undoMove(pos, moveSquare(m));
@@ -142,9 +142,9 @@ Position& fullBoard() {
 TEST_F(ThreatSearchTest, FullBoardIsADrawBelowThePlyLimit) {
     Position& pos = fullBoard();
     ASSERT_NE(evaluate(pos), 0);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(3), 0, 0), 0);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(kMaxSearchPly), 0, 0), evaluate(pos));
-    EXPECT_EQ(forcedReply(searchThread(), entryAtPly(3), -1, 0, 0), 0);
+    EXPECT_EQ(standPat(searchWorker(), entryAtPly(3), 0, 0), 0);
+    EXPECT_EQ(standPat(searchWorker(), entryAtPly(kMaxSearchPly), 0, 0), evaluate(pos));
+    EXPECT_EQ(forcedReply(searchWorker(), entryAtPly(3), -1, 0, 0), 0);
 }
 
 }  // namespace

@@ -39,18 +39,18 @@ protected:
         time.maximumTime = 5000;
     }
 
-    MainSearchThread& main() { return pool.mainThread(); }
+    MainSearchWorker& main() { return pool.mainWorker(); }
     void at(std::int64_t elapsedMs) { fakeNow = kStart + elapsedMs; }
 
     // Visits nodes up to and including the one that runs out the countdown.
     void visitUntilCheck() {
-        while (main().callsUntilCheck > 1) checkTime(pool, limits, time);
-        checkTime(pool, limits, time);
+        while (main().callsUntilCheck > 1) checkTime(main(), pool, limits, time);
+        checkTime(main(), pool, limits, time);
     }
 
     // Reports the end of an iteration to the iteration check.
     void iterationEnds(std::int32_t bestValue, std::size_t rootMoves = 20) {
-        iterationTimeCheck(pool, limits, time, bestValue, rootMoves, timeShrink);
+        iterationTimeCheck(main(), pool, limits, time, bestValue, rootMoves, timeShrink);
     }
 
     double timeShrink = 1.0;
@@ -78,10 +78,10 @@ TEST_F(TimeCheckTest, SteadyClockNeverGoesBack) {
 TEST_F(TimeCheckTest, ClockIsReadOncePerCountdown) {
     at(100000);  // far past the maximum: the first reading stops the search
     main().callsUntilCheck = kNodesPerTimeCheck;
-    for (int i = 1; i < kNodesPerTimeCheck; ++i) checkTime(pool, limits, time);
+    for (int i = 1; i < kNodesPerTimeCheck; ++i) checkTime(main(), pool, limits, time);
     EXPECT_EQ(clockReads, 0);
     EXPECT_FALSE(pool.stop);
-    checkTime(pool, limits, time);
+    checkTime(main(), pool, limits, time);
     EXPECT_EQ(clockReads, 1);
     EXPECT_TRUE(pool.stop);
     EXPECT_EQ(main().callsUntilCheck, kNodesPerTimeCheck);
@@ -97,7 +97,7 @@ TEST_F(TimeCheckTest, NodeLimitSetsTheReload) {
                           Case{std::numeric_limits<std::int64_t>::min(), 0}}) {
         limits.nodeLimit = c.nodeLimit;
         main().callsUntilCheck = 1;
-        checkTime(pool, limits, time);
+        checkTime(main(), pool, limits, time);
         EXPECT_EQ(main().callsUntilCheck, c.reload) << "node limit " << c.nodeLimit;
     }
 }
@@ -107,11 +107,11 @@ TEST_F(TimeCheckTest, SmallNodeLimitIsTestedAtEveryVisit) {
     main().callsUntilCheck = 1;
     for (std::uint64_t nodes = 495; nodes < 500; ++nodes) {
         main().position->nodeCount = nodes;
-        checkTime(pool, limits, time);
+        checkTime(main(), pool, limits, time);
         EXPECT_FALSE(pool.stop) << nodes;
     }
     main().position->nodeCount = 500;
-    checkTime(pool, limits, time);
+    checkTime(main(), pool, limits, time);
     EXPECT_TRUE(pool.stop);
 }
 
@@ -129,7 +129,7 @@ TEST_F(TimeCheckTest, NodeLimitCountsEveryThreadAndStopsAtTheLimit) {
 TEST_F(TimeCheckTest, NegativeNodeLimitStopsAtTheFirstCheck) {
     limits.nodeLimit = -5;
     main().callsUntilCheck = 1;
-    checkTime(pool, limits, time);
+    checkTime(main(), pool, limits, time);
     EXPECT_TRUE(pool.stop);
 }
 
@@ -169,7 +169,7 @@ TEST_F(TimeCheckTest, MoveTimeEndsTheSearchWhenReached) {
 TEST_F(TimeCheckTest, PonderIgnoresTimeUntilItEnds) {
     pool.ponder.active = true;
     at(std::int64_t{1} << 35);
-    for (int i = 0; i < 5 * kNodesPerTimeCheck; ++i) checkTime(pool, limits, time);
+    for (int i = 0; i < 5 * kNodesPerTimeCheck; ++i) checkTime(main(), pool, limits, time);
     EXPECT_FALSE(pool.stop);
     EXPECT_EQ(clockReads, 0);
 

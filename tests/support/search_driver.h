@@ -29,7 +29,7 @@ namespace morrow::test {
 
 // Board tables, search tables, the transposition table and a pool with its
 // main thread, set up once per process.
-inline MainSearchThread& searchThread() {
+inline MainSearchWorker& searchWorker() {
     static const bool ready = [] {
         initBoardTables();
         buildSearchTables(kDefaultCaution);
@@ -40,7 +40,7 @@ inline MainSearchThread& searchThread() {
         return true;
     }();
     (void)ready;
-    return threadPool.mainThread();
+    return threadPool.mainWorker();
 }
 
 // Limits under which the time check never stops a search.
@@ -48,7 +48,7 @@ inline void useDepthLimits() {
     searchLimits = SearchLimits{};
     searchLimits.depthLimit = kMaxSearchPly;
     timeManager.clock = steadyClockMs;
-    searchThread().callsUntilCheck = kNodesPerTimeCheck;
+    searchWorker().callsUntilCheck = kNodesPerTimeCheck;
     threadPool.stop.store(false);
 }
 
@@ -59,7 +59,7 @@ inline void useDepthLimits() {
 inline Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
                                const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive,
                                Color black = Color::X) {
-    MainSearchThread& thread = searchThread();
+    MainSearchWorker& thread = searchWorker();
     const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
     setBlackColor(*board, makeMoveWord(0, black));
     copyPosition(*thread.position, *board);
@@ -76,7 +76,7 @@ inline std::vector<RootMove> rootMovesOf(Position& pos) {
     if (state.classCount[0][ClassHasFive] != 0 || state.classCount[1][ClassHasFive] != 0) return moves;
     SearchStack stack;
     initSearchStack(stack);
-    MovePicker picker(searchThread(), 0, stack.root(), mustDefend(pos));
+    MovePicker picker(searchWorker(), 0, stack.root(), mustDefend(pos));
     while (const Move m = picker.next(false)) moves.emplace_back(m);
     return moves;
 }
@@ -92,13 +92,13 @@ struct SearchResult {
 // Forgets everything earlier searches learnt.
 inline void clearSearchState() {
     transpositionTable.clear();
-    clearOrderingTables(searchThread());
+    clearOrderingTables(searchWorker());
 }
 
 // Iterative deepening from depth 1 to maxDepth with full windows; an
 // iteration cut short by the stop flag is discarded.
 inline SearchResult searchToDepth(Position& pos, int maxDepth) {
-    MainSearchThread& thread = searchThread();
+    MainSearchWorker& thread = searchWorker();
     SearchResult result;
     thread.rootMoves = rootMovesOf(pos);
     if (thread.rootMoves.empty()) thread.rootMoves.emplace_back(kNoMove);
