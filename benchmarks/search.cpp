@@ -91,7 +91,7 @@ void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
     initBoardTables();
     buildSearchTables(kDefaultCaution);
     transpositionTable.resize(kStartupHashBytes);
-    threadPool.setThreads(1, 1);
+    threadPool.setThreads(1);
     patternTablesFor(rule);
     std::vector<OwnedPosition> roots;
     for (const BenchPosition& p : positions()) roots.push_back(rootOf(p, rule));

@@ -28,7 +28,7 @@ void BM_ThinkFromMiddleGame(benchmark::State& state) {
     buildSearchTables(kDefaultCaution);
     transpositionTable.resize(std::uint64_t{64} << 20);
     transpositionTable.finishResize();
-    threadPool.setThreads(1, 1);
+    threadPool.setThreads(1);
     threadPool.waitUntilSetUp();
     OwnedPosition root = newOwnedPosition(15, 15);
     Color mover = Color::X;

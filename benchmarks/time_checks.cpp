@@ -14,7 +14,7 @@ using namespace morrow;
 // One node visit: mostly the countdown, with a real clock reading every 1024.
 void BM_CheckTimePerNode(benchmark::State& state) {
     ThreadPool pool;
-    pool.setThreads(1, 1);
+    pool.setThreads(1);
     pool.waitUntilSetUp();
     SearchLimits limits;
     TimeManager time;

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // folder of the harness's own.
     std::filesystem::current_path(fuzzing::makeScratchFolder("morrow-fuzz"));
     initBoardTables();
-    threadPool.setThreads(1, 1);
+    threadPool.setThreads(1);
     threadPool.waitUntilSetUp();
     transpositionTable.resize(kHashBytes);
     transpositionTable.finishResize();
@@ -88,9 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // finding replays from its input alone. The search thread itself is
     // kept: making a new one per input would cost more than the input.
     seedRandom(engineRandom(), 1);
-    if (threadPool.threadCount != 1) threadPool.setThreads(1, 1);
+    if (threadPool.threadCount != 1) threadPool.setThreads(1);
     buildSearchTables(kDefaultCaution);
-    threadPool.multiPV = 1;
     transpositionTable.resize(kHashBytes);
     transpositionTable.finishResize();
     transpositionTable.clear();

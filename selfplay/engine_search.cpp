@@ -1,5 +1,8 @@
 #include "selfplay/engine_search.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "database/root_move_filter.h"
 #include "search/thread_pool.h"
 #include "engine/transposition_table.h"
@@ -21,13 +24,10 @@ SearchOutcome searchPosition(const Position& pos, std::int64_t nodes, int leadin
     // images of a move are searched once.
     threadPool.beginSearch(pos, limits, nullptr, rootMoveFilter(nullptr), false);
     threadPool.mainThread().waitUntilIdle();
-    const MainSearchWorker& main = threadPool.mainWorker();
-    const RootMove& chosen = main.rootMoves.front();
-    SearchOutcome outcome{chosen.pv.front(), chosen.score, main.finishedDepth, {}};
-    for (const RootMove& root : main.rootMoves) {
-        if (static_cast<int>(outcome.leading.size()) == leading) break;
-        if (!root.duplicate && root.pv.front() != kNoMove) outcome.leading.push_back(root.pv.front());
-    }
+    const SearchResult& result = threadPool.mainWorker().result;
+    SearchOutcome outcome{result.move, result.score, result.finishedDepth, {}};
+    const std::size_t kept = std::min(result.rankedMoves.size(), static_cast<std::size_t>(leading));
+    outcome.leading.assign(result.rankedMoves.begin(), result.rankedMoves.begin() + static_cast<std::ptrdiff_t>(kept));
     return outcome;
 }
 

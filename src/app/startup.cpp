@@ -46,10 +46,10 @@ int runEngine(int argc, char** argv) {
 
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
-    setUpSearchEngine(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
+    setUpSearchEngine(searchThreadsFor(options.threads));
     threadPool.evaluation = evaluation.network;
     if (options.bench) {
-        runBench();
+        runBench(static_cast<unsigned>(options.multiPV));
         return 0;
     }
 
@@ -58,6 +58,7 @@ int runEngine(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     useBinaryStandardStreams();
     GameController controller(kMaxBoardSize, kDefaultTuningText);
+    controller.setMultiPV(static_cast<unsigned>(options.multiPV));
     if (options.pondering) controller.injectCommands("info pondering 1");
     if (!options.databasePath.empty()) controller.attachDatabase(options.databasePath);
     controller.commandLoop();

@@ -33,7 +33,7 @@ SearchLimits benchSearchLimits(const BenchLimit& limit) {
 }
 
 std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, const BenchLimit& limit,
-                                std::ostream& report) {
+                                std::ostream& report, unsigned multiPV) {
     const std::int64_t start = steadyClockMs();
     std::uint64_t totalNodes = 0;
     // One board is reused for every diagram; each is set up from empty.
@@ -47,10 +47,11 @@ std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, cons
         report << "Position: " << i + 1 << "/" << diagrams.size() << std::endl;
 
         SearchLimits limits = benchSearchLimits(limit);
+        limits.multiPV = multiPV;
         limits.startTime = steadyClockMs();
         threadPool.beginSearch(*board, limits, nullptr, symmetries, false);
         threadPool.mainThread().waitUntilIdle();
-        totalNodes += threadPool.nodesSearched();
+        totalNodes += threadPool.mainWorker().result.report.nodes;
     }
     const std::int64_t elapsed = steadyClockMs() - start + 1;
     report << "Time (ms) " << elapsed << " Nodes " << totalNodes << " nps "
@@ -58,8 +59,8 @@ std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, cons
     return totalNodes;
 }
 
-std::uint64_t runBench() {
-    return runBenchPositions(benchDiagrams(), kBenchLimit, std::cerr);
+std::uint64_t runBench(unsigned multiPV) {
+    return runBenchPositions(benchDiagrams(), kBenchLimit, std::cerr, multiPV);
 }
 
 }  // namespace morrow

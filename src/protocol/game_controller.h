@@ -81,6 +81,9 @@ public:
     const Position& gamePosition() const { return *position; }
     // Replaces the attached database by the file at path (written back first).
     void attachDatabase(const std::string& path);
+    // The number of best lines every search reports from now on (the command
+    // line's MULTIPV; YXNBEST changes it too).
+    void setMultiPV(unsigned lines) { settings.multiPV = lines; }
     // Places a stone when the square is on the board and empty; otherwise
     // prints the diagnostics, the board dump and the refusal.
     void putOwnStone(std::int64_t x, std::int64_t y);
@@ -89,8 +92,8 @@ public:
     // realtime lines after each iteration, and at the end the move with its
     // information lines, the stone on the game board, the request to ponder
     // on the expected reply and the records of the position database.
-    void iterationFinished(const MainSearchWorker& main, Value alpha, Value beta) override;
-    void searchFinished(MainSearchWorker& main, SearchWorker& chosen) override;
+    void iterationFinished(const SearchReport& report) override;
+    void searchFinished(const SearchResult& result) override;
 
 private:
     // Board commands.

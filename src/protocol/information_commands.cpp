@@ -54,7 +54,7 @@ void GameController::setBestCount(std::string_view argument) {
     // A count beyond 32 bits saturates: its low bits could be 0, and a search
     // of no lines never scores a move.
     if (numbers.size() == 1 && numbers.front() > 0)
-        threadPool.multiPV = static_cast<std::uint32_t>(std::min<std::int64_t>(numbers.front(), UINT32_MAX));
+        settings.multiPV = static_cast<std::uint32_t>(std::min<std::int64_t>(numbers.front(), UINT32_MAX));
     else
         sendLine("ERROR bad PV count");
     startSearch(false);

@@ -42,7 +42,7 @@ bool SearchResources::fitToMemory(bool rebuildThreads) {
     // the limit. The new table gets its memory while the threads set up.
     if (memoryLimit != 0) transpositionTable.giveBackAbove(room);
     const bool remade = rebuildThreads || threads != threadPool.threadCount;
-    if (remade) threadPool.setThreads(threads, threadPool.multiPV);
+    if (remade) threadPool.setThreads(threads);
     if (memoryLimit != 0) transpositionTable.resize(room);
     return remade;
 }

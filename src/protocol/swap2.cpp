@@ -68,10 +68,10 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::
         threadPool.beginSearch(*line, searchLimits, nullptr, symmetries, false);
         threadPool.mainThread().waitUntilIdle();
         const MainSearchWorker& main = threadPool.mainWorker();
-        const Move chosen = main.chosenMove;
+        const Move chosen = main.result.move;
         if (ply == 0) verdict.move = chosen;
         // Every other position of the line has the opponent to move.
-        verdict.score = ply % 2 == 0 ? main.previousScore : -main.previousScore;
+        verdict.score = ply % 2 == 0 ? main.result.score : -main.result.score;
         if (ply == plies || chosen == kNoMove) return verdict;
 
         // The side that just moved becomes the opponent: its stones turn O

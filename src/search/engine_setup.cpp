@@ -8,11 +8,11 @@
 
 namespace morrow {
 
-void setUpSearchEngine(unsigned threads, unsigned multiPV) {
+void setUpSearchEngine(unsigned threads) {
     setMemoryUse(MemoryUse::ProgramRuntime, kProgramRuntimeBytes);
     buildSearchTables(kDefaultCaution);
     initBoardTables();
-    threadPool.setThreads(threads, multiPV);
+    threadPool.setThreads(threads);
     threadPool.waitUntilSetUp();
     transpositionTable.resize(kStartupHashBytes);
     transpositionTable.finishResize();

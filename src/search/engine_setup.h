@@ -10,6 +10,6 @@ namespace morrow {
 // up, and gives the hash table its start-up size, memory in place. Called
 // once, before the first search: by the engine, the self-play tool and the
 // benchmarks.
-void setUpSearchEngine(unsigned threads, unsigned multiPV = 1);
+void setUpSearchEngine(unsigned threads);
 
 }  // namespace morrow

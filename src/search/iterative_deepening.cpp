@@ -9,6 +9,7 @@
 #include "search/search_listener.h"
 #include "search/search_parameters.h"
 #include "search/search_stack.h"
+#include "search/think.h"
 #include "search/thread_pool.h"
 #include "search/time_checks.h"
 
@@ -66,7 +67,7 @@ void iterativeDeepening(SearchWorker& worker) {
         main->bestMoveShifts = 0.0;
         main->bestMoveSinceDepth = 0;
     }
-    const int lines = static_cast<int>(std::min<std::size_t>(pool.multiPV, rootMoves.size()));
+    const int lines = static_cast<int>(std::min<std::size_t>(limits.multiPV, rootMoves.size()));
     const int maxDepth = std::max<int>(1, static_cast<int>(pos.width * pos.height) - 1 - static_cast<int>(pos.stoneCount));
 
     Move previousBestMove = kNoMove;
@@ -154,7 +155,7 @@ void iterativeDeepening(SearchWorker& worker) {
 
             iterationTimeCheck(*main, pool, limits, timeManager, bestValue, rootMoves.size(), timeShrink);
 
-            if (main->listener) main->listener->iterationFinished(*main, alpha, beta);
+            if (main->listener) main->listener->iterationFinished(reportOf(*main, alpha, beta));
             previousBestMove = best;
         }
     }

@@ -13,10 +13,9 @@
 #include "board/threat_generators.h"
 #include "board/types.h"
 #include "search/root_move.h"
+#include "search/search_listener.h"
 
 namespace morrow {
-
-class SearchListener;
 
 // A Position owned by a worker, on its own cache lines.
 struct AlignedPositionDelete {
@@ -67,7 +66,7 @@ struct MainSearchWorker final : SearchWorker {
 
     int callsUntilCheck = kNodesPerTimeCheck;
     SearchListener* listener = nullptr;  // told what the search finds; null for searches nobody watches
-    Move chosenMove = kNoMove;           // the move the last search chose, when it is a square of the board
+    SearchResult result;                 // of the last search
 
     // Root-search state carried through the iterations of one search.
     bool rootFailLow = false;

@@ -1,5 +1,7 @@
 #include "search/think.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <thread>
 
 #include "engine/time_manager.h"
@@ -23,7 +25,37 @@ void clearSearch(MainSearchWorker& main) {
     main.previousTimeShrink = 1.0;
 }
 
+// The result of a search whose move the chosen worker's first root move is.
+SearchResult resultOf(const SearchWorker& chosen, bool quickMove, bool ponderEnded) {
+    SearchResult result;
+    result.report = reportOf(chosen, -kValueInfinite, kValueInfinite);
+    const RootMove& best = chosen.rootMoves.front();
+    result.move = best.pv.front();
+    result.ponderMove = best.pv.size() >= 2 ? best.pv[1] : kNoMove;
+    result.score = best.score;
+    result.finishedDepth = chosen.finishedDepth;
+    result.quickMove = quickMove;
+    result.ponderEnded = ponderEnded;
+    for (const RootMove& rootMove : chosen.rootMoves)
+        if (!rootMove.duplicate && rootMove.pv.front() != kNoMove) result.rankedMoves.push_back(rootMove.pv.front());
+    return result;
+}
+
 }  // namespace
+
+SearchReport reportOf(const SearchWorker& worker, Value alpha, Value beta) {
+    SearchReport report;
+    report.depth = worker.iterationDepth;
+    report.selectiveDepth = worker.deepestPly;
+    report.lineIndex = worker.lineIndex;
+    report.alpha = alpha;
+    report.beta = beta;
+    report.nodes = threadPool.nodesSearched();
+    report.elapsedMs = timeManager.now() - timeManager.startTime + 1;
+    const std::size_t lines = std::min<std::size_t>(searchLimits.multiPV, worker.rootMoves.size());
+    report.lines.assign(worker.rootMoves.begin(), worker.rootMoves.begin() + static_cast<std::ptrdiff_t>(lines));
+    return report;
+}
 
 void think(MainSearchWorker& main) {
     ThreadPool& pool = threadPool;
@@ -53,11 +85,13 @@ void think(MainSearchWorker& main) {
     SearchWorker& chosenWorker = pool.chooseResultWorker(searchLimits);
     RootMove& chosen = chosenWorker.rootMoves.front();
     main.previousScore = chosen.score;
-    const Move move = chosen.pv.front();
-    if (isOnBoard(pos, moveSquare(move))) main.chosenMove = move;
     if (chosen.pv.size() <= 1) extractPonderMove(chosen, pos);
 
-    if (main.listener) main.listener->searchFinished(main, chosenWorker);
+    // A ponder search still unconfirmed was ended by a command other than
+    // its reply: it has nothing to play.
+    const bool ponderEnded = pool.ponder.active.exchange(false);
+    main.result = resultOf(chosenWorker, timeManager.quickMove(searchLimits), ponderEnded);
+    if (main.listener) main.listener->searchFinished(main.result);
 }
 
 }  // namespace morrow

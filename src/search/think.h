@@ -3,13 +3,18 @@
 // needs, and the choice of the result.
 #pragma once
 
+#include "search/search_listener.h"
 #include "search/search_worker.h"
 
 namespace morrow {
 
 // Thinks about one move: budgets the time, wakes the other searchers and
 // runs the iterative deepening, waits out a ponder or infinite search,
-// picks the result and hands it to the listener.
+// picks the result, keeps it as main.result and hands it to the listener.
 void think(MainSearchWorker& main);
+
+// The report of a worker's search as it stands, alpha and beta being the
+// window of the line it searched last.
+SearchReport reportOf(const SearchWorker& worker, Value alpha, Value beta);
 
 }  // namespace morrow

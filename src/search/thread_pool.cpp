@@ -80,7 +80,7 @@ void SearchThread::waitUntilIdle() {
     condition.wait(lock, [this] { return !busy; });
 }
 
-void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
+void ThreadPool::setThreads(unsigned requested) {
     const unsigned wanted = std::clamp(requested, 1u, kMaxSearchThreads);
     // Only a pool this large can span processor groups: the threads it
     // keeps are placed before their next search, the new ones at once.
@@ -94,7 +94,6 @@ void ThreadPool::setThreads(unsigned requested, unsigned newMultiPV) {
     while (threads.size() < wanted)
         threads.push_back(std::make_unique<SearchThread>(static_cast<unsigned>(threads.size()), runSearch, placed));
     threadCount = wanted;
-    multiPV = newMultiPV;
     // Plain threads are no bigger than the main one.
     setMemoryUse(MemoryUse::SearchThreads, threadCount * threadBytes());
 }
@@ -107,7 +106,6 @@ void ThreadPool::beginSearch(const Position& root, const SearchLimits& limits, S
     transpositionTable.adoptResizedTable();
     main.callsUntilCheck = kNodesPerTimeCheck;
     main.listener = listener;
-    main.chosenMove = kNoMove;
     ponder.active.exchange(ponderSearch);
     ponder.stopAfterPonder.exchange(false);
     stop.exchange(false);
@@ -155,7 +153,7 @@ std::uint64_t ThreadPool::nodesSearched() const {
 
 SearchWorker& ThreadPool::chooseResultWorker(const SearchLimits& limits) {
     SearchWorker& main = *searchers.front();
-    if (multiPV != 1 || searchers.size() < 2 || main.rootMoves.front().pv.front() == kNoMove) return main;
+    if (limits.multiPV != 1 || searchers.size() < 2 || main.rootMoves.front().pv.front() == kNoMove) return main;
     if (limits.depthLimit != 0) {
         // The search ended when a worker finished the depth asked for: the
         // deepest finished worker, the main one on a tie.

@@ -100,7 +100,6 @@ struct ThreadPool {
     std::atomic<bool> stop{false};
     std::atomic<int> deepestIteration{0};  // deepest iteration any thread has completed in this search
     PonderState ponder;
-    unsigned multiPV = 1;
     unsigned threadCount = 0;
     const NetworkWeights* evaluation = nullptr;  // the network the searches evaluate with; null: hand-written
     std::vector<std::unique_ptr<SearchThread>> threads;
@@ -112,7 +111,7 @@ struct ThreadPool {
     // most kMaxSearchThreads (a request of 0 keeps one): only threads that
     // are new are made, and only the last ones go. The threads of a pool of
     // more than eight are placed (and stay so).
-    void setThreads(unsigned requested, unsigned newMultiPV);
+    void setThreads(unsigned requested);
 
     // Memory of one search thread: its worker and the worker's position.
     static constexpr std::uint64_t threadBytes() { return sizeof(MainSearchWorker) + sizeof(Position); }

@@ -25,15 +25,14 @@ TEST(ThreadPool, RequestsCountFromOneToTheCap) {
 // threads are placed on the machine's nodes).
 TEST(ThreadPool, SetThreadsKeepsItsThreadsAndMakesOnlyTheNewOnes) {
     ThreadPool pool;
-    pool.setThreads(1, 1);
+    pool.setThreads(1);
     std::vector<const SearchThread*> before = {pool.threads.front().get()};
     for (unsigned requested : {4u, 2u, 0u, 3u}) {
-        pool.setThreads(requested, 2);
+        pool.setThreads(requested);
         pool.waitUntilSetUp();
         const unsigned expected = std::max(requested, 1u);
         ASSERT_EQ(pool.threads.size(), expected) << requested;
         EXPECT_EQ(pool.threadCount, expected);
-        EXPECT_EQ(pool.multiPV, 2u);
         for (unsigned i = 0; i < expected; ++i) {
             EXPECT_EQ(pool.threads[i]->worker().index, i);
             if (i < before.size()) {
@@ -43,9 +42,9 @@ TEST(ThreadPool, SetThreadsKeepsItsThreadsAndMakesOnlyTheNewOnes) {
         before.clear();
         for (const auto& thread : pool.threads) before.push_back(thread.get());
     }
-    pool.setThreads(9, 1);
+    pool.setThreads(9);
     EXPECT_EQ(pool.threads.front().get(), before.front());
-    pool.setThreads(2, 1);
+    pool.setThreads(2);
     EXPECT_EQ(pool.threads.size(), 2u);
     EXPECT_EQ(pool.threads.front().get(), before.front());
 }
@@ -55,7 +54,7 @@ TEST(ThreadPool, SetThreadsKeepsItsThreadsAndMakesOnlyTheNewOnes) {
 // cleared tables.
 TEST(ThreadPool, ThreadsMakeTheirWorkersThemselves) {
     ThreadPool pool;
-    pool.setThreads(3, 1);
+    pool.setThreads(3);
     pool.waitUntilSetUp();
     for (const auto& thread : pool.threads) {
         ASSERT_TRUE(thread->ready());
@@ -71,13 +70,13 @@ TEST(ThreadPool, ThreadsMakeTheirWorkersThemselves) {
     EXPECT_EQ(dynamic_cast<MainSearchWorker*>(&pool.threads[1]->worker()), nullptr);
     MainSearchWorker& main = pool.mainWorker();
     EXPECT_EQ(main.callsUntilCheck, kNodesPerTimeCheck);
-    EXPECT_EQ(main.chosenMove, kNoMove);
+    EXPECT_EQ(main.result.move, kNoMove);
     EXPECT_EQ(main.listener, nullptr);
 }
 
 TEST(ThreadPool, NodesSearchedSumsTheSearchersPositions) {
     ThreadPool pool;
-    pool.setThreads(3, 1);
+    pool.setThreads(3);
     pool.waitUntilSetUp();
     pool.threads[0]->worker().position->nodeCount = 1000;
     pool.threads[1]->worker().position->nodeCount = 234;
@@ -159,12 +158,12 @@ TEST(ThreadPool, ResultChoice) {
         {"a depth limit: the main thread on a tie", 1, 9, {{100, 10, 12}, {200, 30, 12}, {200, 20, 11}}, 0},
     };
     ThreadPool pool;
-    pool.setThreads(3, 1);
+    pool.setThreads(3);
     pool.waitUntilSetUp();
     pool.searchers = {&pool.threads[0]->worker(), &pool.threads[1]->worker(), &pool.threads[2]->worker()};
     for (const VoteCase& c : cases) {
-        pool.multiPV = c.multiPV;
         SearchLimits limits;
+        limits.multiPV = c.multiPV;
         limits.depthLimit = c.depthLimit;
         for (unsigned i = 0; i < 3; ++i) {
             SearchWorker& t = *pool.searchers[i];

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         fakeNow = kStart;
         clockReads = 0;
-        pool.setThreads(1, 1);
+        pool.setThreads(1);
         pool.waitUntilSetUp();
         pool.searchers = {&main()};  // as when a search has begun
         time.clock = fakeClock;

@@ -35,7 +35,7 @@ inline MainSearchWorker& searchWorker() {
         buildSearchTables(kDefaultCaution);
         transpositionTable.resize(kStartupHashBytes);
         transpositionTable.finishResize();
-        threadPool.setThreads(1, 1);
+        threadPool.setThreads(1);
         threadPool.waitUntilSetUp();
         return true;
     }();
