@@ -16,8 +16,7 @@
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
-#include "search/engine_setup.h"
-#include "search/thread_pool.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 
@@ -46,10 +45,10 @@ int runEngine(int argc, char** argv) {
 
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
-    setUpSearchEngine(searchThreadsFor(options.threads));
-    threadPool.evaluation = evaluation.network;
+    SearchEngine engine(searchThreadsFor(options.threads));
+    engine.useEvaluation(evaluation.network);
     if (options.bench) {
-        runBench(static_cast<unsigned>(options.multiPV));
+        runBench(engine, static_cast<unsigned>(options.multiPV));
         return 0;
     }
 
@@ -57,7 +56,7 @@ int runEngine(int argc, char** argv) {
     // mixed with iostream output, so the two need not be synchronised.
     std::ios::sync_with_stdio(false);
     useBinaryStandardStreams();
-    GameController controller(kMaxBoardSize, kDefaultTuningText);
+    GameController controller(engine, kMaxBoardSize, kDefaultTuningText);
     controller.setMultiPV(static_cast<unsigned>(options.multiPV));
     if (options.pondering) controller.injectCommands("info pondering 1");
     if (!options.databasePath.empty()) controller.attachDatabase(options.databasePath);

@@ -51,6 +51,4 @@ constexpr std::int32_t movesToGoFor(std::int32_t cellCount, std::int32_t stoneCo
 // The time limit of a clock the manager has not set.
 inline constexpr std::int32_t kUnboundedClock = std::numeric_limits<std::int32_t>::max();
 
-extern SearchLimits searchLimits;
-
 }  // namespace morrow

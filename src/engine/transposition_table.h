@@ -111,19 +111,9 @@ inline constexpr std::uint64_t kMinClusterCount = std::uint64_t{1} << 8;
 inline constexpr std::uint64_t kMaxClusterCount = std::uint64_t{1} << 31;
 inline constexpr std::uint64_t kStartupHashBytes = 5242880;
 
-// HASH_SIZE takes kilobytes; its ceiling is 2^kMaxHashSizeLog2Kib KiB.
-inline constexpr int kMaxHashSizeLog2Kib = 26;
-inline constexpr std::uint32_t kMinHashSizeKib = 256;
-inline constexpr std::uint32_t kMaxHashSizeKib = std::uint32_t{1} << kMaxHashSizeLog2Kib;
-
 // Cluster count for a memory budget in bytes: the largest power of two of
 // 32-byte clusters strictly below the budget, between 2^8 and 2^31 clusters.
 std::uint64_t clusterCountForBudget(std::uint64_t bytes);
-
-// Byte budget for an INFO HASH_SIZE value: its low 32 bits read unsigned as
-// kilobytes, clamped to 256..2^26, times 1024. This is also the number the
-// reply reports.
-std::uint64_t hashSizeBudgetBytes(std::int64_t value);
 
 // Scores at or beyond kValueProven in size are stored relative to the node,
 // not the root, so that they stay right when found at another ply.
@@ -172,9 +162,7 @@ public:
     // table serves until the next resize.
     void giveBackAbove(std::uint64_t bytes);
 
-    // Ends a resize under way and gives its block back; at the end of the
-    // process too, whose table is never destroyed, so that no filling
-    // thread outlives the engine unjoined.
+    // Ends a resize under way and gives its block back.
     void abandonResize();
 
     // Empties every slot of the table in use; the generation keeps its value.
@@ -253,8 +241,5 @@ private:
     std::unique_ptr<PreparedTable> prepared;  // a resize under way
     TTCluster smallestTable[kMinClusterCount];
 };
-
-// The process-wide table; it lives until the process ends.
-extern TranspositionTable& transpositionTable;
 
 }  // namespace morrow

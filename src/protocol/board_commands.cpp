@@ -5,7 +5,6 @@
 
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
-#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -124,7 +123,7 @@ void GameController::ponder(std::string_view argument) {
 
 void GameController::startPonderSearch(Square expectedReply) {
     if (cellAt(*position, expectedReply) != 0) return;
-    threadPool.ponder.predictedReply = makeMoveWord(expectedReply, Color::O);
+    predictedReply = makeMoveWord(expectedReply, Color::O);
     putOpponentStone(squareX(expectedReply), squareY(expectedReply));
     startSearch(true);
 }
@@ -234,7 +233,7 @@ void GameController::swap2Board() {
     resetScoreTrend();
     if (request == Swap2Request::Open) sendLine(Swap2Flow::proposedOpening(boardWidth, boardHeight));
     if (request != Swap2Request::DecideOnThree && request != Swap2Request::DecideOnFive) return;
-    const Swap2Decision decision = Swap2Flow::decide(*position, settings, request, commandTime);
+    const Swap2Decision decision = Swap2Flow::decide(engine, *position, settings, request, commandTime);
     if (decision.swap) {
         sendLine("SWAP");
         return;

@@ -1,25 +1,23 @@
 #include "protocol/game_controller.h"
 
 #include "engine/memory_budget.h"
-#include "engine/time_manager.h"
-#include "engine/transposition_table.h"
 #include "protocol/command_table.h"
 #include "protocol/identification.h"
 #include "protocol/info_command.h"
 #include "protocol/output.h"
-#include "search/thread_pool.h"
 
 namespace morrow {
 
-GameController::GameController(int size, std::string_view params, CommandSource source)
-    : position(std::make_unique<Position>()),
+GameController::GameController(SearchEngine& searchEngine, int size, std::string_view params, CommandSource source)
+    : engine(searchEngine),
+      position(std::make_unique<Position>()),
       commands(std::make_shared<CommandQueue>()),
       boardWidth(size),
       boardHeight(size) {
     if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     resetPosition(*position, size);
     applyTuningText(settings.tuning, params);
-    setMemoryUse(MemoryUse::GamePosition, sizeof(Position));
+    engine.setMemoryUse(MemoryUse::GamePosition, sizeof(Position));
 }
 
 GameController::~GameController() = default;
@@ -106,7 +104,7 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
             // the search of this turn. A bad argument is reported once, by
             // the TURN handler below.
             const std::optional<Coordinates> reply = parseCoordinates(input.argument, boardWidth, boardHeight);
-            if (reply && makeSquare(reply->x, reply->y) == moveSquare(threadPool.ponder.predictedReply)) {
+            if (reply && makeSquare(reply->x, reply->y) == moveSquare(predictedReply)) {
                 confirmPonderSearch();
                 return true;
             }
@@ -131,7 +129,7 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
             // printed now.
             if (searching.load() && !searchUnderClock) stopSearch();
             waitForSearch();
-            transpositionTable.abandonResize();
+            engine.abandonTableResize();
             return false;
         case Command::Turn: turn(input.argument); break;
         case Command::Takeback: takeBackCommand(input.argument); break;
@@ -153,7 +151,7 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
             // A ponder search was just told to stop; it must be gone before
             // the table is wiped under it.
             waitForSearch();
-            transpositionTable.clear();
+            engine.clearTable();
             break;
         case Command::YxStop: stopSearch(); break;
         case Command::Eval:

@@ -23,9 +23,9 @@
 #include "protocol/input_reader.h"
 #include "protocol/parsing.h"
 #include "protocol/search_report.h"
-#include "protocol/search_resources.h"
 #include "protocol/settings.h"
 #include "protocol/swap2.h"
+#include "search/search_engine.h"
 #include "search/search_listener.h"
 
 namespace morrow {
@@ -47,9 +47,11 @@ enum class ListEnd {
 // their moves.
 class GameController final : public SearchListener {
 public:
-    // A size x size board and the tuning parameters read from params; starts
-    // the input reader when the lines come from standard input.
-    GameController(int size, std::string_view params, CommandSource source = CommandSource::StandardInput);
+    // A size x size board and the tuning parameters read from params, played
+    // by the searches of the engine; starts the input reader when the lines
+    // come from standard input.
+    GameController(SearchEngine& searchEngine, int size, std::string_view params,
+                   CommandSource source = CommandSource::StandardInput);
     ~GameController();
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;
@@ -145,7 +147,7 @@ private:
     void setBestCount(std::string_view argument);
     void showInfo();
 
-    // The meeting points with the search, its thread pool and the hash table.
+    // The meeting points with the search engine.
     void startSearch(bool ponder);
     void stopSearch();
     void waitForSearch();
@@ -183,6 +185,7 @@ private:
     // and takes the predicted stone back.
     void endPonderSearch();
 
+    SearchEngine& engine;
     // Written back when the controller goes, at the end of the program.
     AttachedDatabase positionDatabase;
     std::unique_ptr<Position> position;
@@ -211,7 +214,7 @@ private:
     std::vector<std::function<void()>> deferredChanges;  // kept during a ponder search
     std::int64_t commandTime = 0;  // steady clock ms when the running command arrived
     bool searchUnderClock = false;  // the last search started here is bounded by the manager's clock
-    SearchResources resources;  // the hash table, threads and tables under the memory limit
+    Move predictedReply = kNoMove;  // the opponent stone a ponder search thinks about
 };
 
 }  // namespace morrow

@@ -7,11 +7,11 @@
 
 #include "board/cell_class.h"
 #include "board/threat_generators.h"
-#include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/output.h"
 #include "protocol/parsing.h"
-#include "search/thread_pool.h"
+#include "protocol/info_command.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 

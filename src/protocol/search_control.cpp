@@ -1,14 +1,10 @@
-// Where the command handlers meet the search: starting, stopping and
-// pondering, and the changes of what the search runs on (sized by
-// SearchResources), made only while no search reads them.
+// Where the command handlers meet the search engine: starting, stopping and
+// pondering, and the changes of what the search runs on, made only while no
+// search reads them.
 #include "database/root_move_filter.h"
-#include "engine/memory_budget.h"
-#include "engine/transposition_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/limits_from_settings.h"
 #include "protocol/output.h"
-#include "search/search_tables.h"
-#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -30,52 +26,60 @@ void GameController::startSearch(bool ponder) {
     // already meets the search-mode gate.
     searching.exchange(true);
     // The database in use decides root moves by what it has proven before.
-    threadPool.beginSearch(*position, limits, this, rootMoveFilter(&positionDatabase), ponder);
+    engine.beginSearch(*position, limits, this, rootMoveFilter(&positionDatabase), ponder);
 }
 
-// Raises the pool's stop flag; the search ends and prints its move.
-void GameController::stopSearch() { threadPool.stop.exchange(true); }
+// The search ends and prints its move.
+void GameController::stopSearch() { engine.stop(); }
 
-// Returns once the main search thread is idle.
-void GameController::waitForSearch() { threadPool.mainThread().waitUntilIdle(); }
+void GameController::waitForSearch() { engine.waitForSearch(); }
 
-bool GameController::ponderSearchRuns() const { return threadPool.ponder.active.load(); }
+bool GameController::ponderSearchRuns() const { return engine.pondering(); }
 
 // The search stops pondering before it may end, so that it reports its move
 // as a normal one.
 void GameController::confirmPonderSearch() {
-    threadPool.ponder.predictedReply = kNoMove;
-    threadPool.ponder.active.exchange(false);
+    predictedReply = kNoMove;
+    engine.ponderHit();
 }
 
 // The changes below replace structures that a running search reads.
 // A ponder search lets INFO through; such a change then waits until the
 // search has ended.
 
+// Warns at once when the engine needs more than the limit even with one
+// thread and the smallest table.
 void GameController::limitMemory(std::uint64_t limitBytes) {
-    resources.setMemoryLimit(limitBytes);
-    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(false)); });
+    if (!engine.setMemoryLimit(limitBytes))
+        sendLine("MESSAGE MAX_MEMORY ", limitBytes, " is below the ", engine.memoryWithoutTable(),
+                 " bytes the engine needs without a hash table; the table keeps its smallest size");
+    whenSearchIdle([this] { afterResourcesChanged(engine.fitToMemory(false)); });
 }
 
+// Replies with the size asked for when the table got it, else with the
+// bytes it holds.
 void GameController::resizeHashTableOnRequest(std::uint64_t budgetBytes) {
-    const std::uint64_t budget = resources.tableBudget(budgetBytes);
+    const std::uint64_t budget = engine.tableBudget(budgetBytes);
     // During a ponder search the resize waits for its end, but the manager
     // gets its answer now: the size asked for.
     if (ponderSearchRuns()) {
-        whenSearchIdle([budget] { transpositionTable.resize(budget); });
+        whenSearchIdle([this, budget] { engine.resizeTable(budget); });
         sendLine("MESSAGE INFO HASH_SIZE ", budgetBytes);
         return;
     }
-    whenSearchIdle([this, budgetBytes, budget] { resources.resizeTableAndReply(budgetBytes, budget); });
+    whenSearchIdle([this, budgetBytes, budget] {
+        const bool granted = engine.resizeTable(budget) && budget == budgetBytes;
+        sendLine("MESSAGE INFO HASH_SIZE ", granted ? budgetBytes : engine.tableBytes());
+    });
 }
 
 void GameController::rebuildSearchTables(int caution) {
-    whenSearchIdle([caution] { buildSearchTables(caution); });
+    whenSearchIdle([this, caution] { engine.setCaution(caution); });
 }
 
 void GameController::rebuildSearchThreads(std::int64_t requested) {
-    resources.requestThreads(requested);
-    whenSearchIdle([this] { afterResourcesChanged(resources.fitToMemory(true)); });
+    engine.requestThreads(requested);
+    whenSearchIdle([this] { afterResourcesChanged(engine.fitToMemory(true)); });
 }
 
 // The game goes on under the new rule at once: its stones are replayed on
@@ -85,7 +89,7 @@ void GameController::playRule(Rule rule) {
     whenSearchIdle([this, rule] {
         if (position->rule == rule) return;
         changeRule(*position, rule);
-        transpositionTable.clear();
+        engine.clearTable();
     });
 }
 
@@ -109,8 +113,8 @@ void GameController::whenSearchIdle(std::function<void()> change) {
 // left there, it would be the last stone a TAKEBACK finds and a phantom in
 // every position a later command keeps (PLAY, YXBOARD, YXNBEST and others).
 void GameController::endPonderSearch() {
-    const Square predicted = moveSquare(threadPool.ponder.predictedReply);
-    threadPool.ponder.predictedReply = kNoMove;
+    const Square predicted = moveSquare(predictedReply);
+    predictedReply = kNoMove;
     stopSearch();
     waitForSearch();
     takeBack(squareX(predicted), squareY(predicted), kColorBitsO);

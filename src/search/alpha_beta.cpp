@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "board/evaluation.h"
-#include "engine/search_limits.h"
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_parameters.h"
 #include "search/search_rules.h"
 #include "search/search_tables.h"
-#include "search/thread_pool.h"
+#include "search/search_context.h"
+#include "search/search_worker.h"
 #include "search/threat_search.h"
 #include "search/time_checks.h"
 
@@ -56,7 +56,8 @@ RootMove& rootMoveOf(SearchWorker& worker, Move m) {
                          [m](const RootMove& rm) { return sameMove(rm.pv.front(), m); });
 }
 
-bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
+
+bool stopRequested(const SearchContext& context) { return context.stop.load(std::memory_order_relaxed); }
 
 // The table move may be singular: the slot (read now, as searches since the
 // probe may have written it) holds a lower bound not much shallower than depth.
@@ -74,6 +75,8 @@ public:
     Node(SearchWorker& searchWorker, SearchStackEntry* entry, Value alphaBound, Value betaBound, int nodeDepth,
          bool verifyingSearch)
         : worker(searchWorker),
+          context(searchWorker.context),
+          table(searchWorker.context.table),
           pos(*searchWorker.position),
           ss(entry),
           alpha(alphaBound),
@@ -87,10 +90,10 @@ public:
     // distance; then the stack entries this node hands down are cleared.
     Value enter() {
         ss->moveCount = 0;
-        if (worker.index == 0) checkTime(static_cast<MainSearchWorker&>(worker), threadPool, searchLimits, timeManager);
+        if (worker.index == 0) checkTime(static_cast<MainSearchWorker&>(worker));
         if constexpr (Pv) worker.deepestPly = std::max(worker.deepestPly, ply);
         if (!root) {
-            if (stopRequested() || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
+            if (stopRequested(context) || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
             if (ply >= kMaxSearchPly) return limitValue(pos);
             // Mate distance: no line from here beats a win at the next ply.
             alpha = std::max(alpha, ply - kValueWin);
@@ -111,7 +114,7 @@ public:
     // value when it is deep enough and bounds the window on the right side.
     Value probeTable() {
         key = positionKey(pos);
-        const TTProbe probe = transpositionTable.probe(key);
+        const TTProbe probe = table.probe(key);
         const TTEntry& entry = probe.entry;
         slot = &probe.slot;
         found = probe.found;
@@ -144,7 +147,7 @@ public:
         const int n = quickResult(pos);
         if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
-        transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0,
+        table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0,
                                 kValueNone, SaveRule::Always);
         return value;
     }
@@ -171,7 +174,7 @@ public:
             ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
                                         ? kPassEvalBase - (ss - 1)->staticEval
                                         : evaluate(pos);
-            transpositionTable.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);
+            table.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
         improving = isImproving(ss);
 
@@ -191,7 +194,7 @@ public:
         // Internal deepening: find a move to search first.
         if (Pv && depth >= kInternalDeepeningMinDepth && (ttMove & kPlainMoveMask) == 0) {
             alphaBeta<NodeKind::Pv>(worker, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
-            const TTProbe again = transpositionTable.probe(key);
+            const TTProbe again = table.probe(key);
             slot = &again.slot;
             found = again.found;
             ttMove = found ? again.entry.move : 0;
@@ -214,7 +217,7 @@ public:
             (ss + 1)->pv = nullptr;
             MoveInLoop move{m, cellClassOf(pos, moveSquare(m), mover), orderingIndex(m)};
             move.beyondMoveLimit = moveCount >= kPruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
-            move.reduction = reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
+            move.reduction = context.tables.reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
                                        [std::min(moveCount, kReductionMoveCounts - 1)];
             move.newDepth = extendedDepth(move);
 
@@ -225,7 +228,7 @@ public:
             }
 
             const Value value = searchMove(move);
-            if (stopRequested()) return 0;
+            if (stopRequested(context)) return 0;
             if (root) recordRootMove(m, value);
             if (takeValue(m, value)) break;
         }
@@ -249,7 +252,7 @@ public:
 
         if (!excluding) {
             const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-            transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth,
+            table.save(*slot, key, valueToStored(bestValue, ply), bound, depth,
                                     bestMove, ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
         }
         return bestValue;
@@ -342,7 +345,7 @@ private:
     Value searchMove(const MoveInLoop& move) {
         const int i = move.index;
         const int newDepth = move.newDepth;
-        __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
+        __builtin_prefetch(table.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
         ss->currentMove = move.move;
         ss->pairRow = worker.pairHistory[i];
         makeMove(pos, move.move);
@@ -421,6 +424,8 @@ private:
     }
 
     SearchWorker& worker;
+    SearchContext& context;
+    TranspositionTable& table;  // the context's
     Position& pos;
     SearchStackEntry* const ss;
     Value alpha;

@@ -9,8 +9,8 @@
 #include "search/search_listener.h"
 #include "search/search_parameters.h"
 #include "search/search_stack.h"
+#include "search/search_context.h"
 #include "search/think.h"
-#include "search/thread_pool.h"
 #include "search/time_checks.h"
 
 namespace morrow {
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMaxIterationDepth = 127;
 
-// Helper threads skip some depths so that the pool spreads over more of
+// Helper threads skip some depths so that the threads spread over more of
 // them: helper h (thread h + 1) uses entry h % kSkipPatterns and skips an
 // iteration when (depth + phase) / size is odd.
 constexpr int kSkipPatterns = 20;
@@ -51,8 +51,8 @@ void iterativeDeepening(SearchWorker& worker) {
     initSearchStack(stack);
     SearchStackEntry* const root = stack.root();
 
-    ThreadPool& pool = threadPool;
-    const SearchLimits& limits = searchLimits;
+    SearchContext& context = worker.context;
+    const SearchLimits& limits = context.limits;
     MainSearchWorker* const main = worker.index == 0 ? static_cast<MainSearchWorker*>(&worker) : nullptr;
     Position& pos = *worker.position;
     std::vector<RootMove>& rootMoves = worker.rootMoves;
@@ -76,13 +76,13 @@ void iterativeDeepening(SearchWorker& worker) {
     for (++iterationDepth; iterationDepth <= kMaxIterationDepth; ++iterationDepth) {
         // An iteration another thread has completed is not searched again:
         // the table holds its results.
-        iterationDepth = std::max(iterationDepth, pool.deepestIteration.load(std::memory_order_relaxed) + 1);
-        if (pool.stop.load() || iterationDepth > maxDepth) break;
+        iterationDepth = std::max(iterationDepth, context.deepestIteration.load(std::memory_order_relaxed) + 1);
+        if (context.stop.load() || iterationDepth > maxDepth) break;
         if (limits.depthLimit != 0 && limits.depthLimit < iterationDepth) {
             // The first thread to finish the depth asked for ends the search
             // of all, unless it goes on until a command ends it.
-            if (worker.finishedDepth >= limits.depthLimit && !pool.ponder.active.load() && limits.infinite == 0)
-                raise(pool.stop);
+            if (worker.finishedDepth >= limits.depthLimit && !context.ponder.active.load() && limits.infinite == 0)
+                raise(context.stop);
             if (main) main->previousTimeShrink = timeShrink;
             return;
         }
@@ -99,7 +99,7 @@ void iterativeDeepening(SearchWorker& worker) {
         Value alpha = -kValueInfinite;
         Value beta = kValueInfinite;
         Value bestValue = -kValueInfinite;
-        for (lineIndex = 0; lineIndex < lines && !pool.stop.load(); ++lineIndex) {
+        for (lineIndex = 0; lineIndex < lines && !context.stop.load(); ++lineIndex) {
             Value delta = kAspirationDelta;
             alpha = -kValueInfinite;
             beta = kValueInfinite;
@@ -114,14 +114,14 @@ void iterativeDeepening(SearchWorker& worker) {
                 depth = std::max(1, iterationDepth + (failedHigh > 0 ? 1 : 0));
                 bestValue = alphaBeta<NodeKind::Pv>(worker, root, alpha, beta, depth, false);
                 std::stable_sort(rootMoves.begin() + lineIndex, rootMoves.end(), byScoreThenPrevious);
-                if (pool.stop.load()) break;
+                if (context.stop.load()) break;
                 if (bestValue <= alpha) {
                     beta = (alpha + beta) / 2;
                     alpha = std::max(bestValue - delta, -kValueInfinite);
                     failedHigh = 0;
                     if (main) {
                         main->rootFailLow = true;
-                        pool.ponder.stopAfterPonder.exchange(false);
+                        context.ponder.stopAfterPonder.exchange(false);
                     }
                 } else if (bestValue >= beta) {
                     alpha = (alpha + beta) / 2;
@@ -134,9 +134,9 @@ void iterativeDeepening(SearchWorker& worker) {
             }
             std::stable_sort(rootMoves.begin(), rootMoves.begin() + lineIndex + 1, byScoreThenPrevious);
         }
-        if (!pool.stop.load()) {
+        if (!context.stop.load()) {
             worker.finishedDepth = depth;
-            raiseTo(pool.deepestIteration, iterationDepth);
+            raiseTo(context.deepestIteration, iterationDepth);
         }
 
         if (main) {
@@ -145,15 +145,15 @@ void iterativeDeepening(SearchWorker& worker) {
 
             // A proven result needs no deeper search once the search stops
             // reaching beyond it; a win short enough for the limits ends it too.
-            const bool shallow = worker.deepestPly + 2 < iterationDepth && !pool.ponder.active.load();
+            const bool shallow = worker.deepestPly + 2 < iterationDepth && !context.ponder.active.load();
             if (limits.winInMoves != 0 && bestValue > kValueProven - 1) {
-                if (2 * limits.winInMoves >= kValueWin - bestValue) raise(pool.stop);
-                if (shallow) raise(pool.stop);
+                if (2 * limits.winInMoves >= kValueWin - bestValue) raise(context.stop);
+                if (shallow) raise(context.stop);
             } else if (shallow && std::abs(bestValue) > kValueProven - 1) {
-                raise(pool.stop);
+                raise(context.stop);
             }
 
-            iterationTimeCheck(*main, pool, limits, timeManager, bestValue, rootMoves.size(), timeShrink);
+            iterationTimeCheck(*main, bestValue, rootMoves.size(), timeShrink);
 
             if (main->listener) main->listener->iterationFinished(reportOf(*main, alpha, beta));
             previousBestMove = best;

@@ -6,7 +6,6 @@
 #include "board/evaluation.h"
 #include "board/forbidden_points.h"
 #include "board/threat_generators.h"
-#include "engine/transposition_table.h"
 #include "search/move_picker.h"
 
 namespace morrow {
@@ -76,11 +75,11 @@ std::vector<RootMove> buildRootMoves(Position& pos, const SearchLimits& limits, 
     return rootMoves;
 }
 
-bool extractPonderMove(RootMove& rootMove, Position& pos) {
+bool extractPonderMove(RootMove& rootMove, Position& pos, TranspositionTable& table) {
     const Move move = rootMove.pv.front();
     if ((move & kPlainMoveMask) == 0) return false;
     makeMove(pos, move);
-    const TTProbe probe = transpositionTable.probe(positionKey(pos));
+    const TTProbe probe = table.probe(positionKey(pos));
     if (probe.found) {
         const Move reply = probe.entry.move;
         const std::vector<Move> candidates = rootCandidates(pos);

@@ -5,8 +5,6 @@
 
 namespace morrow {
 
-int reductions[2][2][kReductionDepths][kReductionMoveCounts];
-
 namespace {
 
 // Nearest integer, halves away from zero; the offset is the largest double
@@ -17,7 +15,9 @@ int roundHalfAway(double x) {
 
 }  // namespace
 
-void buildSearchTables(int caution) {
+void buildSearchTables(SearchTables& tables, int caution) {
+    tables = SearchTables{};  // depth 0 and move 0 reduce nothing
+    auto& reductions = tables.reductions;
     const double factor = 1.0 / (caution * -kReductionCautionStep + kReductionDivisorBase);
     for (int d = 1; d < kReductionDepths; ++d) {
         for (int m = 2; m < kReductionMoveCounts; ++m) {

@@ -23,14 +23,14 @@ OwnedPosition newOwnedPosition(int width, int height) {
     return pos;
 }
 
-SearchWorker::SearchWorker(unsigned workerIndex)
-    : index(workerIndex), position(newOwnedPosition(kMaxBoardSize, kMaxBoardSize)) {
+SearchWorker::SearchWorker(unsigned workerIndex, SearchContext& sharedContext)
+    : index(workerIndex), context(sharedContext), position(newOwnedPosition(kMaxBoardSize, kMaxBoardSize)) {
     clearOrderingTables(*this);
 }
 
-std::unique_ptr<SearchWorker> makeSearchWorker(unsigned index) {
-    if (index == 0) return std::make_unique<MainSearchWorker>();
-    return std::make_unique<SearchWorker>(index);
+std::unique_ptr<SearchWorker> makeSearchWorker(unsigned index, SearchContext& context) {
+    if (index == 0) return std::make_unique<MainSearchWorker>(context);
+    return std::make_unique<SearchWorker>(index, context);
 }
 
 }  // namespace morrow

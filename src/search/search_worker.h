@@ -1,8 +1,9 @@
 // What one search thread searches with, apart from the operating-system
 // thread that runs it (thread_pool.h): its own copy of the root position,
 // the root moves and depths of its iterative deepening, and the
-// move-ordering statistics it learns. The searches and the move picker take
-// a worker; a test can drive them on one without any thread.
+// move-ordering statistics it learns, with the context it shares with the
+// other workers of its engine. The searches and the move picker take a
+// worker; a test can drive them on one without any thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "search/search_listener.h"
 
 namespace morrow {
+
+struct SearchContext;
 
 // A Position owned by a worker, on its own cache lines.
 struct AlignedPositionDelete {
@@ -35,12 +38,13 @@ inline constexpr int kNodesPerTimeCheck = 1024;
 struct SearchWorker {
     // An empty position of the largest board and cleared tables. Made on the
     // thread that runs the worker, so that its memory is that thread's.
-    explicit SearchWorker(unsigned index);
+    SearchWorker(unsigned workerIndex, SearchContext& sharedContext);
     virtual ~SearchWorker() = default;
     SearchWorker(const SearchWorker&) = delete;
     SearchWorker& operator=(const SearchWorker&) = delete;
 
-    const unsigned index;  // its thread's: 0 for the main worker
+    const unsigned index;    // its thread's: 0 for the main worker
+    SearchContext& context;  // what it shares with the other workers
     int lineIndex = 0;     // the root line being searched
     int deepestPly = 0;    // also the selective depth the reports show
     OwnedPosition position;  // this worker's copy of the root position
@@ -62,7 +66,7 @@ struct SearchWorker {
 // The worker of the main search thread, which runs the time checks, decides
 // when the search ends and chooses its result.
 struct MainSearchWorker final : SearchWorker {
-    MainSearchWorker() : SearchWorker(0) {}
+    explicit MainSearchWorker(SearchContext& sharedContext) : SearchWorker(0, sharedContext) {}
 
     int callsUntilCheck = kNodesPerTimeCheck;
     SearchListener* listener = nullptr;  // told what the search finds; null for searches nobody watches
@@ -77,6 +81,6 @@ struct MainSearchWorker final : SearchWorker {
 };
 
 // The worker of the thread of that index: the main worker for 0.
-std::unique_ptr<SearchWorker> makeSearchWorker(unsigned index);
+std::unique_ptr<SearchWorker> makeSearchWorker(unsigned index, SearchContext& context);
 
 }  // namespace morrow

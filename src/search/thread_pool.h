@@ -1,9 +1,9 @@
-// The search threads and the flags that start, stop and steer a search.
+// The search threads of one engine.
 //
 // The pool owns its threads, and each thread its worker; element 0 is
 // always the main search thread, whose worker runs the time checks and
-// decides when the search ends. Flags that the
-// command loop writes while a search runs are atomics, written by exchange.
+// decides when the search ends. Only the search engine and the search's
+// own code use it.
 #pragma once
 
 #include <algorithm>
@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "board/position.h"
-#include "board/types.h"
-#include "engine/search_limits.h"
-#include "search/root_moves.h"
+#include "search/search_context.h"
 #include "search/search_worker.h"
 
 namespace morrow {
@@ -50,7 +48,7 @@ public:
     // the machine (placeSearchThread) before it sets up, so that its memory
     // is that node's; a thread the pool keeps when it grows past eight places
     // itself before its next search.
-    SearchThread(unsigned threadIndex, Task threadTask, bool placed = false);
+    SearchThread(unsigned threadIndex, SearchContext& context, Task threadTask, bool placed = false);
     ~SearchThread();
 
     SearchThread(const SearchThread&) = delete;
@@ -72,7 +70,7 @@ public:
     SearchWorker& worker() const { return *ownWorker; }
 
 private:
-    void run(bool placed);
+    void run(SearchContext& context, bool placed);
 
     const unsigned index;  // creation order; 0 for the main thread
     const Task task;
@@ -86,66 +84,43 @@ private:
     std::thread nativeThread;
 };
 
-// A ponder search thinks on the opponent's time about the reply the engine
-// expects. The command loop starts it, confirms it when the expected reply
-// comes (it then goes on as the search of that turn) or ends it; the search
-// reads the flags at its time checks.
-struct PonderState {
-    std::atomic<bool> active{false};           // the running search is a ponder search, not yet confirmed
-    std::atomic<bool> stopAfterPonder{false};  // its time ran out: it stops once confirmed
-    Move predictedReply = kNoMove;             // the opponent stone it thinks about; command loop only
-};
-
-struct ThreadPool {
-    std::atomic<bool> stop{false};
-    std::atomic<int> deepestIteration{0};  // deepest iteration any thread has completed in this search
-    PonderState ponder;
-    unsigned threadCount = 0;
-    const NetworkWeights* evaluation = nullptr;  // the network the searches evaluate with; null: hand-written
-    std::vector<std::unique_ptr<SearchThread>> threads;
-    // The workers of the running (or last) search: the main worker and those
-    // of the other threads that had set up when it began.
-    std::vector<SearchWorker*> searchers;
+class ThreadPool {
+public:
+    // No thread until setThreads; the threads' workers share the context.
+    explicit ThreadPool(SearchContext& sharedContext) : context(sharedContext) {}
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
 
     // Keeps the main thread and as many further threads as asked for, at
     // most kMaxSearchThreads (a request of 0 keeps one): only threads that
     // are new are made, and only the last ones go. The threads of a pool of
-    // more than eight are placed (and stay so).
+    // more than eight are placed (and stay so). Forgets the searchers of the
+    // last search.
     void setThreads(unsigned requested);
+    unsigned threadCount() const { return static_cast<unsigned>(threads.size()); }
 
     // Memory of one search thread: its worker and the worker's position.
     static constexpr std::uint64_t threadBytes() { return sizeof(MainSearchWorker) + sizeof(Position); }
 
     SearchThread& mainThread() { return *threads.front(); }
+    SearchThread& thread(unsigned i) { return *threads[i]; }
+    // The main worker, once the main thread is ready.
     MainSearchWorker& mainWorker() { return static_cast<MainSearchWorker&>(threads.front()->worker()); }
 
-    // Wakes the threads of the searchers other than the main one, and waits
-    // until they have finished.
+    // The workers of the threads that have set up, the main worker first.
+    std::vector<SearchWorker*> readyWorkers() const;
+
+    // Wakes the threads of the context's searchers other than the main one;
+    // waits until they have finished.
     void wakeHelpers();
     void waitForHelpers();
 
-    // Returns once every thread has set up (and no search runs): for those
-    // who want all threads in the next search, such as the benchmark.
+    // Returns once every thread has set up and no search runs.
     void waitUntilSetUp();
 
-    // Waits for the previous search (and for the main thread's set-up),
-    // gives the main thread and every other thread that has set up its own
-    // copy of the root position and the root moves (the candidates the filter
-    // leaves), and wakes the main thread; returns at once. A thread still
-    // setting up joins the searches that begin after it is ready. listener
-    // is null for searches that tell nobody.
-    void beginSearch(const Position& root, const SearchLimits& limits, SearchListener* listener,
-                     const RootMoveFilter& filter, bool ponderSearch);
-
-    // Nodes of the searchers' positions, the stones replayed into them included.
-    std::uint64_t nodesSearched() const;
-
-    // The worker whose first root move is played. With several searchers and
-    // a single line they vote, or under a depth limit the one that finished
-    // the deepest iteration is taken; otherwise the main worker.
-    SearchWorker& chooseResultWorker(const SearchLimits& limits);
+private:
+    SearchContext& context;
+    std::vector<std::unique_ptr<SearchThread>> threads;
 };
-
-extern ThreadPool threadPool;
 
 }  // namespace morrow

@@ -7,6 +7,7 @@
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_rules.h"
+#include "search/search_context.h"
 #include "search/search_worker.h"
 
 namespace morrow {
@@ -19,9 +20,8 @@ bool cutsOff(const TTEntry& entry, Value v, Value beta, int depth) {
            boundContains(entry.bound, v >= beta ? BoundLower : BoundUpper);
 }
 
-void saveProven(TTSlot& slot, std::uint64_t key, Value value, int ply, int depth) {
-    transpositionTable.save(slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
-                            SaveRule::Always);
+void saveProven(TranspositionTable& table, TTSlot& slot, std::uint64_t key, Value value, int ply, int depth) {
+    table.save(slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone, SaveRule::Always);
 }
 
 void recordSelectiveDepth(SearchWorker& worker, int ply) { worker.deepestPly = std::max(worker.deepestPly, ply); }
@@ -29,6 +29,7 @@ void recordSelectiveDepth(SearchWorker& worker, int ply) { worker.deepestPly = s
 template <bool Pv>
 Value standPatOf(SearchWorker& worker, SearchStackEntry* ss, Value beta, int depth) {
     Position& pos = *worker.position;
+    TranspositionTable& table = worker.context.table;
     const int ply = ss->ply;
     if constexpr (Pv) {
         ss->pv[0] = 0;
@@ -44,7 +45,7 @@ Value standPatOf(SearchWorker& worker, SearchStackEntry* ss, Value beta, int dep
     }
 
     const std::uint64_t key = positionKey(pos);
-    const TTProbe probe = transpositionTable.probe(key);
+    const TTProbe probe = table.probe(key);
     const TTEntry& entry = probe.entry;
     TTSlot& slot = probe.slot;
     Value ttValue = kValueNone;
@@ -57,7 +58,7 @@ Value standPatOf(SearchWorker& worker, SearchStackEntry* ss, Value beta, int dep
 
     if (const int n = quickResult(pos)) {
         const Value value = scoreFromQuickResult(n, ply);
-        saveProven(slot, key, value, ply, depth);
+        saveProven(table, slot, key, value, ply, depth);
         return value;
     }
 
@@ -68,23 +69,24 @@ Value standPatOf(SearchWorker& worker, SearchStackEntry* ss, Value beta, int dep
                               boundContains(entry.bound, ttValue > eval ? BoundLower : BoundUpper);
         const Value best = ttUsable ? ttValue : eval;
         if (best >= beta) return best;
-        transpositionTable.save(slot, key, valueToStored(best, ply), BoundUpper, depth, 0, eval);
+        table.save(slot, key, valueToStored(best, ply), BoundUpper, depth, 0, eval);
         return best;
     }
 
     const Value eval = (ss - 1)->currentMove == kPassMove ? kPassEvalBase - (ss - 1)->staticEval : evaluate(pos);
     ss->staticEval = eval;
     if (eval >= beta) {
-        transpositionTable.save(slot, key, eval, BoundLower, kEvaluationDepth, 0, eval);
+        table.save(slot, key, eval, BoundLower, kEvaluationDepth, 0, eval);
         return eval;
     }
-    transpositionTable.save(slot, key, eval, BoundUpper, depth, 0, eval);
+    table.save(slot, key, eval, BoundUpper, depth, 0, eval);
     return eval;
 }
 
 template <bool Pv>
 Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth) {
     Position& pos = *worker.position;
+    TranspositionTable& table = worker.context.table;
     const int ply = ss->ply;
     Move childPv[Pv ? kPvCapacity : 1];
     if constexpr (Pv) {
@@ -99,7 +101,7 @@ Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Val
     if (isBoardFull(pos) || ply >= kMaxSearchPly) return 0;
 
     const std::uint64_t key = positionKey(pos);
-    const TTProbe probe = transpositionTable.probe(key);
+    const TTProbe probe = table.probe(key);
     const TTEntry& entry = probe.entry;
     TTSlot& slot = probe.slot;
     const Move ttMove = probe.found ? entry.move : 0;
@@ -112,7 +114,7 @@ Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Val
 
     if (const int n = quickResult(pos)) {
         const Value value = scoreFromQuickResult(n, ply);
-        saveProven(slot, key, value, ply, depth);
+        saveProven(table, slot, key, value, ply, depth);
         return value;
     }
 
@@ -140,7 +142,7 @@ Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Val
         if constexpr (Pv) writePv(ss->pv, m, (ss + 1)->pv);
         if (!Pv || r >= beta) {
             ss->historyScore = std::max(ss->historyScore, 0);
-            transpositionTable.save(slot, key, valueToStored(r, ply), BoundLower, depth, m,
+            table.save(slot, key, valueToStored(r, ply), BoundLower, depth, m,
                                     kValueNone);
             return r;
         }
@@ -151,7 +153,7 @@ Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Val
     if (!anyMove) return ply - kValueWin;
 
     const Bound bound = best >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-    transpositionTable.save(slot, key, valueToStored(best, ply), bound, depth, bestMove,
+    table.save(slot, key, valueToStored(best, ply), bound, depth, bestMove,
                             kValueNone, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
     return best;
 }

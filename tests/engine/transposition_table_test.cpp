@@ -38,33 +38,6 @@ TEST(ClusterCountForBudget, PicksTheLargestPowerOfTwoBelowTheBudgetWithinFloorAn
     }
 }
 
-TEST(HashSizeBudgetBytes, ClampsTheLow32BitsAsKilobytes) {
-    struct Case {
-        std::int64_t value;
-        std::uint64_t bytes;
-    };
-    const Case cases[] = {
-        {0, 262144},
-        {100, 262144},
-        {255, 262144},
-        {256, 262144},
-        {257, 263168},
-        {262144, 268435456},
-        {67108864, 68719476736},
-        {100000000, 68719476736},
-        {-1, 68719476736},                           // low 32 bits all set
-        {(std::int64_t{1} << 32) + 300, 307200},     // high bits ignored
-        {std::int64_t{1} << 32, 262144},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hashSizeBudgetBytes(c.value), c.bytes) << "HASH_SIZE " << c.value;
-    }
-    EXPECT_EQ(std::uint64_t{kMaxHashSizeKib} * 1024, hashSizeBudgetBytes(100000000));
-    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(100)), 1u << 12);     // a 128 KiB table
-    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(262144)), 1u << 22);  // a 128 MiB table
-    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(100000000)), std::uint64_t{1} << 30);
-}
-
 TEST(StoredValues, ProvenScoresAreKeptRelativeToTheNode) {
     struct Case {
         Value value;
@@ -390,12 +363,6 @@ TEST(TableResize, TheTableInUseServesUntilTheNewOneIsAdopted) {
     EXPECT_EQ(tt.clusters(), 1u << 18);
     EXPECT_TRUE(tt.probe(key).found);
     EXPECT_FALSE(tt.adoptResizedTable());
-}
-
-TEST(ProcessWideTable, StartUpSizeGivesFourMebibytes) {
-    transpositionTable.resize(kStartupHashBytes);
-    transpositionTable.finishResize();
-    EXPECT_EQ(std::uint64_t{transpositionTable.clusters()} * sizeof(TTCluster), std::uint64_t{4} << 20);
 }
 
 }  // namespace

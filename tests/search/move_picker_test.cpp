@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "board/threat_generators.h"
-#include "support/search_driver.h"
+#include "support/search_fixture.h"
 
 namespace morrow {
 namespace {
 
-using test::searchWorker;
-using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
 
@@ -46,14 +44,8 @@ std::vector<Square> generatedSquares(const Position& pos, Generator gen) {
     return squares;
 }
 
-class MovePickerTest : public ::testing::Test {
+class MovePickerTest : public test::SearchNodeTest {
 protected:
-    void SetUp() override {
-        clearOrderingTables(searchWorker());
-        initSearchStack(stack);
-    }
-
-    SearchStack stack;
     SearchStackEntry* ss = stack.root() + 2;  // a node with plies before it
 };
 
@@ -80,7 +72,7 @@ TEST_F(MovePickerTest, TableMoveIsUsedOnlyWhenPlayable) {
     };
     for (const StartCase& c : cases) {
         Position& pos = setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
-        MovePicker picker(searchWorker(), c.ttMove, ss, c.defenceMode);
+        MovePicker picker(worker(), c.ttMove, ss, c.defenceMode);
         EXPECT_EQ(picker.stage, c.expectedStage) << c.name;
         const std::vector<Move> moves = drain(picker);
         if (c.expectedStage == HashMove || c.expectedStage == DefenceHashMove) {
@@ -95,7 +87,7 @@ TEST_F(MovePickerTest, EverySquareIsHandedOutOnce) {
     setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
     const Move ttMove = stoneMove({8, 7}, Color::X);  // also one of the threat squares
     ss->killer = stoneMove({4, 7}, Color::X);         // and so is the killer
-    MovePicker picker(searchWorker(), ttMove, ss, false);
+    MovePicker picker(worker(), ttMove, ss, false);
     const std::vector<Move> moves = drain(picker);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.front(), ttMove);
@@ -140,9 +132,9 @@ TEST_F(MovePickerTest, ThreatCutoffSkipsKillerReplyAndQuietMoves) {
         const Move previous = stoneMove(c.o.back(), Color::O);
         ss->killer = killer;
         (ss - 1)->currentMove = previous;
-        searchWorker().replyMoves[orderingIndex(previous)] = reply;
+        worker().replyMoves[orderingIndex(previous)] = reply;
 
-        MovePicker picker(searchWorker(), kNoMove, ss, false);
+        MovePicker picker(worker(), kNoMove, ss, false);
         const std::vector<Move> moves = drain(picker);
         const std::vector<Square> threats =
             generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); });
@@ -173,7 +165,7 @@ TEST_F(MovePickerTest, EmptyBoardGivesTheCentre) {
     };
     for (const CentreCase& c : cases) {
         setUpPosition(c.width, c.height, {}, {}, c.mover);
-        MovePicker picker(searchWorker(), kNoMove, ss, false);
+        MovePicker picker(worker(), kNoMove, ss, false);
         EXPECT_EQ(drain(picker), std::vector<Move>{stoneMove(c.centre, c.mover)}) << c.width << "x" << c.height;
     }
 }
@@ -185,9 +177,9 @@ TEST_F(MovePickerTest, SkippingQuietMovesLeavesThreatsKillerAndReply) {
     const Move previous = stoneMove({9, 9}, Color::O);
     ss->killer = killer;
     (ss - 1)->currentMove = previous;
-    searchWorker().replyMoves[orderingIndex(previous)] = reply;
+    worker().replyMoves[orderingIndex(previous)] = reply;
 
-    MovePicker picker(searchWorker(), kNoMove, ss, false);
+    MovePicker picker(worker(), kNoMove, ss, false);
     const std::vector<Move> loud = drain(picker, true);
     const std::size_t threatCount =
         generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); }).size();
@@ -208,9 +200,9 @@ TEST_F(MovePickerTest, DefenceWithAFiveOnTheBoardOffersOnlyTheTableMove) {
     for (const bool withTableMove : {false, true}) {
         setUpPosition(15, 15, {{2, 2}, {5, 9}, {9, 9}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}}, Color::X);
         const std::vector<Move> expected = withTableMove ? std::vector<Move>{ttMove} : std::vector<Move>{};
-        MovePicker mainKind(searchWorker(), withTableMove ? ttMove : kNoMove, ss, true);
+        MovePicker mainKind(worker(), withTableMove ? ttMove : kNoMove, ss, true);
         EXPECT_EQ(drain(mainKind), expected);
-        MovePicker defenceKind(searchWorker(), withTableMove ? ttMove : kNoMove, ss);
+        MovePicker defenceKind(worker(), withTableMove ? ttMove : kNoMove, ss);
         EXPECT_EQ(drain(defenceKind), expected);
     }
 }
@@ -218,7 +210,7 @@ TEST_F(MovePickerTest, DefenceWithAFiveOnTheBoardOffersOnlyTheTableMove) {
 TEST_F(MovePickerTest, DefencesAreTheForcingMoves) {
     // O has a four; X must block its five square.
     setUpPosition(15, 15, {{3, 2}, {8, 8}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, Color::X);
-    MovePicker picker(searchWorker(), kNoMove, ss);
+    MovePicker picker(worker(), kNoMove, ss);
     EXPECT_EQ(squaresOf(drain(picker)), std::vector<Square>{makeSquare(3, 7)});
 }
 
@@ -227,7 +219,7 @@ TEST_F(MovePickerTest, DefencesAreTheForcingMoves) {
 // come out in the order the quiet scan stored them (x-major).
 TEST_F(MovePickerTest, EqualScoresComeOutInStoredOrder) {
     setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
-    MovePicker picker(searchWorker(), kNoMove, ss, false);
+    MovePicker picker(worker(), kNoMove, ss, false);
     std::vector<Move> moves = drain(picker);
     ASSERT_GE(moves.size(), 4u);
     moves.resize(4);
@@ -255,7 +247,7 @@ TEST_F(MovePickerTest, BestFirstHandOut) {
     };
     setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
     for (const HandOutCase& c : cases) {
-        MovePicker picker(searchWorker(), kNoMove, ss, false);
+        MovePicker picker(worker(), kNoMove, ss, false);
         picker.stage = PickQuiets;
         std::fill(std::begin(picker.seenRows), std::end(picker.seenRows), 0u);
         picker.current = 0;
@@ -296,7 +288,7 @@ TEST(GeneratedListCopy, LongListsKeepTheFirstItemOfEverySquare) {
 TEST_F(MovePickerTest, KillerOfTheOtherColourIsPassedOver) {
     setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
     ss->killer = stoneMove({6, 7}, Color::X);
-    MovePicker picker(searchWorker(), kNoMove, ss, false);
+    MovePicker picker(worker(), kNoMove, ss, false);
     const std::vector<Move> moves = drain(picker);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), ss->killer), 0);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), stoneMove({6, 7}, Color::O)), 1);
@@ -314,7 +306,6 @@ protected:
         (ss - 1)->currentMove = previous;
     }
 
-    SearchWorker& worker() { return searchWorker(); }
     int history(Move m) { return worker().history[orderingIndex(m)]; }
     int pair(int back, Move m) { return (ss - back)->pairRow[orderingIndex(m)]; }
 
