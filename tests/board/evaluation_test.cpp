@@ -25,7 +25,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSides, Evaluation, ::testing::Values(Color::X, Color::O),
-                         [](const auto& info) { return info.param == Color::X ? "XToMove" : "OToMove"; });
+                         [](const auto& paramInfo) { return paramInfo.param == Color::X ? "XToMove" : "OToMove"; });
 
 TEST_P(Evaluation, EmptyBoardIsEven) {
     auto pos = board({}, {});

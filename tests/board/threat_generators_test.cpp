@@ -42,7 +42,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSides, Generators, ::testing::Values(Color::X, Color::O),
-                         [](const auto& info) { return info.param == Color::X ? "XToMove" : "OToMove"; });
+                         [](const auto& paramInfo) { return paramInfo.param == Color::X ? "XToMove" : "OToMove"; });
 
 TEST_P(Generators, OwnFiveComesBeforeBlockingTheirs) {
     // Both sides have a closed four; only the mover's five square is emitted.

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"EndStopsASearchWithoutAClock", {"START 15", "TURN 4,0", "END"}, {"OK"}, true},
         EndingCase{"EndStopsANodeBoundSearch",
                    {"START 20", "INFO max_node 1000000000000", "TURN 10,10", "END"}, {"OK"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace morrow

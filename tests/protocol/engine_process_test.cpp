@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"RefusedSizeKeepsTheBoard",
                    {"START 10", "START 30", "PLAY 9,9", "PLAY 10,0"},
                    {"OK", kBadSize, kBadCoordinates}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Coordinates, ScriptTest,
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"PlayTurnAndPonderCheckTheirArgument",
                    {"START 15", "PLAY a,b", "TAKEBACK 1", "PONDER 7 7", "PONDER 20,1"},
                    {"OK", kBadCoordinates, kBadCoordinates, kBadCoordinates, kBadCoordinates}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Takeback, ScriptTest,
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"OutsideTheBoardIsABadArgument",
                    {"START 15", "TAKEBACK 15,1"},
                    {"OK", kBadCoordinates}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 const char* const kBoardLineError = "ERROR x,y,who or DONE expected after BOARD";
 const char* const kBlockLineError = "ERROR x,y or DONE expected after YXBLOCK";
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"BlockListRejectsOtherLines",
                    {"YXBLOCK", "7,7", "7,7,7", "DONE", "YXBLOCKUNDO", "x", "DONE"},
                    {kBlockLineError, "UNKNOWN DONE", kBlockLineError, "UNKNOWN DONE"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The ponder answer decides what happens to the predicted stone, in the
 // corner where the engine itself would not play. PLAY on the square shows
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"OccupiedSquareIsIgnored",
                    {"START 15", "INFO MAX_DEPTH 2", "PLAY 7,7", "PONDER 7,7", "TURN 8,8", kWaitForMove, "PLAY 7,7"},
                    {"OK", kMove, "ERROR my move [7,7]"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     CommandWords, ScriptTest,
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "INFO THREAD_NUM 0", "INFO PONDERING 1", "INFO NO_SUCH_KEY 5", "INFO", "INFO USEDATABASE 0"},
                    {"MESSAGE INFO HASH_SIZE 262144", "MESSAGE INFO HASH_SIZE 262144", "MESSAGE INFO HASH_SIZE 307200",
                     "MESSAGE INFO HASH_SIZE 4194304"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(EngineProcess, AboutIsOneIdentificationLine) {
     const EngineRun result = run(Lines{"ABOUT"});

@@ -269,8 +269,8 @@ TEST_P(Swap2Timing, DecisionAnswersWithinTheTurnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Swap2Timing, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "MatchClock" : "TurnTimeOnly";
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return paramInfo.param ? "MatchClock" : "TurnTimeOnly";
                          });
 
 }  // namespace
