@@ -17,8 +17,8 @@ namespace {
 // The engine as it is when its process has started.
 GameController& startedEngine() {
     static GameController* controller = [] {
-        auto* made = new GameController(*new SearchEngine(1), kMaxBoardSize, kDefaultTuningText,
-                                        CommandSource::InjectedOnly);
+        auto* made =
+            new GameController(*new SearchEngine(1), kMaxBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);
         made->dispatchCommand("START 15");
         return made;
     }();

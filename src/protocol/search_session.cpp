@@ -160,8 +160,8 @@ void SearchSession::searchFinished(const SearchResult& result) {
     // What the database learns is read off the game position as it was
     // searched, before the move is on it.
     const std::vector<DatabaseRecord> records =
-        recordSearch(searched, report.lines, static_cast<unsigned>(report.lines.size()), report.lineIndex,
-                     report.depth, -kValueInfinite, kValueInfinite);
+        recordSearch(searched, report.lines, static_cast<unsigned>(report.lines.size()), report.lineIndex, report.depth,
+                     -kValueInfinite, kValueInfinite);
 
     const Square reply = replySquare(searched, result.move);
     game.putSearchMove(reply);

@@ -88,11 +88,11 @@ public:
 
 private:
     enum class Stage {
-        NotBegun,    // before the first SWAP2BOARD
+        NotBegun,  // before the first SWAP2BOARD
         AskedToOpen,
         ShownThree,
         ShownFive,
-        Over,        // nothing more is asked
+        Over,  // nothing more is asked
     };
     Stage stage = Stage::NotBegun;
 };

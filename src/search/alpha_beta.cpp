@@ -8,10 +8,10 @@
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
+#include "search/search_context.h"
 #include "search/search_parameters.h"
 #include "search/search_rules.h"
 #include "search/search_tables.h"
-#include "search/search_context.h"
 #include "search/search_worker.h"
 #include "search/threat_search.h"
 #include "search/time_checks.h"
@@ -55,7 +55,6 @@ RootMove& rootMoveOf(SearchWorker& worker, Move m) {
     return *std::find_if(worker.rootMoves.begin() + worker.lineIndex, worker.rootMoves.end(),
                          [m](const RootMove& rm) { return sameMove(rm.pv.front(), m); });
 }
-
 
 bool stopRequested(const SearchContext& context) { return context.stop.load(std::memory_order_relaxed); }
 
@@ -147,8 +146,8 @@ public:
         const int n = quickResult(pos);
         if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
-        table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0,
-                                kValueNone, SaveRule::Always);
+        table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
+                   SaveRule::Always);
         return value;
     }
 
@@ -218,7 +217,7 @@ public:
             MoveInLoop move{m, cellClassOf(pos, moveSquare(m), mover), orderingIndex(m)};
             move.beyondMoveLimit = moveCount >= kPruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
             move.reduction = context.tables.reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
-                                       [std::min(moveCount, kReductionMoveCounts - 1)];
+                                                      [std::min(moveCount, kReductionMoveCounts - 1)];
             move.newDepth = extendedDepth(move);
 
             if (!root && bestValue > -kValueProven) {
@@ -252,8 +251,8 @@ public:
 
         if (!excluding) {
             const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-            table.save(*slot, key, valueToStored(bestValue, ply), bound, depth,
-                                    bestMove, ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+            table.save(*slot, key, valueToStored(bestValue, ply), bound, depth, bestMove, ss->staticEval,
+                       Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
         }
         return bestValue;
     }
@@ -284,9 +283,8 @@ private:
         const int reduction = (kPassReductionPerDepth * depth + kPassReductionBase) / 256 +
                               std::min((eval - beta) / kPassReductionEvalDivisor, kPassReductionEvalMax);
         const int nullDepth = depth - reduction;
-        Value nullValue = nullDepth < 1
-                              ? -standPat(worker, ss + 1, 1 - beta, 0)
-                              : -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -beta, 1 - beta, nullDepth, true);
+        Value nullValue = nullDepth < 1 ? -standPat(worker, ss + 1, 1 - beta, 0)
+                                        : -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -beta, 1 - beta, nullDepth, true);
         undoNullMove(pos);
         if (nullValue < beta) return kUnsettled;
         if (nullValue >= kValueProven) nullValue = beta;

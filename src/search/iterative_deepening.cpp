@@ -6,10 +6,10 @@
 #include "engine/time_parameters.h"
 #include "search/alpha_beta.h"
 #include "search/move_ordering.h"
+#include "search/search_context.h"
 #include "search/search_listener.h"
 #include "search/search_parameters.h"
 #include "search/search_stack.h"
-#include "search/search_context.h"
 #include "search/think.h"
 #include "search/time_checks.h"
 

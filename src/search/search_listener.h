@@ -20,9 +20,9 @@ struct SearchReport {
     int lineIndex = 0;              // the line searched last: later lines hold the previous iteration's scores
     Value alpha = -kValueInfinite;  // the window of that line
     Value beta = kValueInfinite;
-    std::uint64_t nodes = 0;        // of every worker of the search
-    std::int64_t elapsedMs = 0;     // since the search was requested, plus 1
-    std::vector<RootMove> lines;    // the first root moves, best first, as many as the limits' MultiPV
+    std::uint64_t nodes = 0;      // of every worker of the search
+    std::int64_t elapsedMs = 0;   // since the search was requested, plus 1
+    std::vector<RootMove> lines;  // the first root moves, best first, as many as the limits' MultiPV
 };
 
 // The end of a search.

@@ -45,8 +45,8 @@ struct SearchWorker {
 
     const unsigned index;    // its thread's: 0 for the main worker
     SearchContext& context;  // what it shares with the other workers
-    int lineIndex = 0;     // the root line being searched
-    int deepestPly = 0;    // also the selective depth the reports show
+    int lineIndex = 0;       // the root line being searched
+    int deepestPly = 0;      // also the selective depth the reports show
     OwnedPosition position;  // this worker's copy of the root position
     std::vector<RootMove> rootMoves;
     int iterationDepth = 0;

@@ -6,8 +6,8 @@
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
-#include "search/search_rules.h"
 #include "search/search_context.h"
+#include "search/search_rules.h"
 #include "search/search_worker.h"
 
 namespace morrow {
@@ -142,8 +142,7 @@ Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Val
         if constexpr (Pv) writePv(ss->pv, m, (ss + 1)->pv);
         if (!Pv || r >= beta) {
             ss->historyScore = std::max(ss->historyScore, 0);
-            table.save(slot, key, valueToStored(r, ply), BoundLower, depth, m,
-                                    kValueNone);
+            table.save(slot, key, valueToStored(r, ply), BoundLower, depth, m, kValueNone);
             return r;
         }
         bestMove = m;
@@ -153,8 +152,8 @@ Value forcedReplyOf(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Val
     if (!anyMove) return ply - kValueWin;
 
     const Bound bound = best >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-    table.save(slot, key, valueToStored(best, ply), bound, depth, bestMove,
-                            kValueNone, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+    table.save(slot, key, valueToStored(best, ply), bound, depth, bestMove, kValueNone,
+               Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
     return best;
 }
 

@@ -32,7 +32,8 @@ void checkLimits(MainSearchWorker& main) {
 
     const std::int32_t elapsed = time.elapsed();
     if (underTimeManagement(limits)) {
-        if (elapsed > time.maximumTime - kClockMarginMs || context.ponder.stopAfterPonder.load()) requestStop(context.stop);
+        if (elapsed > time.maximumTime - kClockMarginMs || context.ponder.stopAfterPonder.load())
+            requestStop(context.stop);
         return;
     }
     if (limits.moveTime != 0 && elapsed >= limits.moveTime)

@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, RenjuPlayouts,
                          ::testing::Values(PlayoutBoard{15, Color::X}, PlayoutBoard{15, Color::O},
                                            PlayoutBoard{20, Color::X}, PlayoutBoard{20, Color::O}),
                          [](const auto& paramInfo) {
-                             return std::to_string(paramInfo.param.size) + "x" + std::to_string(paramInfo.param.size) + "Black" +
-                                    (paramInfo.param.black == Color::X ? "X" : "O");
+                             return std::to_string(paramInfo.param.size) + "x" + std::to_string(paramInfo.param.size) +
+                                    "Black" + (paramInfo.param.black == Color::X ? "X" : "O");
                          });
 
 }  // namespace

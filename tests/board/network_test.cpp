@@ -77,7 +77,8 @@ protected:
     void SetUp() override {
         ASSERT_NE(builtInNetwork(), nullptr);
         *weights = *builtInNetwork();
-        weights->rules = networkRuleBit(Rule::ExactFive) | networkRuleBit(Rule::Freestyle) | networkRuleBit(Rule::Renju);
+        weights->rules =
+            networkRuleBit(Rule::ExactFive) | networkRuleBit(Rule::Freestyle) | networkRuleBit(Rule::Renju);
     }
 
     // Both accumulators of the top state against those counted afresh.

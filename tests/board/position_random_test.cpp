@@ -408,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                          [](const auto& paramInfo) {
                              return ruleName(paramInfo.param.rule) + std::to_string(paramInfo.param.width) + "x" +
                                     std::to_string(paramInfo.param.height) +
-                                    (paramInfo.param.rule == Rule::Renju && paramInfo.param.black == Color::O ? "BlackO" : "");
+                                    (paramInfo.param.rule == Rule::Renju && paramInfo.param.black == Color::O ? "BlackO"
+                                                                                                              : "");
                          });
 
 }  // namespace

@@ -216,8 +216,8 @@ TEST_F(TranspositionTableTest, StoredDepthSaturatesToTheSignedByte) {
         int depth;
         int stored;
     };
-    const Case cases[] = {{127, 127}, {121, 127}, {120, 126}, {kEvaluationDepth, 0}, {-12, -6}, {-134, -128},
-                          {-200, -128}};
+    const Case cases[] = {{127, 127}, {121, 127},   {120, 126},  {kEvaluationDepth, 0},
+                          {-12, -6},  {-134, -128}, {-200, -128}};
     const std::uint64_t key = keyWith(8);
     for (const Case& c : cases) {
         auto [slot, entry, found] = tt.probe(key);

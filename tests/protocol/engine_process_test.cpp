@@ -102,6 +102,8 @@ const char* const kBadSize = "ERROR size of the board";
 
 // Board sizes are probed with PLAY on the far corners: a square off the
 // board is "ERROR bad coordinates", a square on it is placed silently.
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BoardSize, ScriptTest,
     ::testing::Values(
@@ -129,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"START 10", "START 30", "PLAY 9,9", "PLAY 10,0"},
                    {"OK", kBadSize, kBadCoordinates}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Coordinates, ScriptTest,
     ::testing::Values(
@@ -153,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"START 15", "PLAY a,b", "TAKEBACK 1", "PONDER 7 7", "PONDER 20,1"},
                    {"OK", kBadCoordinates, kBadCoordinates, kBadCoordinates, kBadCoordinates}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Takeback, ScriptTest,
     ::testing::Values(
@@ -168,10 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"START 15", "TAKEBACK 15,1"},
                    {"OK", kBadCoordinates}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 const char* const kBoardLineError = "ERROR x,y,who or DONE expected after BOARD";
 const char* const kBlockLineError = "ERROR x,y or DONE expected after YXBLOCK";
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     StoneLists, ScriptTest,
     ::testing::Values(
@@ -202,11 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"YXBLOCK", "7,7", "7,7,7", "DONE", "YXBLOCKUNDO", "x", "DONE"},
                    {kBlockLineError, "UNKNOWN DONE", kBlockLineError, "UNKNOWN DONE"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 // The ponder answer decides what happens to the predicted stone, in the
 // corner where the engine itself would not play. PLAY on the square shows
 // whether it is taken ("ERROR my move") or free (placed silently, and a
 // TAKEBACK of it as the last stone is "OK").
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ponder, ScriptTest,
     ::testing::Values(
@@ -235,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"START 15", "INFO MAX_DEPTH 2", "PLAY 7,7", "PONDER 7,7", "TURN 8,8", kWaitForMove, "PLAY 7,7"},
                    {"OK", kMove, "ERROR my move [7,7]"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CommandWords, ScriptTest,
     ::testing::Values(
@@ -262,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"MESSAGE INFO HASH_SIZE 262144", "MESSAGE INFO HASH_SIZE 262144", "MESSAGE INFO HASH_SIZE 307200",
                     "MESSAGE INFO HASH_SIZE 4194304"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 TEST_F(EngineProcess, AboutIsOneIdentificationLine) {
     const EngineRun result = run(Lines{"ABOUT"});

@@ -14,9 +14,9 @@
 
 #include "harness/interactive_engine.h"
 #include "harness/temp_directory.h"
-#include "support/engine_child.h"
 #include "search/search_engine.h"
 #include "support/board_positions.h"
+#include "support/engine_child.h"
 
 namespace morrow {
 namespace {

@@ -300,10 +300,11 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
         ss->killer = kNoMove;
         const Value beta = 0;
         const TTProbe slot = table().probe(positionKey(pos));
-        table().save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50,
-                                c.failHigh ? BoundLower : BoundUpper, depth, ttMove, 0);
+        table().save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50, c.failHigh ? BoundLower : BoundUpper, depth,
+                     ttMove, 0);
 
-        EXPECT_EQ(alphaBeta<NodeKind::NonPv>(worker(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50) << c.name;
+        EXPECT_EQ(alphaBeta<NodeKind::NonPv>(worker(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50)
+            << c.name;
         EXPECT_EQ(ss->killer, c.killerAndHistory ? ttMove : kNoMove) << c.name;
         EXPECT_EQ(worker().history[orderingIndex(ttMove)], c.killerAndHistory ? 32 * 9 : 0) << c.name;
         EXPECT_EQ((ss - 2)->pairRow[orderingIndex(previous)], c.previousPunished ? -32 * 16 : 0) << c.name;

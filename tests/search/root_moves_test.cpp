@@ -36,7 +36,8 @@ TEST(RootMoves, EmptyBoardOffersOnlyTheCentre) {
 }
 
 TEST(RootMoves, FiveOnTheBoardLeavesNone) {
-    const auto board = positionWith(15, 15, Color::X, {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}, {{3, 5}, {4, 5}}, Color::O);
+    const auto board =
+        positionWith(15, 15, Color::X, {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}, {{3, 5}, {4, 5}}, Color::O);
     Position& pos = *board;
     EXPECT_TRUE(buildRootMoves(pos, SearchLimits{}, nullptr).empty());
     EXPECT_TRUE(rootCandidates(pos).empty());
@@ -84,7 +85,8 @@ TEST(RootMoves, FilterNarrowsUndecidedPositionsOnly) {
     EXPECT_EQ(calls, 1);
 
     // X makes five next move: the quick result decides, the filter is not asked.
-    const auto wonBoard = positionWith(15, 15, Color::X, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}, {{3, 5}, {4, 5}, {9, 9}}, Color::X);
+    const auto wonBoard =
+        positionWith(15, 15, Color::X, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}, {{3, 5}, {4, 5}, {9, 9}}, Color::X);
     Position& won = *wonBoard;
     EXPECT_FALSE(buildRootMoves(won, SearchLimits{}, keepFirst).empty());
     EXPECT_EQ(calls, 1);

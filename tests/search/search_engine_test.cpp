@@ -20,7 +20,8 @@ using test::positionWith;
 
 // X to move with four in a row on row 5: a five at either end.
 std::unique_ptr<Position> fiveInOne() {
-    return positionWith(15, 15, Color::X, {{5, 5}, {6, 5}, {7, 5}, {8, 5}}, {{5, 7}, {6, 8}, {9, 9}, {10, 3}}, Color::X);
+    return positionWith(15, 15, Color::X, {{5, 5}, {6, 5}, {7, 5}, {8, 5}}, {{5, 7}, {6, 8}, {9, 9}, {10, 3}},
+                        Color::X);
 }
 
 SearchLimits depthLimit(int depth) {
@@ -131,7 +132,8 @@ TEST(SearchEngine, ThreadsAndTableKeepWithinTheMemoryLimit) {
     engine.requestThreads(8);
     EXPECT_TRUE(engine.fitToMemory(true));
     const std::uint64_t smallestTable = kMinClusterCount * sizeof(TTCluster);
-    const auto fitting = static_cast<unsigned>(1 + ((std::uint64_t{64} << 20) - smallestTable) / ThreadPool::threadBytes());
+    const auto fitting =
+        static_cast<unsigned>(1 + ((std::uint64_t{64} << 20) - smallestTable) / ThreadPool::threadBytes());
     ASSERT_LT(fitting, 8u);
     EXPECT_EQ(engine.threadCount(), fitting) << "as many more threads as fit in 64 MB beside the smallest table";
     EXPECT_LE(engine.tableBytes(), std::uint64_t{4} << 20);

@@ -62,9 +62,8 @@ struct SearchDriver {
     // stones and side to move, played under the given rule (under renju
     // with the given colour as black), prepared as a search root with the
     // evaluation bias a search starts from.
-    Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
-                            const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive,
-                            Color black = Color::X) {
+    Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones, const std::vector<Stone>& oStones,
+                            Color toMove, Rule rule = Rule::ExactFive, Color black = Color::X) {
         const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
         setBlackColor(*board, makeMoveWord(0, black));
         copyPosition(*worker.position, *board);

@@ -22,9 +22,8 @@ protected:
     SearchContext& context() { return driver->context; }
     TranspositionTable& table() { return driver->context.table; }
     void clearSearchState() { driver->clear(); }
-    Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
-                            const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive,
-                            Color black = Color::X) {
+    Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones, const std::vector<Stone>& oStones,
+                            Color toMove, Rule rule = Rule::ExactFive, Color black = Color::X) {
         return driver->setUpPosition(width, height, xStones, oStones, toMove, rule, black);
     }
     std::vector<RootMove> rootMovesOf(Position& pos) { return driver->rootMovesOf(pos); }
