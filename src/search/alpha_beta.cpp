@@ -75,7 +75,6 @@ public:
          bool verifyingSearch)
         : worker(searchWorker),
           context(searchWorker.context),
-          table(searchWorker.context.table),
           pos(*searchWorker.position),
           ss(entry),
           alpha(alphaBound),
@@ -113,7 +112,7 @@ public:
     // value when it is deep enough and bounds the window on the right side.
     Value probeTable() {
         key = positionKey(pos);
-        const TTProbe probe = table.probe(key);
+        const TTProbe probe = context.table.probe(key);
         const TTEntry& entry = probe.entry;
         slot = &probe.slot;
         found = probe.found;
@@ -146,7 +145,7 @@ public:
         const int n = quickResult(pos);
         if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
-        table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
+        context.table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
                    SaveRule::Always);
         return value;
     }
@@ -173,7 +172,7 @@ public:
             ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
                                         ? kPassEvalBase - (ss - 1)->staticEval
                                         : evaluate(pos);
-            table.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);
+            context.table.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
         improving = isImproving(ss);
 
@@ -193,7 +192,7 @@ public:
         // Internal deepening: find a move to search first.
         if (Pv && depth >= kInternalDeepeningMinDepth && (ttMove & kPlainMoveMask) == 0) {
             alphaBeta<NodeKind::Pv>(worker, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
-            const TTProbe again = table.probe(key);
+            const TTProbe again = context.table.probe(key);
             slot = &again.slot;
             found = again.found;
             ttMove = found ? again.entry.move : 0;
@@ -251,7 +250,7 @@ public:
 
         if (!excluding) {
             const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-            table.save(*slot, key, valueToStored(bestValue, ply), bound, depth, bestMove, ss->staticEval,
+            context.table.save(*slot, key, valueToStored(bestValue, ply), bound, depth, bestMove, ss->staticEval,
                        Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
         }
         return bestValue;
@@ -343,7 +342,7 @@ private:
     Value searchMove(const MoveInLoop& move) {
         const int i = move.index;
         const int newDepth = move.newDepth;
-        __builtin_prefetch(table.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
+        __builtin_prefetch(context.table.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
         ss->currentMove = move.move;
         ss->pairRow = worker.pairHistory[i];
         makeMove(pos, move.move);
@@ -423,7 +422,6 @@ private:
 
     SearchWorker& worker;
     SearchContext& context;
-    TranspositionTable& table;  // the context's
     Position& pos;
     SearchStackEntry* const ss;
     Value alpha;

@@ -11,7 +11,7 @@ namespace morrow {
 
 namespace {
 
-Move moverColorBits(const Position& pos) { return makeMoveWord(0, sideToMove(pos)); }
+Move moverColorBits(const Position& pos) { return sideToMove(pos) == Color::X ? kColorBitsX : kColorBitsO; }
 
 // Stands in for a missing pair row, so that scoring needs no branch per term.
 constexpr std::int16_t kEmptyPairRow[kOrderingTableSize] = {};
