@@ -104,7 +104,7 @@ private:
 
     void writeSample(const GameRecord& record, const MoveEntry& entry, std::uint32_t id) {
         Position& pos = *board_;
-        const bool blackToMove = pos.xToMove != 0;
+        const bool blackToMove = sideToMove(pos) == Color::X;
         NetworkFeatureCounts counts;
         countNetworkFeatures(pos, blackToMove ? Color::X : Color::O, counts);
         std::uint8_t flags = blackToMove ? kSampleBlackToMove : 0;

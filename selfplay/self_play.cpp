@@ -44,7 +44,8 @@ std::uint8_t scoreFlags(Value score) { return std::abs(score) >= kValueProven ? 
 
 }  // namespace
 
-SelfPlayer::SelfPlayer(const GameSettings& settings) : settings_(settings) {
+SelfPlayer::SelfPlayer(SearchEngine& searchEngine, const GameSettings& settings)
+    : engine_(searchEngine), settings_(settings) {
     for (auto& board : boards_) board = std::make_unique<Position>();
 }
 
@@ -77,7 +78,8 @@ void SelfPlayer::playOnBoth(Square square, int colour) {
 GameRecord SelfPlayer::play(std::uint32_t index) {
     std::mt19937_64 random(gameSeed(settings_.seed, index));
     const harness::Opening opening = chooseOpening(random);
-    clearEngineMemory();
+    // Nothing an earlier game left in the table may change this one.
+    engine_.clearTable();
     setUpBoards(opening);
 
     GameRecord record;
@@ -94,7 +96,7 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
         const std::uint8_t moverWins = mover == 0 ? kBlackWins : kWhiteWins;
         const std::uint8_t otherWins = mover == 0 ? kWhiteWins : kBlackWins;
         Position& board = *boards_[mover];
-        const SearchOutcome outcome = searchPosition(board, settings_.nodes, settings_.randomAmong);
+        const SearchOutcome outcome = searchPosition(engine_, board, settings_.nodes, settings_.randomAmong);
         if (outcome.best == kNoMove) {
             // Renju's black with every empty square forbidden: nobody can win.
             record.winner = kDraw;
@@ -210,8 +212,8 @@ int runSelfPlay(const RunSettings& settings, std::ostream& report) {
     }
     if (wholeBytes == 0) out << gamesFileHeader() << std::flush;
 
-    startEngine();
-    SelfPlayer player(settings.game);
+    SearchEngine engine(1);
+    SelfPlayer player(engine, settings.game);
     const std::int64_t start = steadyClockMs();
     std::int64_t nextReport = start + kFirstReportMs;
     std::uint64_t positions = 0;

@@ -5,6 +5,7 @@
 #   tests       the engine's needs and GoogleTest
 #   benchmarks  Google Benchmark
 #   fuzz        clang with its libFuzzer runtime
+#   format      clang-format and git clang-format (tools/check-format.sh)
 #   windows     the mingw-w64 cross compiler and Wine (with GoogleTest's
 #               sources, which the Windows tests are built from)
 #   selfplay    GNU parallel, which selfplay/generate.sh runs its shards with
@@ -38,6 +39,7 @@ for what in "$@"; do
             need clang command -v clang++
             need libclang-rt-dev fuzzer_runtime
             ;;
+        format) need clang-format command -v git-clang-format ;;
         windows)
             engine
             need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix

@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "board/network.h"
-#include "engine/memory_budget.h"
 #include "platform/files.h"
 
 namespace morrow {
@@ -45,45 +43,34 @@ std::string listed(const std::vector<std::string>& names) {
     return text;
 }
 
-// The network of the command line: a weight file's, or the built-in one
-// (also when the file is refused), or none.
-const NetworkWeights* chosenNetworkOf(const CommandLineOptions& options, std::ostream& errors) {
-    if (!options.weightsPath.empty()) {
-        std::string error;
-        // The weights read last live until the process ends (or the next choice).
-        static std::unique_ptr<NetworkWeights> read;
-        if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
-            read = std::move(weights);
-            return read.get();
-        }
-        errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
-               << std::endl;
-        return builtInNetwork();
-    }
-    return options.network ? builtInNetwork() : nullptr;
-}
-
 }  // namespace
 
-std::string describeEvaluation(const CommandLineOptions& options) {
-    std::vector<std::string> served, others;
-    const NetworkWeights* network = nullptr;
-    for (const auto& [rule, name] : kRuleNames) {
-        const NetworkWeights* used = networkFor(rule);
-        (used ? served : others).push_back(name);
-        if (used) network = used;
+EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+    EvaluationChoice choice;
+    if (!options.weightsPath.empty()) {
+        std::string error;
+        choice.readWeights = readWeightsFile(options.weightsPath, error);
+        choice.network = choice.readWeights.get();
+        if (!choice.network) {
+            errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
+                   << std::endl;
+            choice.network = builtInNetwork();
+        }
+        return choice;
     }
-    if (!network) return "hand-written";
-    std::string text = network == builtInNetwork() ? "the built-in network" : "the network of " + options.weightsPath;
+    if (options.network) choice.network = builtInNetwork();
+    return choice;
+}
+
+std::string describeEvaluation(const EvaluationChoice& choice, const CommandLineOptions& options) {
+    std::vector<std::string> served, others;
+    for (const auto& [rule, name] : kRuleNames) (networkFor(choice.network, rule) ? served : others).push_back(name);
+    if (served.empty()) return "hand-written";
+    std::string text =
+        choice.network == builtInNetwork() ? "the built-in network" : "the network of " + options.weightsPath;
     text += " for " + listed(served);
     if (!others.empty()) text += ", hand-written for " + listed(others);
     return text;
-}
-
-void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
-    const NetworkWeights* network = chosenNetworkOf(options, errors);
-    useNetwork(network);
-    setMemoryUse(MemoryUse::EvaluationNetwork, network ? networkMemoryBytes(*network) : 0);
 }
 
 }  // namespace morrow

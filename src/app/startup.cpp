@@ -17,8 +17,7 @@
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
-#include "search/engine_setup.h"
-#include "search/thread_pool.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 
@@ -50,9 +49,9 @@ int runEngine(int argc, char** argv) {
         std::cout << commandLineHelp() << std::flush;
         return 0;
     }
-    chooseEvaluation(options, std::cerr);
+    const EvaluationChoice evaluation = chooseEvaluation(options, std::cerr);
     if (options.version) {
-        std::cout << versionText(describeEvaluation(options)) << std::flush;
+        std::cout << versionText(describeEvaluation(evaluation, options)) << std::flush;
         return 0;
     }
     if (!options.bench && standardInputIsTerminal()) std::cerr << terminalNotice() << std::endl;
@@ -60,9 +59,10 @@ int runEngine(int argc, char** argv) {
 
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
-    setUpSearchEngine(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
+    SearchEngine engine(searchThreadsFor(options.threads));
+    engine.useEvaluation(evaluation.network);
     if (options.bench) {
-        runBench();
+        runBench(engine, static_cast<unsigned>(options.multiPV));
         return 0;
     }
 
@@ -70,7 +70,8 @@ int runEngine(int argc, char** argv) {
     // mixed with iostream output, so the two need not be synchronised.
     std::ios::sync_with_stdio(false);
     useBinaryStandardStreams();
-    GameController controller(kMaxBoardSize, kDefaultTuningText);
+    GameController controller(engine, kMaxBoardSize, kDefaultTuningText);
+    controller.setMultiPV(static_cast<unsigned>(options.multiPV));
     if (options.pondering) controller.injectCommands("info pondering 1");
     if (!options.databasePath.empty()) controller.attachDatabase(options.databasePath);
     controller.commandLoop();

@@ -51,12 +51,6 @@ void readFloats(const std::byte*& at, float* values, int count) {
     for (int i = 0; i < count; ++i) values[i] = readLittle<float>(at);
 }
 
-// The network useNetwork chose last; none (the hand-written evaluation) until then.
-const NetworkWeights*& chosenNetwork() {
-    static const NetworkWeights* chosen = nullptr;
-    return chosen;
-}
-
 }  // namespace
 
 bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& weights, std::string& error) {
@@ -173,12 +167,9 @@ const NetworkWeights* builtInNetwork() {
     return weights;
 }
 
-const NetworkWeights* networkFor(Rule rule) {
-    const NetworkWeights* chosen = chosenNetwork();
+const NetworkWeights* networkFor(const NetworkWeights* chosen, Rule rule) {
     return chosen && (chosen->rules & networkRuleBit(rule)) != 0 ? chosen : nullptr;
 }
-
-void useNetwork(const NetworkWeights* weights) { chosenNetwork() = weights; }
 
 Value networkValue(const NetworkWeights& weights, const std::int32_t* pooled, bool xToMove, int squares) {
     const float scale = 1.0f / (static_cast<float>(weights.quantum) * static_cast<float>(squares));

@@ -187,15 +187,10 @@ const NetworkWeights* builtInNetwork();
 // that its table lies on a 64-byte boundary.
 std::span<const std::byte> builtInNetworkFile();
 
-// The network in use for the positions of a rule: the chosen network for
-// every rule its weights serve, else none (null), and such positions
-// evaluate with the hand-written evaluation.
-const NetworkWeights* networkFor(Rule rule);
-
-// Chooses the network positions reset from now on evaluate with (the
-// hand-written evaluation until then); null chooses it again for
-// every rule. At start-up, before the first search.
-void useNetwork(const NetworkWeights* weights);
+// The network a position of the rule evaluates with when its owner chose
+// the given one: that network for every rule its weights serve, else none
+// (null), and such positions evaluate with the hand-written evaluation.
+const NetworkWeights* networkFor(const NetworkWeights* chosen, Rule rule);
 
 // The network's value, in evaluation units, for the side to move of a
 // position of squares on-board squares whose pooled sum (X's frame) is pooled.

@@ -420,7 +420,7 @@ void rebuildPatternState(Position& pos) {
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
-    pos.network = networkFor(pos.rule);
+    pos.network = networkFor(pos.chosenNetwork, pos.rule);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
     std::memset(&pos.forbiddenStates[0], 0, sizeof(ForbiddenPlyState));
@@ -561,6 +561,22 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
     return marked;
 }
 
+void widenNearMaskToStones(Position& pos) {
+    if (pos.stoneCount == 0) return;
+    int minX = static_cast<int>(pos.width) / 2, maxX = minX;
+    int minY = static_cast<int>(pos.height) / 2, maxY = minY;
+    for (std::uint64_t i = 0; i < pos.stoneCount; ++i) {
+        const Square sq = moveSquare(historyMove(pos, i));
+        minX = std::min(minX, squareX(sq));
+        maxX = std::max(maxX, squareX(sq));
+        minY = std::min(minY, squareY(sq));
+        maxY = std::max(maxY, squareY(sq));
+    }
+    PlyState& state = currentState(pos);
+    const std::uint32_t rows = ((1u << (maxY - minY + 1)) - 1) << (minY + kNearMaskOffset);
+    for (int x = minX; x <= maxX; ++x) state.nearMask[x + kNearMaskOffset] |= rows;
+}
+
 namespace {
 
 // Replays the stones on the tables of the given rule and colour of black,
@@ -586,6 +602,11 @@ void replayUnder(Position& pos, Rule rule, std::uint32_t blackColor) {
 
 void changeRule(Position& pos, Rule rule) {
     if (pos.rule != rule) replayUnder(pos, rule, pos.blackColor);
+}
+
+void useNetwork(Position& pos, const NetworkWeights* weights) {
+    pos.chosenNetwork = weights;
+    if (networkFor(weights, pos.rule) != pos.network) replayUnder(pos, pos.rule, pos.blackColor);
 }
 
 void setBlackColor(Position& pos, std::uint32_t colorBits) {

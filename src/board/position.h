@@ -195,6 +195,7 @@ struct Position {
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
     const NetworkWeights* network;         // the rule's evaluation network; null for the hand-written evaluation
+    const NetworkWeights* chosenNetwork = nullptr;  // the owner's choice (useNetwork); kept by resetPosition
     std::uint8_t xToMove;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];
@@ -255,6 +256,9 @@ inline Move entryWithClass(const Position& pos, Move entry, int side) {
 inline bool isNear(const PlyState& state, Square sq) {
     return (state.nearMask[squareX(sq) + kNearMaskOffset] >> (squareY(sq) + kNearMaskOffset)) & 1;
 }
+// The side to move, and its index into the per-side arrays (X 0, O 1).
+inline Color sideToMove(const Position& pos) { return pos.xToMove ? Color::X : Color::O; }
+inline int moverSide(const Position& pos) { return pos.xToMove ? 0 : 1; }
 
 // --- Set-up ---
 
@@ -270,6 +274,17 @@ void rebuildPatternState(Position& pos);
 // the colours when asked; inverts the side to move.
 void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColours);
 
+// Hands the move to the given side (X or O), as when a manager says whose
+// turn it is; the stones stay as they are.
+inline void setSideToMove(Position& pos, Color side) { pos.xToMove = side == Color::X ? 1 : 0; }
+
+// Marks every square of the smallest rectangle that holds all stones and the
+// centre square as near a stone in the current state, so that the search
+// considers all of them (a board set up by a manager, whose stones need not
+// have been played in an order the search would follow). An empty board is
+// left as it is.
+void widenNearMaskToStones(Position& pos);
+
 // Plays the stones of a diagram of width x width cells (two characters per
 // cell, rows y = 0.. of cells x = 0..; 'X' and 'O' are stones) on a board
 // already reset to that size; returns the squares marked '!' (as X moves) and
@@ -281,12 +296,19 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
 // replayed on them, the side to move and the game's settings kept.
 void changeRule(Position& pos, Rule rule);
 
+// Chooses the network the position evaluates with from now on, for the
+// rules its weights serve (networkFor), or with null the hand-written
+// evaluation for every rule; the stones are replayed when that changes what
+// evaluates them. The choice stays through resets and changes of rule. On a
+// position that has been reset.
+void useNetwork(Position& pos, const NetworkWeights* weights);
+
 // Names the colour (colour bits) of the side that moved first. Under renju,
 // where the tables depend on it, a change replays the stones as changeRule does.
 void setBlackColor(Position& pos, std::uint32_t colorBits);
 
-// Makes target an equal position (same rule) by replaying source's moves;
-// prepares it as a search root (SideKey in the key when O is to move, evalSum
+// Makes target an equal position (same rule) by replaying source's moves,
+// evaluated by the network target's owner chose; prepares it as a search root (SideKey in the key when O is to move, evalSum
 // 0, no evaluation bias).
 void copyPosition(Position& target, const Position& source);
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "board/network.h"
-#include "engine/memory_budget.h"
 #include "harness/temp_directory.h"
 
 namespace morrow {
@@ -25,6 +25,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 // The network exact five evaluates with after the command line's choice,
 // what the choice wrote to standard error and how --version describes it.
 struct Choice {
+    EvaluationChoice evaluation;  // holds the weights read from a file
     const NetworkWeights* network;
     std::string errors;
     std::string description;
@@ -32,10 +33,10 @@ struct Choice {
 
 Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
-    chooseEvaluation(options, errors);
-    const Choice choice{networkFor(Rule::ExactFive), errors.str(), describeEvaluation(options)};
-    useNetwork(nullptr);
-    return choice;
+    EvaluationChoice evaluation = chooseEvaluation(options, errors);
+    const NetworkWeights* network = networkFor(evaluation.network, Rule::ExactFive);
+    std::string description = describeEvaluation(evaluation, options);
+    return {std::move(evaluation), network, errors.str(), std::move(description)};
 }
 
 TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
@@ -50,22 +51,6 @@ TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
     EXPECT_EQ(builtIn.errors, "");
     // The built-in weights serve exact five alone.
     EXPECT_EQ(builtIn.description, "the built-in network for exact5, hand-written for freestyle and renju");
-}
-
-// The memory the engine announces holds the network's while one is in use.
-TEST(EvaluationChoice, TheNetworkInUseCountsInTheEnginesMemory) {
-    ASSERT_NE(builtInNetwork(), nullptr);
-    std::ostringstream errors;
-    chooseEvaluation(CommandLineOptions{}, errors);
-    const std::uint64_t without = engineMemoryBytes();
-    CommandLineOptions network;
-    network.network = true;
-    chooseEvaluation(network, errors);
-    EXPECT_EQ(engineMemoryBytes(), without + networkMemoryBytes(*builtInNetwork()));
-    EXPECT_GT(networkMemoryBytes(*builtInNetwork()), builtInNetworkFile().size() / 2);
-    chooseEvaluation(CommandLineOptions{}, errors);
-    EXPECT_EQ(engineMemoryBytes(), without);
-    useNetwork(nullptr);
 }
 
 TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {

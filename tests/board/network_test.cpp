@@ -222,11 +222,13 @@ void randomWalk(Position& pos, std::uint32_t seed, int steps, Check check) {
     }
 }
 
-// Installs weights for the positions made while it lives.
-struct NetworkInUse {
-    explicit NetworkInUse(const NetworkWeights* weights) { useNetwork(weights); }
-    ~NetworkInUse() { useNetwork(nullptr); }
-};
+// An empty board evaluated with the weights.
+std::unique_ptr<Position> positionUsing(const NetworkWeights* weights, int width, int height,
+                                        Rule rule = Rule::ExactFive) {
+    auto pos = test::newPosition(width, height, rule);
+    useNetwork(*pos, weights);
+    return pos;
+}
 
 struct Board {
     int width, height;
@@ -266,13 +268,12 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
         const std::vector<std::byte> file = randomWeightFile(shape, 11);
         const auto weights = weightsOf(file);
         ASSERT_NE(weights->kernels, nullptr);
-        const NetworkInUse inUse(weights.get());
         const Reference reference{file, shape};
         for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju})
             for (const Board board : {Board{15, 15}, Board{20, 20}, Board{9, 6}, Board{5, 5}}) {
                 SCOPED_TRACE(::testing::Message() << shape.name << ", rule " << static_cast<int>(rule) << ", "
                                                   << board.width << " x " << board.height);
-                auto pos = test::newPosition(board.width, board.height, rule);
+                auto pos = positionUsing(weights.get(), board.width, board.height, rule);
                 ASSERT_EQ(pos->network, weights.get());
                 ASSERT_TRUE(agreesWithReference(*pos, reference));
                 randomWalk(*pos, 7, board.width == 20 ? 150 : 250,
@@ -296,10 +297,7 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
             SCOPED_TRACE(::testing::Message() << shape.name << ", " << board.width << " x " << board.height);
             std::unique_ptr<Position> pos[2];
             const NetworkWeights* weights[2] = {sse2.get(), avx2.get()};
-            for (int k = 0; k < 2; ++k) {
-                const NetworkInUse inUse(weights[k]);
-                pos[k] = test::newPosition(board.width, board.height);
-            }
+            for (int k = 0; k < 2; ++k) pos[k] = positionUsing(weights[k], board.width, board.height);
             // The same walk on both; after every step the vectors (by their
             // checksum), the pooled sum and the logit.
             std::vector<std::uint32_t> vectors[2];
@@ -355,8 +353,7 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
             ASSERT_NE(weights, nullptr) << "a case before the weights line";
             int width = 0, height = 0, stones = 0;
             fields >> width >> height >> stones;
-            const NetworkInUse inUse(weights.get());
-            pos = test::newPosition(width, height);
+            pos = positionUsing(weights.get(), width, height);
             for (int k = 0; k < stones; ++k) {
                 std::string stone;
                 fields >> stone;
@@ -456,11 +453,27 @@ TEST(NetworkChoice, RulesTheWeightsDoNotServeHaveNoNetwork) {
     ASSERT_NE(builtInNetwork(), nullptr);
     auto weights = std::make_unique<NetworkWeights>(*builtInNetwork());
     weights->rules = networkRuleBit(Rule::Freestyle);
-    useNetwork(weights.get());
-    EXPECT_EQ(test::newPosition(15, 15, Rule::ExactFive)->network, nullptr);
-    EXPECT_EQ(test::newPosition(15, 15, Rule::Freestyle)->network, weights.get());
-    useNetwork(nullptr);
-    EXPECT_EQ(test::newPosition(15, 15, Rule::Freestyle)->network, nullptr);
+    EXPECT_EQ(test::newPosition(15, 15, Rule::Freestyle)->network, nullptr) << "hand-written until chosen";
+
+    auto pos = test::newPosition(15, 15, Rule::ExactFive);
+    makeMove(*pos, test::moveX(7, 7));
+    makeMove(*pos, test::moveO(8, 8));
+    useNetwork(*pos, weights.get());
+    EXPECT_EQ(pos->network, nullptr);
+    changeRule(*pos, Rule::Freestyle);
+    EXPECT_EQ(pos->network, weights.get());
+    resetPosition(*pos, 9, 9);
+    EXPECT_EQ(pos->network, weights.get());
+    makeMove(*pos, test::moveX(4, 4));
+    useNetwork(*pos, nullptr);
+    EXPECT_EQ(pos->network, nullptr);
+    EXPECT_EQ(pos->stoneCount, 1u);
+    EXPECT_EQ(cellAt(*pos, makeSquare(4, 4)), kColorBitsX);
+
+    auto copy = test::newPosition(15, 15, Rule::ExactFive);
+    useNetwork(*copy, weights.get());
+    copyPosition(*copy, *pos);
+    EXPECT_EQ(copy->network, weights.get()) << "a copy is evaluated as its own owner chose";
 }
 
 }  // namespace

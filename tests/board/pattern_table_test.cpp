@@ -335,7 +335,7 @@ TEST(RenjuPatternTable, UpdateMasksAreThoseOfFreestyle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RulePatternTableTest, ::testing::Values(Rule::ExactFive, Rule::Freestyle),
-                         [](const auto& info) { return std::string(ruleName(info.param)); });
+                         [](const auto& paramInfo) { return std::string(ruleName(paramInfo.param)); });
 
 struct PatternCase {
     const char* window;

@@ -405,10 +405,11 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                                            WalkBoard{6, 6, Rule::Renju}, WalkBoard{9, 9, Rule::Renju, Color::O},
                                            WalkBoard{15, 15, Rule::Renju}, WalkBoard{15, 15, Rule::Renju, Color::O},
                                            WalkBoard{20, 20, Rule::Renju}, WalkBoard{20, 5, Rule::Renju, Color::O}),
-                         [](const auto& info) {
-                             return ruleName(info.param.rule) + std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) +
-                                    (info.param.rule == Rule::Renju && info.param.black == Color::O ? "BlackO" : "");
+                         [](const auto& paramInfo) {
+                             return ruleName(paramInfo.param.rule) + std::to_string(paramInfo.param.width) + "x" +
+                                    std::to_string(paramInfo.param.height) +
+                                    (paramInfo.param.rule == Rule::Renju && paramInfo.param.black == Color::O ? "BlackO"
+                                                                                                              : "");
                          });
 
 }  // namespace

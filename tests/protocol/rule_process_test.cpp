@@ -82,9 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"RenjuAfterFreestyle", {"INFO RULE 0", "START 15", "INFO RULE 4"}, nullptr, kBlock},
                       RuleCase{"Caro", {"START 15", "INFO RULE 8"}, kCaro, kBlock},
                       RuleCase{"CaroFreestyle", {"START 15", "INFO RULE 9"}, kCaro, kBlock},
-                      RuleCase{"NotANumberChangesNothing", {"INFO RULE 0", "START 15", "INFO RULE X"}, nullptr,
-                               kSix}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      RuleCase{"NotANumberChangesNothing", {"INFO RULE 0", "START 15", "INFO RULE X"}, nullptr, kSix}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A rule that arrives with stones on the board applies to them at once.
 TEST(RuleProcessMidGame, RuleChangeRebuildsTheBoard) {

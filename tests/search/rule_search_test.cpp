@@ -11,9 +11,6 @@
 namespace morrow {
 namespace {
 
-using test::SearchResult;
-using test::searchToDepth;
-using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
 
@@ -64,9 +61,9 @@ TEST_F(RuleSearchTest, SixesCountOnlyWhereFiveOrMoreWins) {
         for (Rule rule : {Rule::Freestyle, Rule::ExactFive}) {
             const Expectation& want = rule == Rule::Freestyle ? c.freestyle : c.exactFive;
             const char* ruleName = rule == Rule::Freestyle ? "freestyle" : "exact five";
-            test::clearSearchState();
+            clearSearchState();
             Position& pos = setUpPosition(15, 15, c.x, c.o, Color::X, rule);
-            const SearchResult result = searchToDepth(pos, c.depth);
+            const test::DeepeningResult result = searchToDepth(pos, c.depth);
             ASSERT_EQ(result.completedDepth, c.depth) << c.name << ", " << ruleName;
             EXPECT_GE(result.score, want.minScore) << c.name << ", " << ruleName;
             EXPECT_LE(result.score, want.maxScore) << c.name << ", " << ruleName;

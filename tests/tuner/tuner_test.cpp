@@ -3,8 +3,6 @@
 // weights that are known in advance.
 #include <gtest/gtest.h>
 
-#include "board/network.h"
-
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -34,7 +32,6 @@ std::unique_ptr<Position> played(const std::vector<Stone>& stones, std::int32_t&
 }
 
 TEST(EvaluationFeatures, WithTheWeightsInForceGiveTheEngineEvaluation) {
-    useNetwork(nullptr);  // the tuner fits the hand-written evaluation
     const std::vector<std::vector<Stone>> games = {
         {{7, 7}},
         {{7, 7}, {8, 8}},
