@@ -11,9 +11,9 @@
 namespace morrow {
 
 enum class MemoryUse : int {
-    ProgramRuntime,  // program image, C++ runtime, thread stacks, heap upkeep
-    SearchThreads,   // the search threads' workers and their positions
-    GamePosition,    // the controller's position
+    ProgramRuntime,     // program image, C++ runtime, thread stacks, heap upkeep
+    SearchThreads,      // the search threads' workers and their positions
+    GamePosition,       // the controller's position
     EvaluationNetwork,  // the network's weights and the file its shape table is read from, when one is in use
     Count,
 };

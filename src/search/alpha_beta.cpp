@@ -146,7 +146,7 @@ public:
         if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
         context.table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
-                   SaveRule::Always);
+                           SaveRule::Always);
         return value;
     }
 
@@ -251,7 +251,7 @@ public:
         if (!excluding) {
             const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
             context.table.save(*slot, key, valueToStored(bestValue, ply), bound, depth, bestMove, ss->staticEval,
-                       Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+                               Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
         }
         return bestValue;
     }
