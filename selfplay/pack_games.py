@@ -17,8 +17,15 @@ pieces already there, up to the end of the file's last whole record, so that
 a file still being written is cut between two games. Nothing is written when
 the file has no new whole record. The pieces already there must be a prefix
 of the live file (checked).
+
+    selfplay/pack_games.py --manifest data
+
+rewrites data/MANIFEST.txt: every piece with the sha256 of its bytes
+uncompressed, its games and its searched positions.
 """
 
+import glob
+import hashlib
 import lzma
 import os
 import struct
@@ -52,7 +59,41 @@ def whole_records_end(data, start):
     return at
 
 
+def count_games(data, start):
+    """Games and searched positions (moves after the opening) of the records from start."""
+    games = positions = 0
+    at = start
+    while at + 4 <= len(data):
+        (length,) = struct.unpack_from("<I", data, at)
+        if at + 4 + length > len(data):
+            break
+        # After the length: u64 seed, u32 index, four u8, u32 nodes, u16 opening stones, u16 moves.
+        (moves,) = struct.unpack_from("<H", data, at + 4 + 8 + 4 + 4 + 4 + 2)
+        games += 1
+        positions += moves
+        at += 4 + length
+    return games, positions
+
+
+def write_manifest(folder):
+    lines = ["# piece, sha256 of its bytes uncompressed, games, searched positions (see README.md)"]
+    total_games = total_positions = 0
+    for path in sorted(glob.glob(os.path.join(folder, "*.games.xz"))):
+        data = lzma.decompress(open(path, "rb").read())
+        games, positions = count_games(data, HEADER_BYTES if data[:8] == MAGIC else 0)
+        total_games += games
+        total_positions += positions
+        lines.append(f"{os.path.basename(path)} {hashlib.sha256(data).hexdigest()} games {games} positions {positions}")
+    lines.append(f"# in all: {total_games} games, {total_positions} positions")
+    with open(os.path.join(folder, "MANIFEST.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    print(lines[-1])
+    return 0
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--manifest":
+        return write_manifest(argv[2])
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
