@@ -1,5 +1,6 @@
 // Speed of the search's hot path on the position: makeMove + undoMove pairs
-// and key-only move + undo pairs, on middle-game positions.
+// (with and without the evaluation network) and key-only move + undo pairs,
+// on middle-game positions.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,10 +19,11 @@ struct Setup {
 
 // A game-like position: stones placed one by one next to earlier stones,
 // colours alternating, then the candidate replies of the side to move.
-Setup middleGame(int size, int stones, std::uint32_t seed) {
+Setup middleGame(int size, int stones, std::uint32_t seed, const NetworkWeights* network) {
     Setup s{std::make_unique<Position>(), {}};
     Position& pos = *s.pos;
     resetPosition(pos, size);
+    useNetwork(pos, network);
     std::mt19937 rng(seed);
     makeMove(pos, makeMoveWord(makeSquare(size / 2, size / 2), Color::X));
     auto nearEmpty = [&pos]() {
@@ -36,22 +38,23 @@ Setup middleGame(int size, int stones, std::uint32_t seed) {
     while (pos.stoneCount < std::uint64_t(stones)) {
         const std::vector<Square> squares = nearEmpty();
         const Square sq = squares[std::uniform_int_distribution<std::size_t>(0, squares.size() - 1)(rng)];
-        makeMove(pos, makeMoveWord(sq, pos.xToMove ? Color::X : Color::O));
+        makeMove(pos, makeMoveWord(sq, sideToMove(pos)));
     }
-    const Color mover = pos.xToMove ? Color::X : Color::O;
+    const Color mover = sideToMove(pos);
     for (Square sq : nearEmpty()) s.replies.push_back(makeMoveWord(sq, mover));
     return s;
 }
 
-std::vector<Setup> middleGames(int size) {
+// The middle games of a board size, evaluated with the network given (none: the hand-written evaluation).
+std::vector<Setup> middleGames(int size, const NetworkWeights* network = nullptr) {
     std::vector<Setup> setups;
     for (int stones = 15; stones <= 60; stones += 5)
-        setups.push_back(middleGame(size, stones, std::uint32_t(stones * 31 + size)));
+        setups.push_back(middleGame(size, stones, std::uint32_t(stones * 31 + size), network));
     return setups;
 }
 
-void MakeUndo(benchmark::State& state) {
-    std::vector<Setup> setups = middleGames(int(state.range(0)));
+void makeUndoPairs(benchmark::State& state, const NetworkWeights* network) {
+    std::vector<Setup> setups = middleGames(int(state.range(0)), network);
     std::int64_t pairs = 0;
     for (auto _ : state) {
         for (Setup& s : setups)
@@ -64,7 +67,14 @@ void MakeUndo(benchmark::State& state) {
     }
     state.counters["pairs/s"] = benchmark::Counter(double(pairs), benchmark::Counter::kIsRate);
 }
+
+void MakeUndo(benchmark::State& state) { makeUndoPairs(state, nullptr); }
 BENCHMARK(MakeUndo)->Arg(15)->Arg(20);
+
+// The same with the built-in network following every move (its vector code
+// as the processor allows, or MORROW_SIMD=sse2).
+void MakeUndoWithNetwork(benchmark::State& state) { makeUndoPairs(state, builtInNetwork()); }
+BENCHMARK(MakeUndoWithNetwork)->Arg(15)->Arg(20);
 
 void KeyOnlyUndo(benchmark::State& state) {
     std::vector<Setup> setups = middleGames(int(state.range(0)));

@@ -1,9 +1,9 @@
 // Speed of the alpha-beta search with its threat search below the horizon:
 // nodes per second of the engine's iterative deepening to a fixed depth
-// (the thread pool's search, as a move is thought, with a depth limit and
-// no clock) over a dozen middle-game positions (threes on the board, no
-// fours, no forced win within the depth), one search thread, the start-up
-// table size. The search runs on the pool's thread: the figures are of real time.
+// (the engine's search, as a move is thought, with a depth limit and no
+// clock) over a dozen middle-game positions (threes on the board, no fours,
+// no forced win within the depth), one search thread, the start-up table
+// size. The search runs on the engine's thread: the figures are of real time.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,12 +11,8 @@
 #include "board/board_tables.h"
 #include "board/position.h"
 #include "database/root_move_filter.h"
-#include "engine/search_limits.h"
-#include "engine/time_manager.h"
-#include "engine/transposition_table.h"
-#include "search/search_tables.h"
-#include "search/think.h"
-#include "search/thread_pool.h"
+#include "platform/clock.h"
+#include "search/search_engine.h"
 
 namespace {
 
@@ -80,7 +76,7 @@ morrow::OwnedPosition rootOf(const BenchPosition& p, morrow::Rule rule) {
     setBlackColor(*root, makeMoveWord(0, Color::X));
     for (const Stone& s : p.x) makeMove(*root, makeMoveWord(makeSquare(s.x, s.y), Color::X));
     for (const Stone& s : p.o) makeMove(*root, makeMoveWord(makeSquare(s.x, s.y), Color::O));
-    root->xToMove = 1;
+    setSideToMove(*root, Color::X);
     return root;
 }
 
@@ -88,27 +84,20 @@ morrow::OwnedPosition rootOf(const BenchPosition& p, morrow::Rule rule) {
 // figure does not depend on what earlier iterations left in the tables.
 void searchToFixedDepth(benchmark::State& state, morrow::Rule rule) {
     using namespace morrow;
-    initBoardTables();
-    buildSearchTables(kDefaultCaution);
-    transpositionTable.resize(kStartupHashBytes);
-    threadPool.setThreads(1, 1);
-    patternTablesFor(rule);
+    SearchEngine engine(1);
     std::vector<OwnedPosition> roots;
     for (const BenchPosition& p : positions()) roots.push_back(rootOf(p, rule));
     std::uint64_t nodes = 0;
     for (auto _ : state) {
         for (const OwnedPosition& root : roots) {
             state.PauseTiming();
-            transpositionTable.clear();
-            clearSearch(threadPool);
+            engine.clearTable();
             SearchLimits limits;
             limits.depthLimit = static_cast<std::int32_t>(state.range(0));
             limits.cellCount = root->width * root->height;
             limits.startTime = steadyClockMs();
             state.ResumeTiming();
-            threadPool.beginSearch(*root, limits, nullptr, rootMoveFilter(nullptr), false);
-            threadPool.mainThread().waitUntilIdle();
-            nodes += threadPool.nodesSearched();
+            nodes += engine.search(*root, limits, rootMoveFilter(nullptr)).report.nodes;
         }
     }
     state.counters["nodes"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);

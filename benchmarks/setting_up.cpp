@@ -9,7 +9,7 @@
 
 #include "protocol/game_controller.h"
 #include "protocol/settings.h"
-#include "search/engine_setup.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 namespace {
@@ -17,8 +17,8 @@ namespace {
 // The engine as it is when its process has started.
 GameController& startedEngine() {
     static GameController* controller = [] {
-        setUpSearchEngine(1);
-        auto* made = new GameController(kMaxBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);
+        auto* made =
+            new GameController(*new SearchEngine(1), kMaxBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);
         made->dispatchCommand("START 15");
         return made;
     }();

@@ -1,10 +1,14 @@
-// Cost of the time check the main thread runs at every node, and of the
+// Cost of the time check the main worker runs at every node, and of the
 // once-per-search budget computation.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "board/board_tables.h"
 #include "engine/search_limits.h"
 #include "protocol/limits_from_settings.h"
-#include "search/thread_pool.h"
+#include "search/search_context.h"
+#include "search/search_worker.h"
 #include "search/time_checks.h"
 
 namespace {
@@ -13,18 +17,18 @@ using namespace morrow;
 
 // One node visit: mostly the countdown, with a real clock reading every 1024.
 void BM_CheckTimePerNode(benchmark::State& state) {
-    ThreadPool pool;
-    pool.setThreads(1, 1);
-    pool.waitUntilSetUp();
-    SearchLimits limits;
-    TimeManager time;
-    limits.startTime = time.now();
+    initBoardTables();
+    const auto context = std::make_unique<SearchContext>();
+    const auto main = std::make_unique<MainSearchWorker>(*context);
+    context->searchers = {main.get()};
+    SearchLimits& limits = context->limits;
+    limits.startTime = context->time.now();
     limits.timeLeft = limits.turnTime = 1'000'000'000;
     limits.movesToGo = 100;
-    time.initTime(limits, 10, 0, false);
+    context->time.initTime(limits, 10, 0, false);
     for (auto _ : state) {
-        checkTime(pool, limits, time);
-        benchmark::DoNotOptimize(pool.stop);
+        checkTime(*main);
+        benchmark::DoNotOptimize(context->stop);
     }
 }
 BENCHMARK(BM_CheckTimePerNode);

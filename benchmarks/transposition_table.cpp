@@ -35,8 +35,8 @@ void probeAndSave(benchmark::State& state, bool prefetch) {
         // The search prefetches the child's cluster one move ahead.
         if (prefetch) __builtin_prefetch(tt.clusterFor(keys[(i + 1) & mask]));
         auto [slot, entry, found] = tt.probe(key);
-        const int depth = found ? entry.storedDepth - kStoredDepthOffset + 1 : static_cast<int>(key & 15);
-        tt.save(slot, key, static_cast<Value>(key % 2000) - 1000, BoundLower, depth + kStoredDepthOffset,
+        const int depth = found ? entry.depth() + 1 : static_cast<int>(key & 15);
+        tt.save(slot, key, static_cast<Value>(key % 2000) - 1000, BoundLower, depth,
                 makeMoveWord(static_cast<Square>(key & 0x3FF), Color::X), 0);
         benchmark::DoNotOptimize(slot);
         ++i;

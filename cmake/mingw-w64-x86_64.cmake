@@ -16,3 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# GCC for Windows keeps the stack only 16-byte aligned, yet may spill the
+# 32-byte registers of the network's AVX2 code with aligned moves; the
+# assembler turns every aligned vector move into an unaligned one, which
+# costs nothing on aligned data.
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")

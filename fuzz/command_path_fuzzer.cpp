@@ -14,8 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "board/board_tables.h"
-#include "engine/transposition_table.h"
 #include "protocol/command_table.h"
 #include "protocol/game_controller.h"
 #include "protocol/info_command.h"
@@ -23,8 +21,8 @@
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
 #include "scratch_folder.h"
+#include "search/search_engine.h"
 #include "search/search_tables.h"
-#include "search/thread_pool.h"
 
 using namespace morrow;
 
@@ -65,6 +63,9 @@ std::string boundedLine(std::string_view raw) {
     return "INFO " + std::string(key) + " " + std::to_string(std::min(info->number, highest));
 }
 
+// The engine every input is played on; made once, as a process starts it.
+SearchEngine* engine = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -75,11 +76,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Files the commands create (the log folder, databases) land in a
     // folder of the harness's own.
     std::filesystem::current_path(fuzzing::makeScratchFolder("morrow-fuzz"));
-    initBoardTables();
-    threadPool.setThreads(1, 1);
-    threadPool.waitUntilSetUp();
-    transpositionTable.resize(kHashBytes);
-    transpositionTable.finishResize();
+    engine = new SearchEngine(1);
+    engine->resizeTable(kHashBytes);
+    engine->finishTableResize();
     return 0;
 }
 
@@ -88,14 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // finding replays from its input alone. The search thread itself is
     // kept: making a new one per input would cost more than the input.
     seedRandom(engineRandom(), 1);
-    if (threadPool.threadCount != 1) threadPool.setThreads(1, 1);
-    buildSearchTables(kDefaultCaution);
-    threadPool.multiPV = 1;
-    transpositionTable.resize(kHashBytes);
-    transpositionTable.finishResize();
-    transpositionTable.clear();
+    engine->setMemoryLimit(0);
+    engine->requestThreads(1);
+    if (engine->threadCount() != 1) engine->fitToMemory(true);
+    engine->setCaution(kDefaultCaution);
+    engine->resizeTable(kHashBytes);
+    engine->finishTableResize();
+    engine->clearTable();
 
-    GameController controller(kBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);
+    GameController controller(*engine, kBoardSize, kDefaultTuningText, CommandSource::InjectedOnly);
     controller.injectCommands(kSearchBounds);
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     for (int lines = 0; lines < kMaxLines && !rest.empty(); ++lines) {

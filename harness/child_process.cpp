@@ -8,7 +8,7 @@
 namespace morrow::harness {
 
 EngineChild startChildProcess(std::vector<std::string> commandLine, const std::filesystem::path& workingDirectory,
-                              std::uint64_t addressSpaceBytes) {
+                              const ChildOptions& options) {
     EngineChild child;
     if (commandLine.empty()) return child;
     // A write to a child that has ended must not end the caller.
@@ -26,6 +26,7 @@ EngineChild startChildProcess(std::vector<std::string> commandLine, const std::f
     std::vector<char*> argv;
     for (auto& a : commandLine) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const std::string errorFile = options.errorFile.string();
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -35,9 +36,18 @@ EngineChild startChildProcess(std::vector<std::string> commandLine, const std::f
         close(toChild[1]);
         close(fromChild[0]);
         close(fromChild[1]);
+        if (!errorFile.empty()) {
+            const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (error < 0 || dup2(error, STDERR_FILENO) < 0) _exit(127);
+            close(error);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (options.ignoreInterrupt) signal(SIGINT, SIG_IGN);
         if (chdir(workingDirectory.c_str()) != 0) _exit(127);
-        if (addressSpaceBytes != 0) {
-            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+        if (options.addressSpaceBytes != 0) {
+            const rlimit limit{options.addressSpaceBytes, options.addressSpaceBytes};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
         execvp(argv[0], argv.data());

@@ -2,9 +2,11 @@
 // the end of the game. Header-only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "harness/renju_rule.h"
+#include "harness/rule_names.h"
 
 namespace morrow::harness {
 
@@ -17,6 +19,16 @@ enum class RefereeRule {
     Caro = 8,       // exactly five wins unless the other player's stones stand at both of its
                     // ends; the edge of the board blocks nothing
 };
+
+// Whether an INFO RULE value is one of the rules above.
+constexpr bool refereeJudgesRule(int infoRule) {
+    return infoRule == 0 || infoRule == 1 || infoRule == 4 || infoRule == 8;
+}
+
+// A tool hands the referee the INFO RULE value of the rule it was given by
+// name, so every rule named there must be one of the rules above.
+static_assert(std::ranges::all_of(kRuleNames, [](const RuleName& rule) { return refereeJudgesRule(rule.infoRule); }),
+              "the referee judges every rule a tool takes");
 
 // 0 empty, 1 and 2 the players.
 class RefereeBoard {

@@ -1,8 +1,13 @@
 #include "match/engine_player.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
 
 #include "harness/child_process.h"
+#include "harness/interrupt.h"
 #include "harness/number_text.h"
 
 namespace morrow::match {
@@ -17,6 +22,38 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool isInformationLine(std::string_view line) { return line.starts_with("MESSAGE") || line.starts_with("DEBUG"); }
+
+std::string upperCased(std::string word) {
+    for (char& c : word) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return word;
+}
+
+bool isWordTakingAFile(const std::string& word) {
+    const std::string upper = upperCased(word);
+    return upper == "WEIGHTS" || upper == "DATABASE";
+}
+
+std::string absolutePath(const std::string& path) { return std::filesystem::absolute(path).lexically_normal().string(); }
+
+// Why a weight file named after WEIGHTS cannot be used; empty when every one can be read.
+std::string unreadableWeights(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (upperCased(words[i]) == "WEIGHTS" && !std::ifstream(words[i + 1], std::ios::binary))
+            return "cannot read its weight file " + words[i + 1];
+    }
+    return {};
+}
+
+// The engine's refusal of its weight file: "WEIGHTS path: reason; ...".
+std::string weightsRefusalIn(const std::string& errors) {
+    for (std::size_t at = 0; at < errors.size();) {
+        const std::size_t end = std::min(errors.find('\n', at), errors.size());
+        const std::string_view line = std::string_view(errors).substr(at, end - at);
+        if (line.starts_with("WEIGHTS ")) return std::string(line);
+        at = end + 1;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -45,30 +82,64 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine) {
         }
     }
     if (inWord) words.push_back(std::move(word));
-    if (!words.empty() && words[0].find('/') != std::string::npos)
-        words[0] = std::filesystem::absolute(words[0]).lexically_normal().string();
+    if (!words.empty() && words[0].find('/') != std::string::npos) words[0] = absolutePath(words[0]);
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        std::error_code error;
+        const bool takesAFile = isWordTakingAFile(words[i - 1]);
+        if (takesAFile || (words[i].find('/') != std::string::npos && std::filesystem::exists(words[i], error)))
+            words[i] = absolutePath(words[i]);
+    }
     return words;
 }
 
-EnginePlayer::EnginePlayer(std::vector<std::string> commandLine) : commandLine_(std::move(commandLine)) {}
+EnginePlayer::EnginePlayer(std::vector<std::string> commandLine, std::string name)
+    : commandLine_(std::move(commandLine)), name_(std::move(name)) {}
 
 EnginePlayer::~EnginePlayer() {
     process_.reset();  // kills a process still running before its folder goes
+    passOnErrors();
     folder_.reset();
 }
 
-bool EnginePlayer::start(milliseconds answerTime) {
+std::string EnginePlayer::start(milliseconds answerTime) {
     process_.reset();
+    passOnErrors();
+    if (std::string problem = unreadableWeights(commandLine_); !problem.empty()) return problem;
     folder_ = std::make_unique<harness::TempDirectory>();
-    process_ = std::make_unique<harness::InteractiveEngine>(
-        harness::startChildProcess(commandLine_, folder_->path()));
+    errorBytesRead_ = 0;
+    const std::filesystem::path work = folder_->path() / "engine";
+    std::filesystem::create_directory(work);
+    harness::ChildOptions options;
+    options.errorFile = folder_->path() / "stderr.txt";
+    options.ignoreInterrupt = harness::interruptCaught();
+    process_ = std::make_unique<harness::InteractiveEngine>(harness::startChildProcess(commandLine_, work, options));
     broken_ = false;
-    if (!process_->started()) return false;
+    if (!process_->started()) return "does not start";
     send("ABOUT");
     const Reply reply = readReply(Clock::now() + answerTime);
-    if (reply.kind != Reply::Kind::Line) return false;
+    // The engine chooses its evaluation before it reads a command, so a
+    // refusal of its weight file is written by now.
+    const std::string errors = passOnErrors();
+    if (std::string refusal = weightsRefusalIn(errors); !refusal.empty()) return "refuses its weight file: " + refusal;
+    if (reply.kind != Reply::Kind::Line)
+        return "does not answer ABOUT within " + std::to_string(answerTime.count()) + " ms";
     about_ = reply.line;
-    return true;
+    return {};
+}
+
+std::string EnginePlayer::passOnErrors() {
+    if (!folder_) return {};
+    std::ifstream file(folder_->path() / "stderr.txt", std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(errorBytesRead_));
+    const std::string errors(std::istreambuf_iterator<char>(file), {});
+    errorBytesRead_ += errors.size();
+    for (std::size_t at = 0; at < errors.size();) {
+        const std::size_t end = std::min(errors.find('\n', at), errors.size());
+        std::cerr << name_ << " engine: " << std::string_view(errors).substr(at, end - at) << "\n";
+        at = end + 1;
+    }
+    std::cerr << std::flush;
+    return errors;
 }
 
 void EnginePlayer::send(std::string_view line) {
@@ -78,8 +149,14 @@ void EnginePlayer::send(std::string_view line) {
 
 Reply EnginePlayer::readReply(Clock::time_point deadline) {
     for (;;) {
-        const std::optional<std::string> read = process_->readLine(deadline);
-        if (!read) return {process_->outputClosed() ? Reply::Kind::Crash : Reply::Kind::Silence, {}};
+        // The wait goes in slices, so that an interrupt the tool caught ends it.
+        const std::optional<std::string> read = process_->readLine(std::min(deadline, Clock::now() + milliseconds(100)));
+        if (!read) {
+            if (process_->outputClosed()) return {Reply::Kind::Crash, {}};
+            if (harness::interrupted()) return {Reply::Kind::Interrupted, {}};
+            if (Clock::now() >= deadline) return {Reply::Kind::Silence, {}};
+            continue;
+        }
         const std::string_view line = trimmed(*read);
         if (line.starts_with("MESSAGE depth ")) lastSearchInformation_ = line;
         if (!isInformationLine(line)) return {Reply::Kind::Line, std::string(line)};
@@ -97,6 +174,7 @@ bool EnginePlayer::end(milliseconds exitTime) {
     process_->send("END");
     const int status = process_->waitForExit(exitTime);
     process_.reset();
+    passOnErrors();
     return status == 0;
 }
 

@@ -31,26 +31,35 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // The words of an engine command line: split at blanks, with single or
-// double quotes keeping blanks inside a word. A program given by a relative
-// path is made absolute, since the engine runs in a folder of its own.
+// double quotes keeping blanks inside a word. Since the engine runs in a
+// folder of its own, paths are made absolute against the caller's folder:
+// the program when it names a folder, the word after WEIGHTS or DATABASE (in
+// any case: this engine's words that take a file), and any other word with
+// a '/' that names a file or folder there.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 struct Reply {
-    enum class Kind { Line, Crash, Silence };
+    // Interrupted: the tool caught an interrupt (harness/interrupt.h) while waiting.
+    enum class Kind { Line, Crash, Silence, Interrupted };
     Kind kind = Kind::Silence;
     std::string line;  // the answer, trimmed, when kind is Line
 };
 
 class EnginePlayer {
 public:
-    explicit EnginePlayer(std::vector<std::string> commandLine);
+    // name tells the engine's lines on standard error apart ("first").
+    explicit EnginePlayer(std::vector<std::string> commandLine, std::string name = "engine");
     ~EnginePlayer();
     EnginePlayer(const EnginePlayer&) = delete;
     EnginePlayer& operator=(const EnginePlayer&) = delete;
 
     // Starts the program (ending a previous process first) in a fresh folder
-    // and asks ABOUT; false when it does not answer within the time given.
-    bool start(milliseconds answerTime);
+    // and asks ABOUT. Empty when it answered within the time given, else why
+    // it cannot play: it does not start or answer, or the weight file its
+    // WEIGHTS word names cannot be read, by this tool beforehand or by the
+    // engine (which says so on standard error and would play its built-in
+    // network instead).
+    std::string start(milliseconds answerTime);
     const std::string& about() const { return about_; }
 
     void send(std::string_view line);
@@ -76,8 +85,15 @@ public:
     bool end(milliseconds exitTime);
 
 private:
+    // The engine's standard error goes to a file beside its working folder.
+    // What it wrote there since the last call is passed on to this tool's
+    // standard error, each line after the engine's name, and returned.
+    std::string passOnErrors();
+
     std::vector<std::string> commandLine_;
+    std::string name_;
     std::unique_ptr<harness::TempDirectory> folder_;
+    std::uintmax_t errorBytesRead_ = 0;
     std::unique_ptr<harness::InteractiveEngine> process_;
     std::string about_;
     std::string lastSearchInformation_;

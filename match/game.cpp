@@ -26,6 +26,7 @@ RefereeBoard refereeBoardFor(const GameSettings& settings) {
 }
 
 Fault faultOf(const Reply& reply, const std::string& waitingFor) {
+    if (reply.kind == Reply::Kind::Interrupted) return {GameEnd::Interrupted, "interrupted while " + waitingFor};
     if (reply.kind == Reply::Kind::Crash) return {GameEnd::Crash, "ended while " + waitingFor};
     if (reply.kind == Reply::Kind::Silence) return {GameEnd::Silence, "no answer while " + waitingFor};
     return {GameEnd::Garbage, "answered \"" + reply.line + "\" while " + waitingFor};
@@ -74,6 +75,10 @@ private:
     static Colour colourOfStone(std::size_t playIndex) { return playIndex % 2 == 0 ? Black : White; }
 
     GameResult lose(Colour loser, Fault fault) {
+        if (fault.end == GameEnd::Interrupted) {
+            result_.end = fault.end;
+            return result_;
+        }
         result_.winner = loser == Black ? White : Black;
         result_.end = fault.end;
         result_.detail = std::string(loser == Black ? "black " : "white ") + fault.detail;
@@ -170,8 +175,6 @@ private:
 
 }  // namespace
 
-bool refereeJudgesRule(int rule) { return rule == 0 || rule == 1 || rule == 4 || rule == 8; }
-
 const char* gameEndWord(GameEnd end) {
     switch (end) {
         case GameEnd::Five: return "five";
@@ -181,6 +184,7 @@ const char* gameEndWord(GameEnd end) {
         case GameEnd::Crash: return "crash";
         case GameEnd::Silence: return "silence";
         case GameEnd::Garbage: return "garbage";
+        case GameEnd::Interrupted: return "interrupted";
     }
     return "?";
 }

@@ -29,10 +29,6 @@ struct TimeControl {
     bool clocked() const { return nodes == 0 && depth == 0; }
 };
 
-// The INFO RULE values the referee judges: 0 five or more wins, 1 exactly five,
-// 4 renju, 8 caro.
-bool refereeJudgesRule(int rule);
-
 // What a game is played under. The memory limit, the rule and the number of
 // threads go to each engine right before its first move of every game, after
 // START and the clock, as a tournament manager sends them: whatever the
@@ -53,7 +49,9 @@ struct GameSettings {
     milliseconds setupTime() const { return milliseconds(std::max(silenceMs, 10000)); }
 };
 
-enum class GameEnd { Five, FullBoard, Time, Illegal, Crash, Silence, Garbage };
+// Interrupted: the tool caught an interrupt while the game was played; the
+// game is no result.
+enum class GameEnd { Five, FullBoard, Time, Illegal, Crash, Silence, Garbage, Interrupted };
 const char* gameEndWord(GameEnd end);
 
 enum Colour { Black = 0, White = 1 };

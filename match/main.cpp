@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/interrupt.h"
 #include "match/match_options.h"
 
 namespace {
@@ -19,21 +20,16 @@ int playMatch(MatchRequest& request) {
         std::printf("match: cannot read %s\n", request.openingsPath.c_str());
         return 2;
     }
-    OpeningsRead read = readOpenings(file);
+    MatchSettings& settings = request.settings;
+    OpeningsRead read = readOpenings(file, settings.game.size);
     if (!read.error.empty() || read.openings.empty()) {
         std::printf("match: %s: %s\n", request.openingsPath.c_str(),
                     read.error.empty() ? "no openings" : read.error.c_str());
         return 2;
     }
-    MatchSettings& settings = request.settings;
-    for (std::size_t i = 0; i < read.openings.size(); ++i) {
-        if (!fitsBoard(read.openings[i], settings.game.size)) {
-            std::printf("match: %s: opening %zu (%s) does not fit a %dx%d board\n", request.openingsPath.c_str(),
-                        i + 1, formatStones(read.openings[i]).c_str(), settings.game.size, settings.game.size);
-            return 2;
-        }
-    }
     settings.openings = std::move(read.openings);
+    // Ctrl-C ends the games being played and prints the summary of those finished.
+    morrow::harness::catchInterrupt();
     if (settings.games == 0) settings.games = 2 * static_cast<int>(settings.openings.size());
     if (settings.games > 2 * static_cast<int>(settings.openings.size()))
         std::printf("match: %d games from %zu openings: openings repeat\n", settings.games, settings.openings.size());

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "harness/number_text.h"
+#include "harness/rule_names.h"
 
 namespace morrow::match {
 
@@ -15,7 +16,8 @@ const char* const kUsage =
     "      --games N           games to play (default: every opening twice); game 2k and 2k+1 play\n"
     "                          opening k, the first engine black in the first of them\n"
     "      --size N            board size, 5 to 20 (default 15)\n"
-    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1), 4 renju, 8 caro\n"
+    "      --rule R            freestyle (five or more wins), exact5 (exactly five, the default),\n"
+    "                          renju, caro, or their INFO RULE numbers 0, 1, 4, 8\n"
     "      --game-ms N         each side's time per game, 0 for none (default 10000)\n"
     "      --move-ms N         time per move (default 1000)\n"
     "      --increment-ms N    added after each move (default 0)\n"
@@ -32,13 +34,15 @@ const char* const kUsage =
     "                          the match clock has no tolerance\n"
     "      --silence-ms N      quiet this long past its time, an engine has fallen silent (default 10000)\n"
     "      --record FILE       save every game, one a line (see README)\n"
+    "      --sgf FILE          save every game as SGF (Gomoku, GM[4]), one game a line\n"
+    "      --pgn FILE          save every game's players and result as PGN, for rating tools\n"
     "      --data FILE         save every searched position with its score and the game's result\n"
     "                          (training data for the evaluation's tuner, see README)\n"
     "      --sprt E0,E1,A,B    stop once the SPRT of elo1 E1 against elo0 E0 decides (error rates A, B);\n"
     "                          it decides on the pairs' scores (games 2k and 2k+1, the pentanomial\n"
     "                          approximation); the ratio over the games is shown beside\n"
     "  morrow-match --make-openings --engine CMD --output FILE [options]\n"
-    "      --size N  --rule R  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
+    "      --size N  --rule R (as for a match)  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
     "      scores kept, seen from black, in the engine's printed units; the engine must take YXHASHCLEAR)\n"
     "      --stones A-B (2-5)  --radius N (3)  --seed N (1)  --concurrency N (1)  --silence-ms N (60000)\n"
     "An engine command is split at blanks (quotes keep a word together); each engine runs in a\n"
@@ -52,7 +56,7 @@ const std::set<std::string> kMatchOptions = {"--first",      "--second",      "-
                                              "--increment-ms", "--nodes",     "--depth",        "--concurrency",
                                              "--pondering",  "--tolerance-ms", "--silence-ms",  "--record",
                                              "--data",       "--sprt",        "--max-memory",   "--threads",
-                                             "--games-per-process"};
+                                             "--games-per-process", "--sgf",   "--pgn"};
 const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
                                              "--rule",          "--count",  "--depth",       "--black-scores",
                                              "--stones",        "--radius", "--seed",        "--concurrency",
@@ -84,6 +88,15 @@ public:
         return *value;
     }
 
+    // A rule by name or INFO RULE number (harness/rule_names.h).
+    int rule(const std::string& name, int fallback) {
+        if (!has(name)) return fallback;
+        const std::optional<int> value = harness::readRule(text(name));
+        if (value) return *value;
+        if (error.empty()) error = name + " takes " + harness::ruleChoices() + ", not \"" + text(name) + "\"";
+        return fallback;
+    }
+
     std::map<std::string, std::string> values;
 };
 
@@ -104,8 +117,6 @@ std::optional<SprtSettings> readSprt(const std::string& text) {
     return sprt;
 }
 
-std::string ruleError() { return "--rule takes 0 (five or more wins), 1 (exactly five), 4 (renju) or 8 (caro)"; }
-
 ToolRequest readMatch(OptionValues& options) {
     MatchRequest request;
     MatchSettings& settings = request.settings;
@@ -115,6 +126,8 @@ ToolRequest readMatch(OptionValues& options) {
     request.openingsPath = options.text("--openings");
     settings.recordPath = options.text("--record");
     settings.dataPath = options.text("--data");
+    settings.sgfPath = options.text("--sgf");
+    settings.pgnPath = options.text("--pgn");
     settings.games = options.number("--games", settings.games, 1, 1000000);
     settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
     settings.gamesPerProcess = options.number("--games-per-process", settings.gamesPerProcess, 0, 1000000);
@@ -122,7 +135,7 @@ ToolRequest readMatch(OptionValues& options) {
     game.maxMemoryBytes = options.number<std::int64_t>("--max-memory", game.maxMemoryBytes, 0, INT64_MAX);
     game.threads = options.number("--threads", game.threads, 1, 64);
     game.size = options.number("--size", game.size, 5, 20);
-    game.rule = options.number("--rule", game.rule, 0, 255);
+    game.rule = options.rule("--rule", game.rule);
     game.pondering = options.has("--pondering");
     game.toleranceMs = options.number("--tolerance-ms", game.toleranceMs, 0, 60000);
     game.silenceMs = options.number("--silence-ms", game.silenceMs, 100, 3600000);
@@ -137,7 +150,6 @@ ToolRequest readMatch(OptionValues& options) {
     if (!time.clocked())
         for (const char* name : {"--game-ms", "--move-ms", "--increment-ms", "--tolerance-ms"})
             if (options.has(name)) return std::string(name) + " sets a clock, which --nodes and --depth leave out";
-    if (!refereeJudgesRule(game.rule)) return ruleError();
     if (options.has("--sprt")) {
         settings.sprt = readSprt(options.text("--sprt"));
         if (!settings.sprt)
@@ -153,7 +165,7 @@ ToolRequest readMaker(OptionValues& options) {
     settings.engine = options.text("--engine");
     settings.outputPath = options.text("--output");
     settings.size = options.number("--size", settings.size, 5, 20);
-    settings.rule = options.number("--rule", settings.rule, 0, 255);
+    settings.rule = options.rule("--rule", settings.rule);
     settings.count = options.number("--count", settings.count, 1, 1000000);
     settings.depth = options.number("--depth", settings.depth, 1, 99);
     settings.radius = options.number("--radius", settings.radius, 1, 9);
@@ -182,7 +194,6 @@ ToolRequest readMaker(OptionValues& options) {
         settings.highestBlackScore = *highest;
     }
     if (2 * settings.radius + 1 > settings.size) return std::string("--radius reaches beyond the board");
-    if (!refereeJudgesRule(settings.rule)) return ruleError();
     return settings;
 }
 

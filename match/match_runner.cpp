@@ -2,12 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "harness/duration_text.h"
+#include "harness/interrupt.h"
+#include "harness/rule_names.h"
 #include "match/engine_player.h"
+#include "match/game_formats.h"
 #include "match/training_data.h"
 
 namespace morrow::match {
@@ -101,21 +106,28 @@ public:
             }
             record_ << "# game\topening\tblack\topening stones\tmoves\tresult (black-white)\tend\tdetail\n";
         }
-        if (!settings_.dataPath.empty()) {
-            data_.open(settings_.dataPath);
-            if (!data_) {
-                std::printf("match: cannot write %s\n", settings_.dataPath.c_str());
+        for (const auto& [path, file] : {std::pair{&settings_.dataPath, &data_}, std::pair{&settings_.sgfPath, &sgf_},
+                                         std::pair{&settings_.pgnPath, &pgn_}}) {
+            if (path->empty()) continue;
+            file->open(*path);
+            if (!*file) {
+                std::printf("match: cannot write %s\n", path->c_str());
                 return 2;
             }
-            data_ << kTrainingDataHeader;
         }
+        if (data_.is_open()) data_ << kTrainingDataHeader;
+        const std::time_t now = std::time(nullptr);
+        char date[16];
+        std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+        date_ = date;
         printHeader();
+        started_ = Clock::now();
         std::vector<std::thread> workers;
         for (int i = 0; i < settings_.concurrency; ++i) workers.emplace_back([this] { work(); });
         for (std::thread& worker : workers) worker.join();
         if (cannotStart_) return 2;
         printSummary();
-        return 0;
+        return harness::interrupted() ? 130 : 0;  // the status of a program ended by Ctrl-C
     }
 
 private:
@@ -133,10 +145,10 @@ private:
                      std::to_string(time.incrementMs) + " ms increment, tolerance " +
                      std::to_string(game.toleranceMs) + " ms on the turn limit (none on the match clock)";
         }
-        std::printf("%d games (game 2k and 2k+1 a pair: one opening, each engine black once), %dx%d, rule %d, %s, "
+        std::printf("%d games (game 2k and 2k+1 a pair: one opening, each engine black once), %dx%d, rule %s, %s, "
                     "pondering %s, %d at once, %zu openings\n",
                     settings_.games,
-                    game.size, game.size, game.rule, limits.c_str(), game.pondering ? "on" : "off",
+                    game.size, game.size, harness::ruleName(game.rule).c_str(), limits.c_str(), game.pondering ? "on" : "off",
                     settings_.concurrency, settings_.openings.size());
         std::printf("before each first move: max_memory %s, threads %s; a process plays %s\n",
                     game.maxMemoryBytes == 0 ? "not sent" : std::to_string(game.maxMemoryBytes).c_str(),
@@ -152,7 +164,7 @@ private:
     // The next game to play, or -1 when the match is over.
     int takeGame() {
         std::lock_guard lock(mutex_);
-        if (stop_ || nextGame_ >= settings_.games) return -1;
+        if (stop_ || harness::interrupted() || nextGame_ >= settings_.games) return -1;
         return nextGame_++;
     }
 
@@ -162,12 +174,12 @@ private:
         std::array<std::unique_ptr<EnginePlayer>, 2> engines;
         std::array<int, 2> gamesOfProcess{};
         for (int i = 0; i < 2; ++i) {
-            engines[i] = std::make_unique<EnginePlayer>(splitCommandLine(settings_.engines[i]));
-            if (!startEngine(*engines[i], i)) {
+            const char* which = i == 0 ? "first" : "second";
+            engines[i] = std::make_unique<EnginePlayer>(splitCommandLine(settings_.engines[i]), which);
+            if (const std::string problem = startEngine(*engines[i], i); !problem.empty()) {
                 std::lock_guard lock(mutex_);
                 if (!cannotStart_)
-                    std::printf("match: the %s engine does not start or answer ABOUT: %s\n", i == 0 ? "first" : "second",
-                                settings_.engines[i].c_str());
+                    std::printf("match: the %s engine (%s) %s\n", which, settings_.engines[i].c_str(), problem.c_str());
                 cannotStart_ = stop_ = true;
                 return;
             }
@@ -183,13 +195,27 @@ private:
             if (!restartEngines(engines, gamesOfProcess, blackEngine, result))
                 result = playGame(players, opening, settings_.game);
             for (int& games : gamesOfProcess) ++games;
+            if (harness::interrupted()) {
+                // A game cut short is no result, whatever the engines did as it was cut.
+                std::lock_guard lock(mutex_);
+                ++abandoned_;
+                break;
+            }
             const std::int64_t wallMs = std::chrono::duration_cast<milliseconds>(Clock::now() - started).count();
             finish(game, blackEngine, opening, result, wallMs);
         }
-        for (int i = 0; i < 2; ++i) endEngine(*engines[i], i);
+        // After an interrupt the engines are ended at once, a search running or not.
+        for (int i = 0; i < 2; ++i) {
+            if (harness::interrupted()) {
+                engines[i].reset();
+            } else {
+                endEngine(*engines[i], i);
+            }
+        }
     }
 
-    bool startEngine(EnginePlayer& engine, int index) {
+    // Empty when the engine started, else why it cannot play.
+    std::string startEngine(EnginePlayer& engine, int index) {
         {
             std::lock_guard lock(mutex_);
             ++tally_.faults[index].processes;
@@ -219,7 +245,7 @@ private:
                 endEngine(*engines[i], i);
             }
             gamesOfProcess[i] = 0;
-            if (startEngine(*engines[i], i)) continue;
+            if (startEngine(*engines[i], i).empty()) continue;
             engines[i]->markBroken();
             const int colour = i == blackEngine ? Black : White;
             result.winner = colour == Black ? White : Black;
@@ -283,20 +309,46 @@ private:
             writeTrainingPositions(data_, settings_.game, opening, result);
             data_.flush();
         }
+        if (sgf_.is_open() || pgn_.is_open()) {
+            GameFacts facts;
+            facts.number = game + 1;
+            facts.players = {settings_.engines[blackEngine], settings_.engines[1 - blackEngine]};
+            facts.size = settings_.game.size;
+            facts.rule = settings_.game.rule;
+            facts.date = date_;
+            facts.opening = &opening;
+            facts.result = &result;
+            if (sgf_.is_open()) sgf_ << sgfGame(facts) << std::flush;
+            if (pgn_.is_open()) pgn_ << pgnGame(facts) << std::flush;
+        }
         const char* outcome = winnerEngine < 0 ? "draw" : winnerEngine == 0 ? "first wins" : "second wins";
-        std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s | %s%s%s\n", game + 1,
+        std::printf("game %d/%d, %s black: %s (%s%s%s, %zu moves, %.1f s) | +%d -%d =%d %s%s%s | %s%s%s%s\n", game + 1,
                     settings_.games, blackEngine == 0 ? "first" : "second", outcome, gameEndWord(result.end),
                     result.detail.empty() ? "" : ": ", result.detail.c_str(), result.moves.size(), wallMs / 1000.0,
                     score.wins, score.losses, score.draws, describeEstimate(score).c_str(),
                     settings_.sprt ? " " : "", settings_.sprt ? describeSprt(score, *settings_.sprt).c_str() : "",
                     describePairs(tally_.pairs).c_str(), settings_.sprt ? " " : "",
-                    settings_.sprt ? describeSprt(tally_.pairs, *settings_.sprt).c_str() : "");
+                    settings_.sprt ? describeSprt(tally_.pairs, *settings_.sprt).c_str() : "", timeLeft().c_str());
         std::fflush(stdout);
+    }
+
+    // " | about 12 min 05 s left": the wall time so far per game finished, for
+    // the games still to finish (at most, when the SPRT may stop the match
+    // sooner); empty once none is left.
+    std::string timeLeft() const {
+        const int left = settings_.games - tally_.games;
+        if (left <= 0 || tally_.games == 0) return {};
+        const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - started_).count();
+        return std::string(" | ") + (settings_.sprt ? "at most " : "about ") +
+               harness::durationText(elapsed * left / tally_.games / 1000) + " left";
     }
 
     void printSummary() const {
         const MatchScore& score = tally_.score;
         std::printf("\n");
+        if (harness::interrupted())
+            std::printf("interrupted: %d of %d games played; the %d being played were left and are not counted\n",
+                        tally_.games, settings_.games, abandoned_);
         for (int i = 0; i < 2; ++i) std::printf("%s: %s\n", i == 0 ? "first " : "second", about_[i].c_str());
         std::printf("games %d: first engine wins %d, losses %d, draws %d (score %.1f%%); black won %d, white won %d\n",
                     score.games(), score.wins, score.losses, score.draws, 100 * scoreFraction(score),
@@ -350,6 +402,11 @@ private:
     bool cannotStart_ = false;
     std::ofstream record_;
     std::ofstream data_;
+    std::ofstream sgf_;
+    std::ofstream pgn_;
+    std::string date_;  // the day the match started, for the SGF and PGN files
+    Clock::time_point started_;
+    int abandoned_ = 0;  // games being played when an interrupt came
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ struct MatchSettings {
     std::optional<SprtSettings> sprt;
     std::string recordPath;  // where every game is saved; empty for nowhere
     std::string dataPath;    // where the games' positions go as training data; empty for nowhere
+    std::string sgfPath;     // where every game goes as SGF; empty for nowhere
+    std::string pgnPath;     // where every game's result goes as PGN, for rating tools; empty for nowhere
 };
 
 // Plays the match and prints its progress and summary on standard output.

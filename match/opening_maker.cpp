@@ -92,14 +92,14 @@ private:
 
     void work() {
         EnginePlayer player(splitCommandLine(settings_.engine));
-        if (!player.start(milliseconds(settings_.silenceMs))) {
+        if (const std::string problem = player.start(milliseconds(settings_.silenceMs)); !problem.empty()) {
             std::lock_guard lock(mutex_);
-            if (!cannotStart_) std::printf("openings: the engine does not start or answer ABOUT: %s\n", settings_.engine.c_str());
+            if (!cannotStart_) std::printf("openings: the engine (%s) %s\n", settings_.engine.c_str(), problem.c_str());
             cannotStart_ = stop_ = true;
             return;
         }
         while (std::optional<Opening> opening = nextCandidate()) {
-            if (player.broken() && !player.start(milliseconds(settings_.silenceMs))) return;
+            if (player.broken() && !player.start(milliseconds(settings_.silenceMs)).empty()) return;
             const std::optional<int> score = judge(player, *opening);
             keep(*opening, score);
         }

@@ -1,33 +1,24 @@
 #include "selfplay/engine_search.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "database/root_move_filter.h"
-#include "search/thread_pool.h"
-#include "engine/transposition_table.h"
 #include "platform/clock.h"
-#include "search/engine_setup.h"
 
 namespace morrow::selfplay {
 
-void startEngine() { setUpSearchEngine(1); }
-
-void clearEngineMemory() { transpositionTable.clear(); }
-
-SearchOutcome searchPosition(const Position& pos, std::int64_t nodes, int leading) {
+SearchOutcome searchPosition(SearchEngine& engine, const Position& pos, std::int64_t nodes, int leading) {
     SearchLimits limits;
     limits.nodeLimit = nodes;
     limits.cellCount = static_cast<std::int32_t>(pos.width * pos.height);
     limits.startTime = steadyClockMs();
     // The filter without a database, as the protocol's search has it: mirror
     // images of a move are searched once.
-    threadPool.beginSearch(pos, limits, nullptr, rootMoveFilter(nullptr), false);
-    MainSearchThread& main = threadPool.mainThread();
-    main.waitUntilIdle();
-    const RootMove& chosen = main.rootMoves.front();
-    SearchOutcome outcome{chosen.pv.front(), chosen.score, main.finishedDepth, {}};
-    for (const RootMove& root : main.rootMoves) {
-        if (static_cast<int>(outcome.leading.size()) == leading) break;
-        if (!root.duplicate && root.pv.front() != kNoMove) outcome.leading.push_back(root.pv.front());
-    }
+    const SearchResult& result = engine.search(pos, limits, rootMoveFilter(nullptr));
+    SearchOutcome outcome{result.move, result.score, result.finishedDepth, {}};
+    const std::size_t kept = std::min(result.rankedMoves.size(), static_cast<std::size_t>(leading));
+    outcome.leading.assign(result.rankedMoves.begin(), result.rankedMoves.begin() + static_cast<std::ptrdiff_t>(kept));
     return outcome;
 }
 

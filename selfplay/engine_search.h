@@ -1,7 +1,6 @@
 // Self-play's use of the engine's search, in-process on one search thread:
-// start-up, the reset between games, one search of a position with a node
-// limit, and the root's candidate moves. Every call into the search and
-// the thread pool is made here.
+// one search of a position with a node limit, and what self-play keeps of
+// it. Every search self-play runs is made here.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +8,9 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/search_engine.h"
 
 namespace morrow::selfplay {
-
-// Builds the board and search tables, one search thread and a hash table
-// of the engine's start-up size. Once per process, before any search.
-void startEngine();
-
-// Forgets everything earlier searches left behind (the hash table), so
-// that a game depends on nothing played before it.
-void clearEngineMemory();
 
 struct SearchOutcome {
     Move best = kNoMove;  // kNoMove when the side to move has no move
@@ -31,6 +23,6 @@ struct SearchOutcome {
 
 // Searches the position, the side to move being X, up to the node count;
 // keeps the first `leading` root moves of the final order.
-SearchOutcome searchPosition(const Position& pos, std::int64_t nodes, int leading);
+SearchOutcome searchPosition(SearchEngine& engine, const Position& pos, std::int64_t nodes, int leading);
 
 }  // namespace morrow::selfplay

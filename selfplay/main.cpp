@@ -16,18 +16,11 @@ int play(PlayRequest& request) {
     GameSettings& game = request.run.game;
     if (!request.openingsPath.empty()) {
         std::ifstream file(request.openingsPath);
-        morrow::harness::OpeningsRead read = morrow::harness::readOpenings(file);
+        morrow::harness::OpeningsRead read = morrow::harness::readOpenings(file, game.size);
         if (!file.is_open() || !read.error.empty() || read.openings.empty()) {
             std::cerr << "selfplay: " << request.openingsPath << ": "
                       << (!file.is_open() ? "cannot read" : read.error.empty() ? "no openings" : read.error) << "\n";
             return 2;
-        }
-        for (const morrow::harness::Opening& opening : read.openings) {
-            if (!morrow::harness::fitsBoard(opening, game.size)) {
-                std::cerr << "selfplay: " << request.openingsPath << ": opening " << formatStones(opening)
-                          << " does not fit a " << game.size << " x " << game.size << " board\n";
-                return 2;
-            }
         }
         game.openings = std::move(read.openings);
     }

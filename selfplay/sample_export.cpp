@@ -6,10 +6,10 @@
 
 #include "board/board_tables.h"
 #include "board/evaluation.h"
-#include "board/network_features.h"
 #include "board/position.h"
 #include "selfplay/byte_order.h"
 #include "selfplay/games_file.h"
+#include "selfplay/network_features.h"
 
 namespace morrow::selfplay {
 
@@ -104,7 +104,7 @@ private:
 
     void writeSample(const GameRecord& record, const MoveEntry& entry, std::uint32_t id) {
         Position& pos = *board_;
-        const bool blackToMove = pos.xToMove != 0;
+        const bool blackToMove = sideToMove(pos) == Color::X;
         NetworkFeatureCounts counts;
         countNetworkFeatures(pos, blackToMove ? Color::X : Color::O, counts);
         std::uint8_t flags = blackToMove ? kSampleBlackToMove : 0;

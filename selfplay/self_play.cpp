@@ -1,13 +1,18 @@
 #include "selfplay/self_play.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <unordered_set>
 
 #include "board/forbidden_points.h"
+#include "harness/duration_text.h"
+#include "harness/file_lock.h"
+#include "harness/rule_names.h"
 #include "platform/clock.h"
 #include "selfplay/engine_search.h"
 
@@ -21,7 +26,9 @@ constexpr int kFewestOpeningStones = 2;
 constexpr int kMostOpeningStones = 5;
 constexpr int kOpeningRadius = 3;
 
-// Time between two progress lines.
+// The first progress line comes after the first game that ends this long
+// into the run, so that the rate shows at once; the others a minute apart.
+constexpr std::int64_t kFirstReportMs = 5000;
 constexpr std::int64_t kReportIntervalMs = 60000;
 
 bool drawChance(std::mt19937_64& random, double chance) {
@@ -38,7 +45,8 @@ std::uint8_t scoreFlags(Value score) { return std::abs(score) >= kValueProven ? 
 
 }  // namespace
 
-SelfPlayer::SelfPlayer(const GameSettings& settings) : settings_(settings) {
+SelfPlayer::SelfPlayer(SearchEngine& searchEngine, const GameSettings& settings)
+    : engine_(searchEngine), settings_(settings) {
     for (auto& board : boards_) board = std::make_unique<Position>();
 }
 
@@ -71,7 +79,8 @@ void SelfPlayer::playOnBoth(Square square, int colour) {
 GameRecord SelfPlayer::play(std::uint32_t index) {
     std::mt19937_64 random(gameSeed(settings_.seed, index));
     const harness::Opening opening = chooseOpening(random);
-    clearEngineMemory();
+    // Nothing an earlier game left in the table may change this one.
+    engine_.clearTable();
     setUpBoards(opening);
 
     GameRecord record;
@@ -88,7 +97,7 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
         const std::uint8_t moverWins = mover == 0 ? kBlackWins : kWhiteWins;
         const std::uint8_t otherWins = mover == 0 ? kWhiteWins : kBlackWins;
         Position& board = *boards_[mover];
-        const SearchOutcome outcome = searchPosition(board, settings_.nodes, settings_.randomAmong);
+        const SearchOutcome outcome = searchPosition(engine_, board, settings_.nodes, settings_.randomAmong);
         if (outcome.best == kNoMove) {
             // Renju's black with every empty square forbidden: nobody can win.
             record.winner = kDraw;
@@ -130,8 +139,15 @@ GameRecord SelfPlayer::play(std::uint32_t index) {
 
 namespace {
 
-// Why the file's games are not the ones this run would play; empty when
-// they are.
+// The --rule word of a rule.
+std::string ruleWord(Rule rule) {
+    constexpr int kInfoRule[] = {1, 0, 4, 8};  // the INFO RULE value of ExactFive, Freestyle, Renju, Caro
+    static_assert(std::size(kInfoRule) == kRuleCount, "every rule has its INFO RULE value");
+    return harness::ruleName(kInfoRule[static_cast<int>(rule)]);
+}
+
+// Why the file's games are not the ones this run would play, naming the
+// first setting that differs; empty when they are.
 std::string mismatchOf(const std::vector<GameRecord>& records, const RunSettings& settings) {
     const GameSettings& game = settings.game;
     for (std::size_t j = 0; j < records.size(); ++j) {
@@ -141,11 +157,18 @@ std::string mismatchOf(const std::vector<GameRecord>& records, const RunSettings
             return "game " + std::to_string(j + 1) + " has index " + std::to_string(r.index) + ", shard " +
                    std::to_string(settings.shard) + "/" + std::to_string(settings.shardCount) + " plays " +
                    std::to_string(index) + " there";
-        if (r.seed != game.seed || r.width != game.size || r.height != game.size ||
-            r.rule != static_cast<std::uint8_t>(game.rule) || r.nodes != game.nodes)
-            return "game " + std::to_string(j + 1) + " was played with other settings (seed " +
-                   std::to_string(r.seed) + ", " + std::to_string(r.width) + " x " + std::to_string(r.height) +
-                   ", rule " + std::to_string(r.rule) + ", " + std::to_string(r.nodes) + " nodes)";
+        const auto other = [&](const std::string& option, const std::string& file, const std::string& run) {
+            return "game " + std::to_string(j + 1) + " was played with " + option + " " + file +
+                   "; this run asks for " + option + " " + run;
+        };
+        if (r.seed != game.seed) return other("--seed", std::to_string(r.seed), std::to_string(game.seed));
+        if (r.width != game.size || r.height != game.size)
+            return other("--size", r.width == r.height ? std::to_string(r.width)
+                                                       : std::to_string(r.width) + " x " + std::to_string(r.height),
+                         std::to_string(game.size));
+        if (r.rule != static_cast<std::uint8_t>(game.rule))
+            return other("--rule", ruleWord(static_cast<Rule>(r.rule)), ruleWord(game.rule));
+        if (r.nodes != game.nodes) return other("--nodes", std::to_string(r.nodes), std::to_string(game.nodes));
     }
     return {};
 }
@@ -154,10 +177,17 @@ std::string mismatchOf(const std::vector<GameRecord>& records, const RunSettings
 
 int runSelfPlay(const RunSettings& settings, std::ostream& report) {
     const std::string& path = settings.outputPath;
+    // One writer at a time: a second run of the shard is refused, not mixed in.
+    const harness::FileLock lock(path);
+    if (!lock.held()) {
+        report << "selfplay: " << path << ": "
+               << (lock.opened() ? "another process writes this file (stop it first)" : "cannot write it") << std::endl;
+        return 2;
+    }
     std::unordered_set<std::uint64_t> seen;
     std::uint64_t done = 0;
     std::uint64_t wholeBytes = 0;
-    if (std::filesystem::exists(path)) {
+    if (std::filesystem::file_size(path) != 0) {  // the lock made a missing file, empty
         GamesFileRead read = readGamesFile(path);
         if (read.error.empty()) read.error = mismatchOf(read.records, settings);
         if (!read.error.empty()) {
@@ -184,17 +214,25 @@ int runSelfPlay(const RunSettings& settings, std::ostream& report) {
     }
     if (wholeBytes == 0) out << gamesFileHeader() << std::flush;
 
-    startEngine();
-    SelfPlayer player(settings.game);
+    SearchEngine engine(1);
+    SelfPlayer player(engine, settings.game);
     const std::int64_t start = steadyClockMs();
-    std::int64_t lastReport = start;
+    std::int64_t nextReport = start + kFirstReportMs;
     std::uint64_t positions = 0;
     const std::uint64_t resumedAt = done;
     auto printProgress = [&] {
         const std::int64_t elapsed = std::max<std::int64_t>(steadyClockMs() - start, 1);
-        report << "selfplay: " << path << ": " << done << " of " << settings.games << " games (" << done - resumedAt
-               << " this run), " << positions << " positions in " << elapsed / 1000 << " s, "
-               << positions * 1000 / static_cast<std::uint64_t>(elapsed) << " positions/s" << std::endl;
+        const std::uint64_t played = done - resumedAt;
+        char rates[64];
+        std::snprintf(rates, sizeof rates, "%.0f positions/s, %.2f games/s", 1000.0 * positions / elapsed,
+                      1000.0 * played / elapsed);
+        report << "selfplay: " << path << ": " << done << " of " << settings.games << " games (" << played
+               << " this run), " << positions << " positions in " << elapsed / 1000 << " s, " << rates;
+        if (played != 0 && done < settings.games)
+            report << ", about "
+                   << harness::durationText(static_cast<std::int64_t>(elapsed / 1000.0 * (settings.games - done) / played))
+                   << " left";
+        report << std::endl;
     };
     for (; done < settings.games; ++done) {
         GameRecord record =
@@ -206,8 +244,8 @@ int runSelfPlay(const RunSettings& settings, std::ostream& report) {
             return 2;
         }
         positions += record.moves.size();
-        if (steadyClockMs() - lastReport >= kReportIntervalMs) {
-            lastReport = steadyClockMs();
+        if (steadyClockMs() >= nextReport) {
+            nextReport = steadyClockMs() + kReportIntervalMs;
             printProgress();
         }
     }

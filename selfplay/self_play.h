@@ -14,6 +14,7 @@
 #include "board/types.h"
 #include "harness/openings.h"
 #include "match/opening_shapes.h"
+#include "search/search_engine.h"
 #include "selfplay/games_file.h"
 
 namespace morrow::selfplay {
@@ -36,10 +37,11 @@ struct GameSettings {
 };
 
 // Plays games one by one on two positions of its own, one per side, each
-// seeing its own stones as X as the engine does under the protocol.
+// seeing its own stones as X as the engine does under the protocol, with
+// the searches of the engine.
 class SelfPlayer {
 public:
-    explicit SelfPlayer(const GameSettings& settings);
+    SelfPlayer(SearchEngine& searchEngine, const GameSettings& settings);
 
     // Game `index`: a pure function of the settings and the index. The
     // first-occurrence flags are left clear.
@@ -50,6 +52,7 @@ private:
     void setUpBoards(const harness::Opening& opening);
     void playOnBoth(Square square, int colour);
 
+    SearchEngine& engine_;
     GameSettings settings_;
     std::unique_ptr<Position> boards_[2];  // [colour]: black's view, white's view
 };

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "harness/number_text.h"
+#include "harness/rule_names.h"
 #include "protocol/info_command.h"
 
 namespace morrow::selfplay {
@@ -17,7 +18,8 @@ const char* const kSelfPlayUsage =
     "      --seed S            the games' seed (default 1): a game depends on the seed, its index,\n"
     "                          the settings and the engine build only\n"
     "      --size N            board size, 5 to 20 (default 15)\n"
-    "      --rule R            INFO RULE: 0 five or more wins, 1 exactly five (default 1), 4 renju, 8 caro\n"
+    "      --rule R            freestyle (five or more wins), exact5 (exactly five, the default),\n"
+    "                          renju, caro, or their INFO RULE numbers 0, 1, 4, 8\n"
     "      --nodes N           nodes per move (default 40000)\n"
     "      --shard K/N         play only the game indices i with i % N == K (default 0/1)\n"
     "      --openings FILE     balanced openings, one a line (openings/15x15.txt); without it every\n"
@@ -88,11 +90,13 @@ SelfPlayRequest playRequest(const OptionWords& options) {
     readNumber<std::uint32_t>(options, "--games", 0, 0xFFFFFFFFu, run.games, error);
     readNumber<std::uint64_t>(options, "--seed", 0, UINT64_MAX, game.seed, error);
     readNumber(options, "--size", kMinBoardSize, kMaxBoardSize, game.size, error);
-    std::int64_t infoRule = 1;
-    readNumber<std::int64_t>(options, "--rule", 0, 8, infoRule, error);
-    if (error.empty() && infoRule != 0 && infoRule != 1 && infoRule != 4 && infoRule != 8)
-        error = "--rule takes 0, 1, 4 or 8";
-    game.rule = ruleFromInfo(infoRule);
+    if (const auto rule = options.find("--rule"); rule != options.end() && error.empty()) {
+        const std::string& text = rule->second.front();
+        if (const std::optional<int> infoRule = harness::readRule(text))
+            game.rule = ruleFromInfo(*infoRule);
+        else
+            error = "--rule takes " + harness::ruleChoices() + ", not \"" + text + "\"";
+    }
     readNumber<std::int64_t>(options, "--nodes", 1, 0xFFFFFFFF, game.nodes, error);
     readNumber(options, "--random-plies", 0, kMaxStones, game.randomPlies, error);
     readNumber(options, "--random-chance", 0.0, 1.0, game.randomChance, error);

@@ -5,7 +5,7 @@
 // TAKEBACK and RESTART sprinkled in. Every move must be legal and on time,
 // every other answer the one expected, and neither process may crash or hang.
 //
-//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4,8]
+//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules freestyle,exact5,renju,caro]
 //
 // As a tournament manager does, each engine gets the memory limit, the rule
 // and its number of threads right before its first move of every game,
@@ -37,6 +37,7 @@
 #include "harness/interactive_engine.h"
 #include "harness/number_text.h"
 #include "harness/referee_board.h"
+#include "harness/rule_names.h"
 #include "harness/temp_directory.h"
 
 namespace {
@@ -226,7 +227,7 @@ public:
             mover ^= 1;
         }
         ++totals.games;
-        std::printf("game %d: %dx%d rule %d, %s, %zu moves, turn %d ms, match %s\n", totals.games, width, height, rule,
+        std::printf("game %d: %dx%d %s, %s, %zu moves, turn %d ms, match %s\n", totals.games, width, height, morrow::harness::ruleName(rule).c_str(),
                     pondering ? "pondering" : "no pondering", moves.size(), turnMs_,
                     clockGame ? (std::to_string(matchMs) + " ms").c_str() : "unbounded");
         std::fflush(stdout);
@@ -300,7 +301,9 @@ private:
 };
 
 constexpr const char* kUsage =
-    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules 0,1,4,8]\n";
+    "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules R,R...]\n"
+    "  --rules  the rules the games draw from, by name or INFO RULE number: freestyle, exact5, renju,\n"
+    "           caro (default all four)\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "morrow-referee: %s\n%s", problem.c_str(), kUsage);
@@ -314,6 +317,20 @@ Number numberOption(std::string_view word, std::string_view value, Number low, N
     if (!number || *number < low || *number > high)
         usage(std::string(word) + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
     return *number;
+}
+
+// The rules of a comma-separated list of names or numbers.
+std::vector<int> readRules(std::string_view list) {
+    std::vector<int> rules;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string_view word = list.substr(at, comma - at);
+        const std::optional<int> rule = morrow::harness::readRule(word);
+        if (!rule) usage("--rules takes " + morrow::harness::ruleChoices() + ", not \"" + std::string(word) + "\"");
+        rules.push_back(*rule);
+        at = comma + 1;
+    }
+    return rules;
 }
 
 Options readOptions(int argc, char** argv) {
@@ -331,14 +348,11 @@ Options readOptions(int argc, char** argv) {
         } else if (word == "--tolerance-ms") {
             options.toleranceMs = numberOption(word, value, 0, 60000);
         } else if (word == "--rules") {
-            options.rules.clear();
-            for (const char c : value)
-                if (c == '0' || c == '1' || c == '4' || c == '8') options.rules.push_back(c - '0');
+            options.rules = readRules(value);
         } else {
             usage("unknown option " + std::string(word));
         }
     }
-    if (options.rules.empty()) options.rules = {0, 1, 4, 8};
     return options;
 }
 

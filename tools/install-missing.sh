@@ -5,8 +5,12 @@
 #   tests       the engine's needs and GoogleTest
 #   benchmarks  Google Benchmark
 #   fuzz        clang with its libFuzzer runtime
+#   format      clang-format and git clang-format (tools/check-format.sh)
 #   windows     the mingw-w64 cross compiler and Wine (with GoogleTest's
 #               sources, which the Windows tests are built from)
+#   selfplay    GNU parallel, which selfplay/generate.sh runs its shards with
+#   trainer     Debian's PyTorch and NumPy for /usr/bin/python3 (trainer/),
+#               with the OpenMP build of OpenBLAS
 set -euo pipefail
 
 missing=()
@@ -20,6 +24,9 @@ engine() {
     need make command -v make
     need g++ command -v g++
 }
+installed() {  # installed PACKAGE: dpkg has it installed
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 fuzzer_runtime() {
     ls "$(clang++ -print-runtime-dir)"/libclang_rt.fuzzer*.a
 }
@@ -32,12 +39,19 @@ for what in "$@"; do
             need clang command -v clang++
             need libclang-rt-dev fuzzer_runtime
             ;;
+        format) need clang-format command -v git-clang-format ;;
         windows)
             engine
             need g++-mingw-w64-x86-64-posix command -v x86_64-w64-mingw32-g++-posix
             need wine command -v wine
             need wine64 test -e /usr/lib/wine/wine64
             need libgtest-dev test -f /usr/src/googletest/CMakeLists.txt
+            ;;
+        selfplay) need parallel command -v parallel ;;
+        trainer)
+            for package in python3-torch python3-numpy libopenblas0-openmp; do
+                need "$package" installed "$package"
+            done
             ;;
         *) echo "install-missing: unknown part '$what'" >&2; exit 2 ;;
     esac

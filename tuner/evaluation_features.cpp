@@ -31,8 +31,8 @@ std::string weightName(int i) {
 
 Features featuresOf(const Position& pos, std::int32_t squareBonusSum) {
     const PlyState& state = currentState(pos);
-    const int m = pos.xToMove ? 0 : 1;
-    const double sign = pos.xToMove ? 1.0 : -1.0;
+    const int m = moverSide(pos);
+    const double sign = sideToMove(pos) == Color::X ? 1.0 : -1.0;
     Features f{};
     for (int c = 0; c < kWeightedClasses; ++c) {
         f[kMoverWeightsAt + c] = state.classCount[m][kFirstWeightedClass + c];

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "board/network.h"
 #include "harness/number_text.h"
 #include "tuner/evaluation_fit.h"
 #include "tuner/training_set.h"
@@ -34,8 +33,6 @@ int usage(const char* problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The weights fitted are the hand-written evaluation's.
-    morrow::useNetwork(nullptr);
     std::vector<std::string> dataPaths;
     FitSettings settings;
     for (int i = 1; i < argc; ++i) {

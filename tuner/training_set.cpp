@@ -7,6 +7,7 @@
 #include "board/evaluation.h"
 #include "harness/number_text.h"
 #include "harness/openings.h"
+#include "harness/rule_names.h"
 
 namespace morrow::tuner {
 
@@ -24,11 +25,16 @@ std::vector<std::string_view> tabFields(std::string_view line) {
 
 using harness::readNumber;
 
-std::optional<Rule> ruleOf(int infoRule) {
-    if (infoRule & 4) return Rule::Renju;
-    if (infoRule == 8) return Rule::Caro;
-    if (infoRule == 0 || infoRule == 1) return infoRule == 1 ? Rule::ExactFive : Rule::Freestyle;
-    return std::nullopt;
+// The rule field: a rule's name or INFO RULE number (the match tool writes
+// the number).
+std::optional<Rule> ruleOf(std::string_view field) {
+    switch (harness::readRule(field).value_or(-1)) {
+        case 0: return Rule::Freestyle;
+        case 1: return Rule::ExactFive;
+        case 4: return Rule::Renju;
+        case 8: return Rule::Caro;
+        default: return std::nullopt;
+    }
 }
 
 class LineReader {
@@ -40,12 +46,11 @@ public:
         const std::vector<std::string_view> fields = tabFields(line);
         if (fields.size() != 6) return "expected 6 tab-separated fields";
         const std::optional<int> size = readNumber<int>(fields[0]);
-        const std::optional<int> infoRule = readNumber<int>(fields[1]);
         const std::optional<harness::Opening> stones = harness::parseOpening(fields[2]);
         const std::optional<double> result = readNumber<double>(fields[5]);
         if (!size || *size < 5 || *size > kMaxBoardSize) return "a board size from 5 to 20";
-        const std::optional<Rule> rule = infoRule ? ruleOf(*infoRule) : std::nullopt;
-        if (!rule) return "a rule 0, 1, 4 or 8";
+        const std::optional<Rule> rule = ruleOf(fields[1]);
+        if (!rule) return "a rule " + harness::ruleChoices();
         if (!stones || !harness::fitsBoard(*stones, *size)) return "stones x,y on the board, each square once";
         if (!result || !(*result == 0 || *result == 0.5 || *result == 1)) return "a result 1, 0 or 0.5";
 

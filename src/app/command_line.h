@@ -14,10 +14,17 @@ struct CommandLineOptions {
     std::string databasePath;  // DATABASE path, verbatim
     bool network = false;      // NETWORK: evaluate with the built-in network, not the hand-written evaluation
     std::string weightsPath;   // WEIGHTS path, verbatim: evaluate with the network of this weight file
+    bool help = false;         // --help, -h: list the words and end
+    bool version = false;      // --version: name, version and build, and end
+    std::string error;         // why the words cannot be followed (an unknown word, a value missing); empty when they can
 };
 
 // Words are compared without regard to case; the log-level words TRACE,
-// DEBUG, INFO, WARN and ERROR and every unknown word are ignored.
+// DEBUG, INFO, WARN and ERROR are taken and ignored. The first word that is
+// none of the words, or one that lacks its value, sets error.
 CommandLineOptions parseCommandLine(const std::vector<std::string>& words);
+
+// The --help text: a usage line, then one line per word.
+std::string commandLineHelp();
 
 }  // namespace morrow

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "board/network.h"
@@ -30,24 +29,49 @@ std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::st
     return weights;
 }
 
+// The rules by the names the tools give them.
+constexpr struct {
+    Rule rule;
+    const char* name;
+} kRuleNames[] = {
+    {Rule::Freestyle, "freestyle"}, {Rule::ExactFive, "exact5"}, {Rule::Renju, "renju"}, {Rule::Caro, "caro"}};
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 }  // namespace
 
-void chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
+    EvaluationChoice choice;
     if (!options.weightsPath.empty()) {
         std::string error;
-        // The weights read last live until the process ends (or the next choice).
-        static std::unique_ptr<NetworkWeights> read;
-        if (std::unique_ptr<NetworkWeights> weights = readWeightsFile(options.weightsPath, error)) {
-            read = std::move(weights);
-            useNetwork(read.get());
-            return;
+        choice.readWeights = readWeightsFile(options.weightsPath, error);
+        choice.network = choice.readWeights.get();
+        if (!choice.network) {
+            errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
+                   << std::endl;
+            choice.network = builtInNetwork();
         }
-        errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
-               << std::endl;
-        useNetwork(builtInNetwork());
-        return;
+        return choice;
     }
-    useNetwork(options.network ? builtInNetwork() : nullptr);
+    if (options.network) choice.network = builtInNetwork();
+    return choice;
+}
+
+std::string describeEvaluation(const EvaluationChoice& choice, const CommandLineOptions& options) {
+    std::vector<std::string> served, others;
+    for (const auto& [rule, name] : kRuleNames) (networkFor(choice.network, rule) ? served : others).push_back(name);
+    if (served.empty()) return "hand-written";
+    std::string text =
+        choice.network == builtInNetwork() ? "the built-in network" : "the network of " + options.weightsPath;
+    text += " for " + listed(served);
+    if (!others.empty()) text += ", hand-written for " + listed(others);
+    return text;
 }
 
 }  // namespace morrow

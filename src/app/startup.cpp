@@ -10,14 +10,14 @@
 
 #include "app/command_line.h"
 #include "app/evaluation_choice.h"
+#include "app/program_text.h"
 #include "bench/bench.h"
 #include "platform/console.h"
 #include "platform/large_memory.h"
 #include "protocol/game_controller.h"
 #include "protocol/random_generator.h"
 #include "protocol/settings.h"
-#include "search/engine_setup.h"
-#include "search/thread_pool.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 
@@ -41,14 +41,28 @@ int runEngine(int argc, char** argv) {
     seedRandom(engineRandom(), static_cast<std::uint32_t>(std::time(nullptr)));
 
     const CommandLineOptions options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    chooseEvaluation(options, std::cerr);
+    if (!options.error.empty()) {
+        std::cerr << "pbrain-morrow: " << options.error << "; pbrain-morrow --help lists the words" << std::endl;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << commandLineHelp() << std::flush;
+        return 0;
+    }
+    const EvaluationChoice evaluation = chooseEvaluation(options, std::cerr);
+    if (options.version) {
+        std::cout << versionText(describeEvaluation(evaluation, options)) << std::flush;
+        return 0;
+    }
+    if (!options.bench && standardInputIsTerminal()) std::cerr << terminalNotice() << std::endl;
     ensureLogDirectory();
 
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
-    setUpSearchEngine(searchThreadsFor(options.threads), static_cast<unsigned>(options.multiPV));
+    SearchEngine engine(searchThreadsFor(options.threads));
+    engine.useEvaluation(evaluation.network);
     if (options.bench) {
-        runBench();
+        runBench(engine, static_cast<unsigned>(options.multiPV));
         return 0;
     }
 
@@ -56,7 +70,8 @@ int runEngine(int argc, char** argv) {
     // mixed with iostream output, so the two need not be synchronised.
     std::ios::sync_with_stdio(false);
     useBinaryStandardStreams();
-    GameController controller(kMaxBoardSize, kDefaultTuningText);
+    GameController controller(engine, kMaxBoardSize, kDefaultTuningText);
+    controller.setMultiPV(static_cast<unsigned>(options.multiPV));
     if (options.pondering) controller.injectCommands("info pondering 1");
     if (!options.databasePath.empty()) controller.attachDatabase(options.databasePath);
     controller.commandLoop();

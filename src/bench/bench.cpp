@@ -6,9 +6,7 @@
 
 #include "board/position.h"
 #include "database/root_move_filter.h"
-#include "engine/time_manager.h"
-#include "search/think.h"
-#include "search/thread_pool.h"
+#include "platform/clock.h"
 
 namespace morrow {
 
@@ -33,9 +31,8 @@ SearchLimits benchSearchLimits(const BenchLimit& limit) {
     return limits;
 }
 
-std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, const BenchLimit& limit,
-                                std::ostream& report) {
-    clearSearch(threadPool);
+std::uint64_t runBenchPositions(SearchEngine& engine, std::span<const std::string_view> diagrams,
+                                const BenchLimit& limit, std::ostream& report, unsigned multiPV) {
     const std::int64_t start = steadyClockMs();
     std::uint64_t totalNodes = 0;
     // One board is reused for every diagram; each is set up from empty.
@@ -49,10 +46,9 @@ std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, cons
         report << "Position: " << i + 1 << "/" << diagrams.size() << std::endl;
 
         SearchLimits limits = benchSearchLimits(limit);
+        limits.multiPV = multiPV;
         limits.startTime = steadyClockMs();
-        threadPool.beginSearch(*board, limits, nullptr, symmetries, false);
-        threadPool.mainThread().waitUntilIdle();
-        totalNodes += threadPool.nodesSearched();
+        totalNodes += engine.search(*board, limits, symmetries).report.nodes;
     }
     const std::int64_t elapsed = steadyClockMs() - start + 1;
     report << "Time (ms) " << elapsed << " Nodes " << totalNodes << " nps "
@@ -60,8 +56,8 @@ std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, cons
     return totalNodes;
 }
 
-std::uint64_t runBench() {
-    return runBenchPositions(benchDiagrams(), kBenchLimit, std::cerr);
+std::uint64_t runBench(SearchEngine& engine, unsigned multiPV) {
+    return runBenchPositions(engine, benchDiagrams(), kBenchLimit, std::cerr, multiPV);
 }
 
 }  // namespace morrow

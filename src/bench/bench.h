@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/search_limits.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 
@@ -29,14 +30,14 @@ inline constexpr BenchLimit kBenchLimit{"depth", "16"};
 SearchLimits benchSearchLimits(const BenchLimit& limit);
 
 // Searches the diagrams (each of 2 n^2 characters for an n x n board, n from
-// 5 to 20) in order on the thread pool, reporting to nobody and keeping the
-// transposition table from one position to the next; writes one progress
-// line per position and the summary line to report. Returns the total node
-// count.
-std::uint64_t runBenchPositions(std::span<const std::string_view> diagrams, const BenchLimit& limit,
-                                std::ostream& report);
+// 5 to 20) in order on the engine, for multiPV best lines, reporting to
+// nobody and keeping the transposition table from one position to the next;
+// writes one progress line per position and the summary line to report.
+// Returns the total node count.
+std::uint64_t runBenchPositions(SearchEngine& engine, std::span<const std::string_view> diagrams,
+                                const BenchLimit& limit, std::ostream& report, unsigned multiPV = 1);
 
 // The benchmark as the BENCH word runs it, on standard error.
-std::uint64_t runBench();
+std::uint64_t runBench(SearchEngine& engine, unsigned multiPV);
 
 }  // namespace morrow

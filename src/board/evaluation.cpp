@@ -138,9 +138,8 @@ constexpr Value kNetworkValueLimit = 9000;
 // The network's value for the side to move, less the search's bias (which
 // is X's, in the hand-written evaluation's units).
 Value networkEvaluation(const Position& pos, const NetworkWeights& network) {
-    const PlyState& state = currentState(pos);
-    const int m = pos.xToMove ? 0 : 1;
-    const Value v = networkValue(network, state.accumulators[m], state.accumulators[m ^ 1]);
+    const Value v = networkValue(network, currentState(pos).pooled, pos.xToMove != 0,
+                                 static_cast<int>(pos.width * pos.height));
     const Value bias = kValueScale * pos.evaluationBias / kEvaluationDivisor;
     return std::clamp(pos.xToMove ? v - bias : v + bias, -kNetworkValueLimit, kNetworkValueLimit);
 }
@@ -150,7 +149,7 @@ Value networkEvaluation(const Position& pos, const NetworkWeights& network) {
 Value evaluate(const Position& pos) {
     if (pos.network) return networkEvaluation(pos, *pos.network);
     const PlyState& state = currentState(pos);
-    const int m = pos.xToMove ? 0 : 1;
+    const int m = moverSide(pos);
     const std::uint16_t* cntM = state.classCount[m] + kFirstWeightedClass;
     const std::uint16_t* cntN = state.classCount[m ^ 1] + kFirstWeightedClass;
     // Counters never exceed the 400 squares of a board: as signed 16-bit
@@ -175,14 +174,22 @@ Value evaluateWithQuickTest(Position& pos) {
     return evaluate(pos);
 }
 
-bool mustDefend(const Position& pos) {
+namespace {
+
+// Whether the threats of side m's opponent outrank m's own.
+bool sideMustDefend(const Position& pos, int m) {
     const PlyState& state = currentState(pos);
-    const int m = pos.xToMove ? 0 : 1;
     const std::uint16_t* cntM = state.classCount[m];
     const std::uint16_t* cntN = state.classCount[m ^ 1];
     for (int c = ClassHasFive; c >= ClassFourThree; --c)
         if (cntM[c] > 0 || cntN[c] > 0) return cntN[c] > 0 && cntM[c] == 0;
     return cntN[ClassDoubleThree] > 0 && cntM[ClassDoubleThree] == 0 && state.hasFour[m] == 0;
 }
+
+}  // namespace
+
+bool mustDefend(const Position& pos) { return sideMustDefend(pos, moverSide(pos)); }
+
+bool opponentMustDefend(const Position& pos) { return sideMustDefend(pos, moverSide(pos) ^ 1); }
 
 }  // namespace morrow

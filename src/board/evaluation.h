@@ -23,4 +23,7 @@ int quickResult(Position& pos);
 // Whether the opponent's threats outrank the side to move's own.
 bool mustDefend(const Position& pos);
 
+// Whether the opponent would have to defend were it to move now.
+bool opponentMustDefend(const Position& pos);
+
 }  // namespace morrow

@@ -206,11 +206,6 @@ void refreshForbiddenPoints(Position& pos) {
             forbidden.changes[changes++] = {static_cast<std::uint16_t>(sq), word};
             const auto changed = static_cast<std::uint16_t>((word & ~(0xFF << (8 * side))) | (after << (8 * side)));
             pos.cellClass[sq] = changed;
-            if (pos.network) {
-                FeatureMoves features;
-                features.classPair(word, changed);
-                applyFeatureMoves(*pos.network, state.accumulators, features);
-            }
             --state.classCount[side][before];
             ++state.classCount[side][after];
         }

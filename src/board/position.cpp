@@ -1,5 +1,7 @@
 #include "board/position.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -33,7 +35,7 @@ inline void markNear(PlyState& state, int x, int y) {
 }
 
 // The block a new state copies from the one before: from nearMask up to key.
-// The accumulators before it are copied only while a network evaluates.
+// The network's pooled sum before it is written by the network's update.
 constexpr std::size_t kCopiedBlockStart = offsetof(PlyState, nearMask);
 constexpr std::size_t kCopiedBlockBytes = offsetof(PlyState, key) - kCopiedBlockStart;
 
@@ -56,10 +58,9 @@ inline Window windowOf(const LineRecord& line, int i) { return windowOf(line.cod
 // multiple of sixteen); entries past the count carry no meaning.
 constexpr std::uint64_t kListCopyBlock = 16;
 
-inline void copyListsAndBlock(const Position& pos, PlyState& to, const PlyState& from) {
+inline void copyListsAndBlock(PlyState& to, const PlyState& from) {
     std::memcpy(reinterpret_cast<unsigned char*>(&to) + kCopiedBlockStart,
                 reinterpret_cast<const unsigned char*>(&from) + kCopiedBlockStart, kCopiedBlockBytes);
-    if (pos.network) std::memcpy(to.accumulators, from.accumulators, sizeof to.accumulators);
     for (int side : {0, 1}) {
         const ThreatList& src = from.threats[side];
         ThreatList& dst = to.threats[side];
@@ -120,18 +121,10 @@ void relistCell(PlyState& state, const LineCell& cell, const PatternEntry& old, 
     }
 }
 
-// The make of a move comes in two kinds: Network when a network evaluates
-// the position (its features follow every change), not when the
-// hand-written evaluation does, which leaves the feature bookkeeping out of
-// the loops altogether.
-
 // Stores the new classes of a square whose codes changed and moves it
-// between the class counters (and the network's class features).
-template <bool Network>
-inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after,
-                       FeatureMoves& features) {
+// between the class counters.
+inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t before, std::uint16_t after) {
     pos.cellClass[sq] = after;
-    if constexpr (Network) features.classPair(before, after);
     --state.classCount[sideIndex(Color::X)][before & 0xFF];
     ++state.classCount[sideIndex(Color::X)][after & 0xFF];
     --state.classCount[sideIndex(Color::O)][before >> 8];
@@ -142,10 +135,8 @@ inline void reclassify(Position& pos, PlyState& state, Square sq, std::uint16_t 
 // stone, from its looked-up entry and update mask; refreshes the neighbours
 // the mask names, records them and brings their classes up to date (a
 // neighbour changes in this line only, so its class is final at once).
-template <bool Network>
 inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, int i, int d,
-                        const PatternEntry& placed, std::uint16_t mask, std::uint32_t& changedCount,
-                        FeatureMoves& features) {
+                        const PatternEntry& placed, std::uint16_t mask, std::uint32_t& changedCount) {
     // The stone's square leaves both lists (an occupied square is never listed,
     // not even as part of a five).
     PatternEntry& own = pos.patternSlots[moveSquare(line.cells[i].xMove)][d];
@@ -180,10 +171,9 @@ inline void placeInLine(Position& pos, PlyState& state, const LineRecord& line, 
         // Classes depend on the codes alone: the index changes in this
         // direction's nibbles only.
         if (before != after) {
-            if constexpr (Network) features.slot(old, fresh[k]);
             const std::uint32_t newIndex = index ^ (indexNibbles(before ^ after) << (4 * d));
             pos.classIndex[sq] = newIndex;
-            reclassify<Network>(pos, state, sq, classes, classWord(newIndex), features);
+            reclassify(pos, state, sq, classes, classWord(newIndex));
         }
     }
     changedCount = count;
@@ -195,6 +185,55 @@ inline std::uint8_t anyFour(const std::uint16_t (&counts)[kCellClassCount]) {
         if (isFourClass(c)) any |= counts[c];
     return any != 0;
 }
+
+// What a stone of either colour adds to the sides of a window that holds it
+// in cell k: [X 0, O 1][k]. The window's square lies before the stone for k
+// below the centre, which puts the stone on the window's right side, and
+// after it above the centre, on its left side.
+constexpr auto kSideChanges = [] {
+    std::array<std::array<WindowSides, kWindowCells>, 2> changes{};
+    for (int k = 0; k < kWindowCells; ++k) {
+        if (k == kWindowCentre) continue;
+        const int side = k > kWindowCentre ? 0 : 1, distance = k > kWindowCentre ? k - kWindowCentre : kWindowCentre - k;
+        changes[0][k] = sideChangeOf(Color::X, side, distance);
+        changes[1][k] = sideChangeOf(Color::O, side, distance);
+    }
+    return changes;
+}();
+
+// Bit 2k of a window: its cell k is empty (both bits of the cell clear).
+inline std::uint32_t emptyCellBits(Window w) { return ~(w | w >> 1) & 0x155555u; }
+
+// The network follows a stone of colour c put on sq: for every line through
+// it, the empty squares within five cells change their window in that line,
+// which the state records for the undo; its pooled sum follows from the
+// state before. The lines already hold the stone.
+void placeInNetwork(Position& pos, PlyState& state, Square sq, Color c) {
+    const auto& added = kSideChanges[c == Color::X ? 0 : 1];
+    ShapeChange* changes = state.networkChanges;
+    int count = 0;
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const LineRef ref = pos.squareLines[sq][d];
+        const int i = ref.position;
+        const std::uint64_t before = pos.lines[ref.line].code & ~(std::uint64_t{3} << (2 * (i + kWindowCentre)));
+        // The empty cells of the stone's window but its own; walls beyond the
+        // line's ends are not empty.
+        for (std::uint32_t cells = emptyCellBits(windowOf(before, i)) & ~(1u << (2 * kWindowCentre)); cells != 0;
+             cells &= cells - 1) {
+            const int k = __builtin_ctz(cells) >> 1;
+            const WindowSides was = windowSidesOf(windowOf(before, i + k - kWindowCentre));
+            changes[count++] = shapeChangeOf(was, was + added[k],
+                                             static_cast<std::uint32_t>(sq + (k - kWindowCentre) * kDirectionStep[d]));
+        }
+    }
+    state.networkChangeCount = static_cast<std::uint32_t>(count);
+    pos.network->kernels->place(*pos.network, pos.squareVectors, changes, count, sq, pos.states[pos.current - 1].pooled,
+                                state.pooled);
+}
+
+// The make of a move comes in two kinds: Network when a network evaluates
+// the position and follows the stone, not when the hand-written evaluation
+// does, which leaves the network's update out altogether.
 
 // Puts a stone of the move's colour on its square and brings the state the
 // move has pushed up to date.
@@ -231,19 +270,15 @@ void applyMoveOf(Position& pos, Move move) {
         weight += lookupWeight(tables, windows[d], c);
     }
     std::uint32_t changedCount = 0;
-    FeatureMoves features;
     for (int d = 0; d < kDirectionCount; ++d)
-        placeInLine<Network>(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount,
-                    features);
+        placeInLine(pos, state, pos.lines[refs[d].line], refs[d].position, d, placed[d], masks[d], changedCount);
     state.changedCount = changedCount;
-    if constexpr (Network)
-        for (int d = 0; d < kDirectionCount; ++d) features.slot(state.savedOwnSlots[d], placed[d]);
+    if constexpr (Network) placeInNetwork(pos, state, sq, c);
     state.savedOwnClasses = pos.cellClass[sq];
     state.savedOwnClassIndex = pos.classIndex[sq];
     const std::uint32_t ownIndex = classIndexOf(placed);
     pos.classIndex[sq] = ownIndex;
-    reclassify<Network>(pos, state, sq, pos.cellClass[sq], classWord(ownIndex), features);
-    if constexpr (Network) applyFeatureMoves(*pos.network, state.accumulators, features);
+    reclassify(pos, state, sq, pos.cellClass[sq], classWord(ownIndex));
 
     const int gain = kSquareBonusWeight * pos.squareBonus[sq] + kPositionalWeight * weight;
     state.evalSum += c == Color::X ? gain : -gain;
@@ -335,6 +370,30 @@ void computeSquareBonus(Position& pos) {
         for (int y = 0; y < height; ++y) pos.squareBonus[makeSquare(x, y)] -= mean;
 }
 
+// The network's vector of every square and the pooled sum of the top state,
+// from the lines.
+void refreshNetwork(Position& pos) {
+    const NetworkWeights& weights = *pos.network;
+    const int channels = weights.channels();
+    std::memset(pos.squareVectors, 0, sizeof pos.squareVectors);
+    std::int32_t* pooled = currentState(pos).pooled;
+    std::memset(pooled, 0, sizeof currentState(pos).pooled);
+    for (std::uint32_t x = 0; x < pos.width; ++x)
+        for (std::uint32_t y = 0; y < pos.height; ++y) {
+            const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
+            std::int16_t* u = pos.squareVectors[sq].values;
+            for (int d = 0; d < kDirectionCount; ++d) {
+                const LineRef ref = pos.squareLines[sq][d];
+                const ShapeIds ids = shapeIdsOf(windowSidesOf(windowOf(pos.lines[ref.line], ref.position)));
+                const std::int16_t* halves[2] = {weights.shapeRow(ids.own), weights.shapeRow(ids.swapped)};
+                for (int c = 0; c < channels; ++c)
+                    u[c] = static_cast<std::int16_t>(u[c] + halves[c / weights.halfWidth][c % weights.halfWidth]);
+            }
+            if (isEmptySquare(pos, sq))
+                for (int c = 0; c < channels; ++c) pooled[c] += std::clamp<int>(u[c], 0, weights.quantum);
+        }
+}
+
 void recountClasses(Position& pos) {
     PlyState& state = currentState(pos);
     std::memset(state.classCount, 0, sizeof state.classCount);
@@ -361,11 +420,9 @@ void rebuildPatternState(Position& pos) {
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
-    pos.network = networkFor(pos.rule);
+    pos.network = networkFor(pos.chosenNetwork, pos.rule);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
-    if (pos.network)
-        for (Accumulator& accumulator : pos.states[0].accumulators) resetAccumulator(*pos.network, accumulator);
     std::memset(&pos.forbiddenStates[0], 0, sizeof(ForbiddenPlyState));
     std::memset(pos.cellClass, 0, sizeof pos.cellClass);
     std::memset(pos.boardCells, 0, sizeof pos.boardCells);
@@ -448,6 +505,8 @@ void rebuildPatternState(Position& pos) {
             refs[AntiDiagonal] = familyRef(AntiDiagonal, anti.line, anti.position);
             refs[Diagonal] = familyRef(Diagonal, diagonal.line, diagonal.position);
         }
+
+    if (pos.network) refreshNetwork(pos);
 }
 
 void resetPosition(Position& pos, int width, int height) {
@@ -502,6 +561,22 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
     return marked;
 }
 
+void widenNearMaskToStones(Position& pos) {
+    if (pos.stoneCount == 0) return;
+    int minX = static_cast<int>(pos.width) / 2, maxX = minX;
+    int minY = static_cast<int>(pos.height) / 2, maxY = minY;
+    for (std::uint64_t i = 0; i < pos.stoneCount; ++i) {
+        const Square sq = moveSquare(historyMove(pos, i));
+        minX = std::min(minX, squareX(sq));
+        maxX = std::max(maxX, squareX(sq));
+        minY = std::min(minY, squareY(sq));
+        maxY = std::max(maxY, squareY(sq));
+    }
+    PlyState& state = currentState(pos);
+    const std::uint32_t rows = ((1u << (maxY - minY + 1)) - 1) << (minY + kNearMaskOffset);
+    for (int x = minX; x <= maxX; ++x) state.nearMask[x + kNearMaskOffset] |= rows;
+}
+
 namespace {
 
 // Replays the stones on the tables of the given rule and colour of black,
@@ -527,6 +602,11 @@ void replayUnder(Position& pos, Rule rule, std::uint32_t blackColor) {
 
 void changeRule(Position& pos, Rule rule) {
     if (pos.rule != rule) replayUnder(pos, rule, pos.blackColor);
+}
+
+void useNetwork(Position& pos, const NetworkWeights* weights) {
+    pos.chosenNetwork = weights;
+    if (networkFor(weights, pos.rule) != pos.network) replayUnder(pos, pos.rule, pos.blackColor);
 }
 
 void setBlackColor(Position& pos, std::uint32_t colorBits) {
@@ -555,7 +635,7 @@ void makeMove(Position& pos, Move move) {
     countNode(pos);
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
-    copyListsAndBlock(pos, state, previous);
+    copyListsAndBlock(state, previous);
     state.key = previous.key ^ stoneKey(move);
     applyMove(pos, move);
     pos.xToMove = moveColorBits(move) == kColorBitsX ? 0 : 1;
@@ -572,6 +652,10 @@ inline void takeBack(Position& pos, Square sq) {
         return;
     }
     sq = moveSquare(static_cast<Move>(sq));
+    if (pos.network) {
+        pos.network->kernels->takeBack(*pos.network, pos.squareVectors, state.networkChanges,
+                                       static_cast<int>(state.networkChangeCount));
+    }
     pos.boardCells[sq] = 0;
     pos.emptyRows[squareX(sq)] |= 1u << squareY(sq);
 
@@ -616,7 +700,8 @@ void undoMove(Position& pos, Square sq) {
 void makeNullMove(Position& pos) {
     const PlyState& previous = currentState(pos);
     PlyState& state = pos.states[++pos.current];
-    copyListsAndBlock(pos, state, previous);
+    copyListsAndBlock(state, previous);
+    if (pos.network) std::memcpy(state.pooled, previous.pooled, sizeof state.pooled);
     state.key = previous.key ^ SideKey;
     state.pendingMove = 0;
     pos.xToMove ^= 1;
@@ -641,7 +726,7 @@ void completePendingMove(Position& pos) {
     PlyState& state = currentState(pos);
     const Move move = state.pendingMove;
     if ((move & kPlainMoveMask) == 0) return;
-    copyListsAndBlock(pos, state, pos.states[pos.current - 1]);
+    copyListsAndBlock(state, pos.states[pos.current - 1]);
     applyMove(pos, move);
 }
 

@@ -16,6 +16,7 @@
 
 #include "board/cell_class.h"
 #include "board/network.h"
+#include "board/network_kernels.h"
 #include "board/pattern_table.h"
 #include "board/types.h"
 #include "board/zobrist.h"
@@ -50,7 +51,6 @@ static_assert(kThreatListCapacity % 16 == 0, "lists are scanned in steps of four
 // A move refreshes at most ten neighbours per direction (every window cell
 // but the centre).
 inline constexpr int kChangedSquareCapacity = 40;
-static_assert(kChangedSquareCapacity <= kMaxRefreshedSlots, "a move's feature changes fit FeatureMoves");
 
 // Neighbourhood rows are offset by 3 in both coordinates so that the marks
 // around an edge stone need no clipping.
@@ -120,9 +120,9 @@ struct ClassChange {
 
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
-    // The evaluation network's accumulators, X's point of view first; kept
-    // (and copied forward) only while the position evaluates with a network.
-    Accumulator accumulators[2];
+    // The evaluation network's pooled sum P (X's frame, 2H values); kept
+    // only while the position evaluates with a network.
+    alignas(32) std::int32_t pooled[kMaxChannels];
     // --- Block copied forward as a unit (from here up to `key`). ---
     // Bit (y + 3) of word (x + 3): square (x, y) is near a stone of this line of play.
     std::uint32_t nearMask[kNearMaskRows];
@@ -140,6 +140,9 @@ struct PlyState {
     PatternEntry savedOwnSlots[kDirectionCount];
     std::uint32_t savedOwnClassIndex;
     std::uint16_t savedOwnClasses;
+    // The windows the stone changed for the network, while one evaluates.
+    std::uint32_t networkChangeCount;
+    ShapeChange networkChanges[kMaxShapeChanges];
 };
 
 // Renju's per-ply part of the forbidden-point check (see forbidden_points.h),
@@ -192,6 +195,7 @@ struct Position {
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
     const NetworkWeights* network;         // the rule's evaluation network; null for the hand-written evaluation
+    const NetworkWeights* chosenNetwork = nullptr;  // the owner's choice (useNetwork); kept by resetPosition
     std::uint8_t xToMove;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];
@@ -212,6 +216,10 @@ struct Position {
     std::uint32_t classIndex[kBoardTableSize];
     std::uint32_t moveHistory[kBoardTableSize];
     std::int32_t squareBonus[kSquareTableSize];
+    // The evaluation network's vector u of every square (X's frame), kept
+    // only while the position evaluates with a network: exact for the empty
+    // squares; an occupied square's is exact again once its stone is taken back.
+    SquareVector squareVectors[kBoardTableSize];
     // Renju only; last, so that the fields above keep their places.
     ForbiddenPlyState forbiddenStates[kStateCapacity];
 };
@@ -248,6 +256,9 @@ inline Move entryWithClass(const Position& pos, Move entry, int side) {
 inline bool isNear(const PlyState& state, Square sq) {
     return (state.nearMask[squareX(sq) + kNearMaskOffset] >> (squareY(sq) + kNearMaskOffset)) & 1;
 }
+// The side to move, and its index into the per-side arrays (X 0, O 1).
+inline Color sideToMove(const Position& pos) { return pos.xToMove ? Color::X : Color::O; }
+inline int moverSide(const Position& pos) { return pos.xToMove ? 0 : 1; }
 
 // --- Set-up ---
 
@@ -263,6 +274,17 @@ void rebuildPatternState(Position& pos);
 // the colours when asked; inverts the side to move.
 void rebuildFromBoard(Position& pos, const BoardCells& cells, bool exchangeColours);
 
+// Hands the move to the given side (X or O), as when a manager says whose
+// turn it is; the stones stay as they are.
+inline void setSideToMove(Position& pos, Color side) { pos.xToMove = side == Color::X ? 1 : 0; }
+
+// Marks every square of the smallest rectangle that holds all stones and the
+// centre square as near a stone in the current state, so that the search
+// considers all of them (a board set up by a manager, whose stones need not
+// have been played in an order the search would follow). An empty board is
+// left as it is.
+void widenNearMaskToStones(Position& pos);
+
 // Plays the stones of a diagram of width x width cells (two characters per
 // cell, rows y = 0.. of cells x = 0..; 'X' and 'O' are stones) on a board
 // already reset to that size; returns the squares marked '!' (as X moves) and
@@ -274,12 +296,19 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
 // replayed on them, the side to move and the game's settings kept.
 void changeRule(Position& pos, Rule rule);
 
+// Chooses the network the position evaluates with from now on, for the
+// rules its weights serve (networkFor), or with null the hand-written
+// evaluation for every rule; the stones are replayed when that changes what
+// evaluates them. The choice stays through resets and changes of rule. On a
+// position that has been reset.
+void useNetwork(Position& pos, const NetworkWeights* weights);
+
 // Names the colour (colour bits) of the side that moved first. Under renju,
 // where the tables depend on it, a change replays the stones as changeRule does.
 void setBlackColor(Position& pos, std::uint32_t colorBits);
 
-// Makes target an equal position (same rule) by replaying source's moves;
-// prepares it as a search root (SideKey in the key when O is to move, evalSum
+// Makes target an equal position (same rule) by replaying source's moves,
+// evaluated by the network target's owner chose; prepares it as a search root (SideKey in the key when O is to move, evalSum
 // 0, no evaluation bias).
 void copyPosition(Position& target, const Position& source);
 

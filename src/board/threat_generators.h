@@ -33,6 +33,15 @@ constexpr std::uint32_t entryKeyCells(Move e) { return (e >> kMoveKeyCellShift) 
 constexpr std::uint32_t entryGroup(Move e) { return (e >> kMoveGroupShift) & 3; }
 constexpr std::uint32_t entryClass(Move e) { return (e >> kMoveClassShift) & 15; }
 
+// An entry carries its pattern's info from kMoveKeyCellShift on: the key
+// cells up to the group's two bits, which every group of a code with an
+// entry fits (GroupQuiet belongs to codes without one).
+static_assert(kKeyCellMask + 1u == 1u << (kMoveGroupShift - kMoveKeyCellShift) &&
+                  kMoveGroupShift + 2 == kMoveClassShift,
+              "the key cells and the group fill the entry's bits before the class");
+static_assert(GroupNone < 4 && GroupFive < 4 && GroupFour < 4 && GroupThree < 4,
+              "the group of every listed code fits the entry's two group bits");
+
 // The square of an item's key cell k (window cell k of its line); off the
 // grid, perhaps, for an item itself moved onto a key cell.
 constexpr Square keySquare(Move item, int k) {

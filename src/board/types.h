@@ -18,10 +18,12 @@ constexpr int squareX(Square sq) { return (sq >> 5) & 31; }
 constexpr int squareY(Square sq) { return sq & 31; }
 
 // Cell value in line codes; shifted left by 10 it gives a move's colour bits.
+// X and O are the two colours of stones; a reset position has X to move,
+// and either may be black (Position::blackColor).
 enum class Color : std::uint32_t {
     Empty = 0,
-    X = 1,     // the engine's own stones
-    O = 2,     // the opponent's stones
+    X = 1,
+    O = 2,
     Wall = 3,  // off-board cell of a line
 };
 

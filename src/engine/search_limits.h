@@ -1,6 +1,7 @@
 // What bounds one search: the clock settings turned into milliseconds with
-// their safety margins, and the depth, node, move-time and win limits. Plain
-// data: whoever starts a search fills it.
+// their safety margins, and the depth, node, move-time and win limits; and
+// how many best lines it searches. Plain data: whoever starts a search
+// fills it.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct SearchLimits {
     std::int32_t infinite = 0;            // search until a command stops it; never changed mid-search
     std::int64_t startTime = 0;           // clock reading when the search was requested
     std::int32_t setupStoneCount = 0;     // stones on the board when the game's position was last set up
+    unsigned multiPV = 1;                 // best lines searched and reported (MultiPV), at least 1
 };
 
 // Answers must reach the manager before its clock runs out: every clock the
@@ -48,7 +50,5 @@ constexpr std::int32_t movesToGoFor(std::int32_t cellCount, std::int32_t stoneCo
 
 // The time limit of a clock the manager has not set.
 inline constexpr std::int32_t kUnboundedClock = std::numeric_limits<std::int32_t>::max();
-
-extern SearchLimits searchLimits;
 
 }  // namespace morrow

@@ -8,8 +8,6 @@
 
 namespace morrow {
 
-TimeManager timeManager;
-
 namespace {
 
 // Share of the remaining time a move at this ply deserves. Never 0, so that

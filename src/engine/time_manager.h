@@ -33,6 +33,4 @@ struct TimeManager {
     bool quickMove(const SearchLimits& limits) const;
 };
 
-extern TimeManager timeManager;
-
 }  // namespace morrow

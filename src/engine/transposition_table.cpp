@@ -1,6 +1,5 @@
 #include "engine/transposition_table.h"
 
-#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <tuple>
@@ -8,18 +7,11 @@
 
 namespace morrow {
 
-TranspositionTable& transpositionTable = *new TranspositionTable;
-
 std::uint64_t clusterCountForBudget(std::uint64_t bytes) {
     for (int i = 8; i <= 30; ++i) {
         if ((std::uint64_t{64} << i) >= bytes) return std::uint64_t{1} << i;
     }
     return kMaxClusterCount;
-}
-
-std::uint64_t hashSizeBudgetBytes(std::int64_t value) {
-    const auto kib = std::clamp(static_cast<std::uint32_t>(value), kMinHashSizeKib, kMaxHashSizeKib);
-    return std::uint64_t{kib} * 1024;
 }
 
 namespace {

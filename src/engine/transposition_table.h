@@ -26,11 +26,15 @@ enum Bound : std::uint8_t {
     BoundExact = 3,  // both bits: contains the upper and the lower bound
 };
 
-// Depth offset of the stored form: storedDepth = depth + 6, so the
-// evaluation-only depth -6 is stored as 0.
+// Depth offset of the stored form: storedDepth = depth + 6, so that an entry
+// of the evaluation-only depth is stored as 0. Only this header converts.
 inline constexpr int kStoredDepthOffset = 6;
 inline constexpr int kMaxStoredDepth = 127;
 inline constexpr int kMinStoredDepth = -128;
+
+// The depth of an entry that stands for no search: a static evaluation, or
+// a bound no search below the horizon gets beyond.
+inline constexpr int kEvaluationDepth = -kStoredDepthOffset;
 
 // One entry as the search reads it.
 struct TTEntry {
@@ -41,6 +45,9 @@ struct TTEntry {
     std::uint16_t generation;  // table generation when written
     std::uint8_t bound;        // a Bound
     std::int8_t storedDepth;   // depth + kStoredDepthOffset
+
+    // The depth the entry's result was searched to.
+    constexpr int depth() const { return storedDepth - kStoredDepthOffset; }
 };
 
 // Where one entry lives; both words 0 is an empty slot.
@@ -104,19 +111,9 @@ inline constexpr std::uint64_t kMinClusterCount = std::uint64_t{1} << 8;
 inline constexpr std::uint64_t kMaxClusterCount = std::uint64_t{1} << 31;
 inline constexpr std::uint64_t kStartupHashBytes = 5242880;
 
-// HASH_SIZE takes kilobytes; its ceiling is 2^kMaxHashSizeLog2Kib KiB.
-inline constexpr int kMaxHashSizeLog2Kib = 26;
-inline constexpr std::uint32_t kMinHashSizeKib = 256;
-inline constexpr std::uint32_t kMaxHashSizeKib = std::uint32_t{1} << kMaxHashSizeLog2Kib;
-
 // Cluster count for a memory budget in bytes: the largest power of two of
 // 32-byte clusters strictly below the budget, between 2^8 and 2^31 clusters.
 std::uint64_t clusterCountForBudget(std::uint64_t bytes);
-
-// Byte budget for an INFO HASH_SIZE value: its low 32 bits read unsigned as
-// kilobytes, clamped to 256..2^26, times 1024. This is also the number the
-// reply reports.
-std::uint64_t hashSizeBudgetBytes(std::int64_t value);
 
 // Scores at or beyond kValueProven in size are stored relative to the node,
 // not the root, so that they stay right when found at another ply.
@@ -165,9 +162,7 @@ public:
     // table serves until the next resize.
     void giveBackAbove(std::uint64_t bytes);
 
-    // Ends a resize under way and gives its block back; at the end of the
-    // process too, whose table is never destroyed, so that no filling
-    // thread outlives the engine unjoined.
+    // Ends a resize under way and gives its block back.
     void abandonResize();
 
     // Empties every slot of the table in use; the generation keeps its value.
@@ -197,11 +192,11 @@ public:
         return {cluster.first, first, false};
     }
 
-    // Writes a result into the slot that probe() returned for the key, by
-    // the rule, judged against what the slot holds now. storedDepth is
-    // depth + kStoredDepthOffset and saturates to the byte.
-    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int storedDepth, Move move,
-              Value staticEval, SaveRule rule = SaveRule::ByDepth) {
+    // Writes a result searched to depth into the slot that probe() returned
+    // for the key, by the rule, judged against what the slot holds now. The
+    // stored depth saturates to its byte.
+    void save(TTSlot& slot, std::uint64_t key, Value value, Bound bound, int depth, Move move, Value staticEval,
+              SaveRule rule = SaveRule::ByDepth) {
         TTEntry entry = slot.load();
         const auto check = static_cast<std::uint32_t>(key >> 32);
         const bool otherPosition = entry.keyCheck != check;
@@ -211,15 +206,15 @@ public:
             entry.move = kNoMove;  // a new position never inherits the old one's move
         }
         // Proven results may ask for more depth than the byte holds.
-        const int depth = std::clamp(storedDepth, kMinStoredDepth, kMaxStoredDepth);
-        if (rule == SaveRule::Always || otherPosition || depth > entry.storedDepth - 4 ||
+        const int storedDepth = std::clamp(depth + kStoredDepthOffset, kMinStoredDepth, kMaxStoredDepth);
+        if (rule == SaveRule::Always || otherPosition || storedDepth > entry.storedDepth - 4 ||
             (rule == SaveRule::ByDepthOrExact && bound == BoundExact)) {
             entry.keyCheck = check;
             entry.value = static_cast<std::int16_t>(value);
             entry.staticEval = static_cast<std::int16_t>(staticEval);
             entry.generation = generation;
             entry.bound = bound;
-            entry.storedDepth = static_cast<std::int8_t>(depth);
+            entry.storedDepth = static_cast<std::int8_t>(storedDepth);
         }
         slot.store(entry);
     }
@@ -246,8 +241,5 @@ private:
     std::unique_ptr<PreparedTable> prepared;  // a resize under way
     TTCluster smallestTable[kMinClusterCount];
 };
-
-// The process-wide table; it lives until the process ends.
-extern TranspositionTable& transpositionTable;
 
 }  // namespace morrow

@@ -8,4 +8,8 @@ namespace morrow {
 // parser) and replies end in a bare LF, exactly as on every system.
 void useBinaryStandardStreams();
 
+// Whether standard input is a terminal (a person typing) rather than the
+// pipe a board manager writes to.
+bool standardInputIsTerminal();
+
 }  // namespace morrow

@@ -82,4 +82,9 @@ int cautionFactorFor(std::int64_t value) {
     return value >= 0 && value <= 4 ? static_cast<int>(value) : 2;
 }
 
+std::uint64_t hashSizeBudgetBytes(std::int64_t value) {
+    const auto kib = std::clamp(static_cast<std::uint32_t>(value), kMinHashSizeKib, kMaxHashSizeKib);
+    return std::uint64_t{kib} * 1024;
+}
+
 }  // namespace morrow

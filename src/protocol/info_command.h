@@ -90,4 +90,14 @@ Rule ruleFromInfo(std::int64_t value);
 // CAUTION_FACTOR: 0..4 are taken as they are, anything else means 2.
 int cautionFactorFor(std::int64_t value);
 
+// HASH_SIZE takes kilobytes; its ceiling is 2^kMaxHashSizeLog2Kib KiB.
+inline constexpr int kMaxHashSizeLog2Kib = 26;
+inline constexpr std::uint32_t kMinHashSizeKib = 256;
+inline constexpr std::uint32_t kMaxHashSizeKib = std::uint32_t{1} << kMaxHashSizeLog2Kib;
+
+// Byte budget for an INFO HASH_SIZE value: its low 32 bits read unsigned as
+// kilobytes, clamped to 256..2^26, times 1024. This is also the number the
+// reply reports.
+std::uint64_t hashSizeBudgetBytes(std::int64_t value);
+
 }  // namespace morrow

@@ -25,6 +25,7 @@ SearchLimits limitsFromSettings(const Settings& settings, int boardWidth, int bo
     limits.cellCount = boardWidth * boardHeight;
     limits.nodeLimit = settings.nodeLimit;
     limits.startTime = startTime;
+    limits.multiPV = settings.multiPV;
 
     // A match clock runs once a time left was sent, unless the match has no
     // limit (TIMEOUT_MATCH 0) and the time left is 0 as well; a match length

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
-
-#include "engine/time_manager.h"
-#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -47,41 +43,41 @@ std::string formatNodeCount(std::uint64_t nodes) {
     return std::to_string(nodes / 1000u) + "k";
 }
 
-std::string formatSearchInfo(const Position& pos, const SearchInfoContext& context, std::span<const ReportedLine> lines) {
-    const bool multiLine = lines.size() != 1;
+std::string formatSearchInfo(const Position& pos, const SearchReport& report, bool extendedProtocol) {
+    const bool multiLine = report.lines.size() != 1;
     // The clock cannot run backwards, but a zero divisor must never be possible.
-    const std::int64_t elapsed = std::max<std::int64_t>(context.elapsedMs, 1);
+    const std::int64_t elapsed = std::max<std::int64_t>(report.elapsedMs, 1);
     std::string text;
     bool first = true;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ReportedLine& line = lines[i];
-        const bool updated = static_cast<std::int64_t>(i) <= context.lineIndex;
-        if (context.depth == 1 && !updated) continue;
+    for (std::size_t i = 0; i < report.lines.size(); ++i) {
+        const RootMove& line = report.lines[i];
+        const bool updated = static_cast<std::int64_t>(i) <= report.lineIndex;
+        if (report.depth == 1 && !updated) continue;
         if (!first) text += "\nMESSAGE ";
         first = false;
 
         text += "depth ";
-        appendNumber(text, updated ? context.depth : context.depth - 1);
+        appendNumber(text, updated ? report.depth : report.depth - 1);
         text += '-';
-        appendNumber(text, context.selectiveDepth);
+        appendNumber(text, report.selectiveDepth);
         if (multiLine) {
             text += " multipv ";
             appendNumber(text, static_cast<std::int64_t>(i) + 1);
         }
         text += " ev ";
         text += formatValue(updated ? line.score : line.previousScore);
-        if (static_cast<std::int64_t>(i) == context.lineIndex) {
-            if (line.score >= context.beta)
+        if (static_cast<std::int64_t>(i) == report.lineIndex) {
+            if (line.score >= report.beta)
                 text += " lowerbound";
-            else if (line.score <= context.alpha)
+            else if (line.score <= report.alpha)
                 text += " upperbound";
         }
         text += " n ";
-        text += formatNodeCount(context.nodes);
+        text += formatNodeCount(report.nodes);
         text += " n/ms ";
-        appendNumber(text, static_cast<std::int64_t>(context.nodes / static_cast<std::uint64_t>(elapsed)));
+        appendNumber(text, static_cast<std::int64_t>(report.nodes / static_cast<std::uint64_t>(elapsed)));
         text += " tm ";
-        appendNumber(text, context.elapsedMs);
+        appendNumber(text, report.elapsedMs);
         text += " pv";
         for (const Move move : line.pv) {
             text += ' ';
@@ -90,7 +86,7 @@ std::string formatSearchInfo(const Position& pos, const SearchInfoContext& conte
             else if ((move & kPlainMoveMask) == kPassMove)
                 text += "(0000)";
             else
-                text += formatPvMove(pos, move, context.extendedProtocol);
+                text += formatPvMove(pos, move, extendedProtocol);
         }
     }
     return text;
@@ -117,25 +113,6 @@ std::string moodLine(ScoreTrend& trend, Value chosen) {
     }
     trend.previousMoveValue = chosen;
     return line;
-}
-
-std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta, bool extendedProtocol) {
-    const std::size_t count = std::min<std::size_t>(threadPool.multiPV, thread.rootMoves.size());
-    std::vector<ReportedLine> lines;
-    lines.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const RootMove& rootMove = thread.rootMoves[i];
-        lines.push_back({rootMove.score, rootMove.previousScore, rootMove.pv});
-    }
-    const SearchInfoContext context{depth,
-                                    alpha,
-                                    beta,
-                                    thread.lineIndex,
-                                    thread.deepestPly,
-                                    threadPool.nodesSearched(),
-                                    timeManager.now() - timeManager.startTime + 1,
-                                    extendedProtocol};
-    return formatSearchInfo(*thread.position, context, lines);
 }
 
 Square replySquare(const Position& game, Move chosen) {

@@ -4,15 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/search_listener.h"
 
 namespace morrow {
-
-class SearchThread;
 
 // A proven score as "+M" or "-M" and the plies to the end of the game;
 // any other score in quarters of the internal unit.
@@ -28,34 +26,12 @@ std::string formatPvMove(const Position& pos, Move move, bool extendedProtocol);
 // thousands (k), millions (M) or billions (G), truncated.
 std::string formatNodeCount(std::uint64_t nodes);
 
-// One root move as the information line reports it.
-struct ReportedLine {
-    Value score;
-    Value previousScore;  // shown for a line the current iteration has not reached yet
-    std::span<const Move> pv;
-};
-
-// Everything the information line shows besides the lines themselves.
-struct SearchInfoContext {
-    int depth;
-    Value alpha;
-    Value beta;
-    int lineIndex;       // the line being searched; lines after it show the previous iteration
-    int selectiveDepth;  // deepest ply of the search
-    std::uint64_t nodes;
-    std::int64_t elapsedMs;  // since the search was requested, plus 1
-    bool extendedProtocol;   // moves are named the extended protocol's way
-};
-
-// The text after "MESSAGE " of the information line: one entry per reported
-// line, entries after the first on lines of their own beginning "MESSAGE ".
-// lines holds the reported lines only (the MultiPV count of them at most).
-std::string formatSearchInfo(const Position& pos, const SearchInfoContext& context, std::span<const ReportedLine> lines);
-
-// The information line of a search thread as it stands: its first lines up
-// to the pool's MultiPV count, the pool's nodes and the time since the
-// search was requested.
-std::string searchInfoText(const SearchThread& thread, int depth, Value alpha, Value beta, bool extendedProtocol);
+// The text after "MESSAGE " of the information line of a report on a
+// search of a position of pos's size: one entry per reported line, entries
+// after the first on lines of their own beginning "MESSAGE ". A line the
+// report's iteration has not reached yet shows the previous iteration's
+// depth and score; moves are named the extended protocol's way when asked.
+std::string formatSearchInfo(const Position& pos, const SearchReport& report, bool extendedProtocol);
 
 // How the engine's chosen score moved since its earlier moves; kept across
 // moves and reset when a new game or board begins.

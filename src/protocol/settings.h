@@ -93,6 +93,7 @@ struct Settings {
     bool ponderingEnabled = false;   // INFO PONDERING
     bool showDetail = false;         // INFO SHOW_DETAIL
     bool useDatabase = false;        // INFO USEDATABASE
+    unsigned multiPV = 1;            // best lines a search reports: YXNBEST, MULTIPV on the command line
     TuningParameters tuning = tuningFromText(kDefaultTuningText);  // INFO PARAMS
 };
 

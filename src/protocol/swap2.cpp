@@ -7,11 +7,7 @@
 #include <string>
 
 #include "database/root_move_filter.h"
-#include "protocol/board_commands.h"
-#include "engine/time_manager.h"
 #include "protocol/random_generator.h"
-#include "search/think.h"
-#include "search/thread_pool.h"
 
 namespace morrow {
 
@@ -56,8 +52,8 @@ SearchLimits decisionLimits(const Settings& settings, int plies, std::int64_t ar
     return limits;
 }
 
-LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::int32_t shareMs, int plies) {
-    MainSearchThread& main = threadPool.mainThread();
+LineVerdict evaluateLine(SearchEngine& engine, const Position& game, const SearchLimits& limits, std::int32_t shareMs,
+                         int plies) {
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
     copyPosition(*line, game);
     widenNearMaskToStones(*line);
@@ -66,15 +62,13 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::
 
     LineVerdict verdict{0, kNoMove};
     for (int ply = 0;; ++ply) {
-        SearchLimits searchLimits = limits;
-        searchLimits.startTime = limits.startTime + std::int64_t{ply} * shareMs;
-        clearSearch(threadPool);
-        threadPool.beginSearch(*line, searchLimits, nullptr, symmetries, false);
-        main.waitUntilIdle();
-        const Move chosen = main.chosenMove;
+        SearchLimits lineLimits = limits;
+        lineLimits.startTime = limits.startTime + std::int64_t{ply} * shareMs;
+        const SearchResult& result = engine.search(*line, lineLimits, symmetries);
+        const Move chosen = result.move;
         if (ply == 0) verdict.move = chosen;
         // Every other position of the line has the opponent to move.
-        verdict.score = ply % 2 == 0 ? main.previousScore : -main.previousScore;
+        verdict.score = ply % 2 == 0 ? result.score : -result.score;
         if (ply == plies || chosen == kNoMove) return verdict;
 
         // The side that just moved becomes the opponent: its stones turn O
@@ -87,16 +81,16 @@ LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::
 }
 
 Swap2Request Swap2Flow::afterBoard(bool listDone, int stonesRead) {
-    const int previous = stage;
-    stage = 4;
+    const Stage previous = stage;
+    stage = Stage::Over;
     if (!listDone) return Swap2Request::Nothing;
-    if (stonesRead == 0 && previous == 0) stage = 1;
-    if (stonesRead == 3 && previous == 0) stage = 2;
-    if (stonesRead == 5 && previous == 2) stage = 3;
+    if (stonesRead == 0 && previous == Stage::NotBegun) stage = Stage::AskedToOpen;
+    if (stonesRead == 3 && previous == Stage::NotBegun) stage = Stage::ShownThree;
+    if (stonesRead == 5 && previous == Stage::ShownThree) stage = Stage::ShownFive;
     switch (stage) {
-        case 1: return Swap2Request::Open;
-        case 2: return Swap2Request::DecideOnThree;
-        case 3: return Swap2Request::DecideOnFive;
+        case Stage::AskedToOpen: return Swap2Request::Open;
+        case Stage::ShownThree: return Swap2Request::DecideOnThree;
+        case Stage::ShownFive: return Swap2Request::DecideOnFive;
         default: return Swap2Request::Nothing;
     }
 }
@@ -111,12 +105,12 @@ std::string Swap2Flow::proposedOpening(int width, int height) {
     return text;
 }
 
-Swap2Decision Swap2Flow::decide(const Position& game, const Settings& settings, Swap2Request request,
-                                std::int64_t arrival) {
+Swap2Decision Swap2Flow::decide(SearchEngine& engine, const Position& game, const Settings& settings,
+                                Swap2Request request, std::int64_t arrival) {
     const bool onThree = request == Swap2Request::DecideOnThree;
     const int plies = onThree ? kPliesOnThree : kPliesOnFive;
     const LineVerdict verdict =
-        evaluateLine(game, decisionLimits(settings, plies, arrival), decisionShareMs(settings, plies), plies);
+        evaluateLine(engine, game, decisionLimits(settings, plies, arrival), decisionShareMs(settings, plies), plies);
     const Value swapBelow = onThree ? kSwapBelowOnThree : kSwapBelowOnFive;
     return {verdict.score < swapBelow || verdict.move == kNoMove, verdict.move};
 }

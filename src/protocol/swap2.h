@@ -13,6 +13,7 @@
 #include "engine/search_limits.h"
 #include "protocol/parsing.h"
 #include "protocol/settings.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 
@@ -41,13 +42,14 @@ struct LineVerdict {
 };
 
 // Plays the line of best moves from a private copy of the game, searching
-// each position with no listener attached and exchanging the colours after
-// every move, so that the side to move is always the same colour; judges the
-// position reached after the given number of moves. A line that ends
-// early because the side to move has no move is judged where it ends.
-// Search j's clock starts j shares after limits.startTime, so that the line
-// ends within plies + 1 shares of it however long each search took.
-LineVerdict evaluateLine(const Position& game, const SearchLimits& limits, std::int32_t shareMs, int plies);
+// each position on the engine with no listener attached and exchanging the
+// colours after every move, so that the side to move is always the same
+// colour; judges the position reached after the given number of moves. A
+// line that ends early because the side to move has no move is judged where
+// it ends. Search j's clock starts j shares after limits.startTime, so that
+// the line ends within plies + 1 shares of it however long each search took.
+LineVerdict evaluateLine(SearchEngine& engine, const Position& game, const SearchLimits& limits, std::int32_t shareMs,
+                         int plies);
 
 // What a SWAP2BOARD asks of the engine.
 enum class Swap2Request {
@@ -78,14 +80,21 @@ public:
     // of x,y stones on a width x height board.
     static std::string proposedOpening(int width, int height);
 
-    // Judges the line of best moves from the game: the answer to a request
-    // to decide on three or five stones, made within the turn time from the
-    // command's arrival.
-    static Swap2Decision decide(const Position& game, const Settings& settings, Swap2Request request,
-                                std::int64_t arrival);
+    // Judges the line of best moves from the game on the engine: the answer
+    // to a request to decide on three or five stones, made within the turn
+    // time from the command's arrival.
+    static Swap2Decision decide(SearchEngine& engine, const Position& game, const Settings& settings,
+                                Swap2Request request, std::int64_t arrival);
 
 private:
-    int stage = 0;  // 0 before the first SWAP2BOARD; 1 asked to open, 2 shown three, 3 shown five, 4 done
+    enum class Stage {
+        NotBegun,  // before the first SWAP2BOARD
+        AskedToOpen,
+        ShownThree,
+        ShownFive,
+        Over,  // nothing more is asked
+    };
+    Stage stage = Stage::NotBegun;
 };
 
 }  // namespace morrow

@@ -5,14 +5,14 @@
 #include <limits>
 
 #include "board/evaluation.h"
-#include "engine/search_limits.h"
 #include "engine/transposition_table.h"
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
+#include "search/search_context.h"
 #include "search/search_parameters.h"
 #include "search/search_rules.h"
 #include "search/search_tables.h"
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 #include "search/threat_search.h"
 #include "search/time_checks.h"
 
@@ -36,14 +36,6 @@ bool isImproving(const SearchStackEntry* ss) {
     return ss->staticEval >= (ss - 2)->staticEval || (ss - 2)->staticEval == kValueNone;
 }
 
-// Whether the opponent would have to defend if it were to move now.
-bool opponentMustDefend(Position& pos) {
-    pos.xToMove ^= 1;
-    const bool result = mustDefend(pos);
-    pos.xToMove ^= 1;
-    return result;
-}
-
 const std::int16_t* pairRowOf(const SearchStackEntry* entry) { return entry->pairRow; }
 int pairScore(const std::int16_t* row, int i) { return row ? row[i] : 0; }
 
@@ -53,23 +45,23 @@ void punishPrevious(SearchStackEntry* ss, int depth) {
     updatePairRows(ss - 1, (ss - 1)->currentMove, -depthBonus(depth + 1));
 }
 
-bool isRootCandidate(const SearchThread& thread, Move m) {
-    for (std::size_t k = static_cast<std::size_t>(thread.lineIndex); k < thread.rootMoves.size(); ++k)
-        if (sameMove(thread.rootMoves[k].pv.front(), m)) return true;
+bool isRootCandidate(const SearchWorker& worker, Move m) {
+    for (std::size_t k = static_cast<std::size_t>(worker.lineIndex); k < worker.rootMoves.size(); ++k)
+        if (sameMove(worker.rootMoves[k].pv.front(), m)) return true;
     return false;
 }
 
-RootMove& rootMoveOf(SearchThread& thread, Move m) {
-    return *std::find_if(thread.rootMoves.begin() + thread.lineIndex, thread.rootMoves.end(),
+RootMove& rootMoveOf(SearchWorker& worker, Move m) {
+    return *std::find_if(worker.rootMoves.begin() + worker.lineIndex, worker.rootMoves.end(),
                          [m](const RootMove& rm) { return sameMove(rm.pv.front(), m); });
 }
 
-bool stopRequested() { return threadPool.stop.load(std::memory_order_relaxed); }
+bool stopRequested(const SearchContext& context) { return context.stop.load(std::memory_order_relaxed); }
 
 // The table move may be singular: the slot (read now, as searches since the
 // probe may have written it) holds a lower bound not much shallower than depth.
 bool singularCandidate(const TTEntry& now, int depth) {
-    return boundContains(now.bound, BoundLower) && now.storedDepth - kStoredDepthOffset >= depth - kSingularTableDepthMargin;
+    return boundContains(now.bound, BoundLower) && now.depth() >= depth - kSingularTableDepthMargin;
 }
 
 // One node of the alpha-beta search, in the phases alphaBeta() runs one
@@ -79,25 +71,27 @@ bool singularCandidate(const TTEntry& now, int depth) {
 template <NodeKind Kind>
 class Node {
 public:
-    Node(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying)
-        : thread(thread),
-          pos(*thread.position),
-          ss(ss),
-          alpha(alpha),
-          beta(beta),
-          depth(depth),
-          verifying(verifying),
-          ply(ss->ply),
-          root((ss - 1)->ply == 0) {}
+    Node(SearchWorker& searchWorker, SearchStackEntry* entry, Value alphaBound, Value betaBound, int nodeDepth,
+         bool verifyingSearch)
+        : worker(searchWorker),
+          context(searchWorker.context),
+          pos(*searchWorker.position),
+          ss(entry),
+          alpha(alphaBound),
+          beta(betaBound),
+          depth(nodeDepth),
+          verifying(verifyingSearch),
+          ply(entry->ply),
+          root((entry - 1)->ply == 0) {}
 
     // Entry: the time check, the stop, the board and ply limits and the mate
     // distance; then the stack entries this node hands down are cleared.
     Value enter() {
         ss->moveCount = 0;
-        if (thread.index == 0) checkTime(threadPool, searchLimits, timeManager);
-        if constexpr (Pv) thread.deepestPly = std::max(thread.deepestPly, ply);
+        if (worker.index == 0) checkTime(static_cast<MainSearchWorker&>(worker));
+        if constexpr (Pv) worker.deepestPly = std::max(worker.deepestPly, ply);
         if (!root) {
-            if (stopRequested() || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
+            if (stopRequested(context) || isBoardFull(pos)) return ply >= kMaxSearchPly ? limitValue(pos) : 0;
             if (ply >= kMaxSearchPly) return limitValue(pos);
             // Mate distance: no line from here beats a win at the next ply.
             alpha = std::max(alpha, ply - kValueWin);
@@ -118,7 +112,7 @@ public:
     // value when it is deep enough and bounds the window on the right side.
     Value probeTable() {
         key = positionKey(pos);
-        const TTProbe probe = transpositionTable.probe(key);
+        const TTProbe probe = context.table.probe(key);
         const TTEntry& entry = probe.entry;
         slot = &probe.slot;
         found = probe.found;
@@ -128,13 +122,13 @@ public:
             ttValue = valueFromStored(entry.value, ply);
             ttMove = entry.move;
         }
-        if (root) ttMove = thread.rootMoves[static_cast<std::size_t>(thread.lineIndex)].pv.front();
-        if (!Pv && found && !excluding && entry.storedDepth - kStoredDepthOffset >= depth && isUsableValue(ttValue) &&
+        if (root) ttMove = worker.rootMoves[static_cast<std::size_t>(worker.lineIndex)].pv.front();
+        if (!Pv && found && !excluding && entry.depth() >= depth && isUsableValue(ttValue) &&
             boundContains(entry.bound, ttValue >= beta ? BoundLower : BoundUpper)) {
             if (ttMove) {
                 const bool previousIsReal = isRealMove((ss - 1)->currentMove);
                 if (ttValue >= beta) {
-                    updateOrderingStats(thread, ss, ttMove, nullptr, 0, depthBonus(depth));
+                    updateOrderingStats(worker, ss, ttMove, nullptr, 0, depthBonus(depth));
                     if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
                 } else if (previousIsReal) {
                     punishPrevious(ss, depth);
@@ -151,8 +145,8 @@ public:
         const int n = quickResult(pos);
         if (n == 0) return kUnsettled;
         const Value value = scoreFromQuickResult(n, ply);
-        transpositionTable.save(*slot, key, valueToStored(value, ply), BoundExact, provenStoredDepth(depth), 0,
-                                kValueNone, SaveRule::Always);
+        context.table.save(*slot, key, valueToStored(value, ply), BoundExact, provenDepth(depth), 0, kValueNone,
+                           SaveRule::Always);
         return value;
     }
 
@@ -174,11 +168,11 @@ public:
         } else {
             // After a pass the hand-written evaluation's value is the one
             // before it turned round, less the tempo given away; a network
-            // reads the turn from its accumulators at no cost.
+            // reads the turn from its pooled sum at no cost.
             ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
                                         ? kPassEvalBase - (ss - 1)->staticEval
                                         : evaluate(pos);
-            transpositionTable.save(*slot, key, kValueNone, BoundNone, 0, 0, eval);
+            context.table.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
         improving = isImproving(ss);
 
@@ -197,8 +191,8 @@ public:
 
         // Internal deepening: find a move to search first.
         if (Pv && depth >= kInternalDeepeningMinDepth && (ttMove & kPlainMoveMask) == 0) {
-            alphaBeta<NodeKind::Pv>(thread, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
-            const TTProbe again = transpositionTable.probe(key);
+            alphaBeta<NodeKind::Pv>(worker, ss, alpha, beta, internalDeepeningDepth(depth), verifying);
+            const TTProbe again = context.table.probe(key);
             slot = &again.slot;
             found = again.found;
             ttMove = found ? again.entry.move : 0;
@@ -209,20 +203,20 @@ public:
 
     // The move loop; returns a settled value only when the search is stopped.
     Value searchMoves() {
-        MovePicker picker(thread, ttMove, ss, inDanger);
-        const Color mover = pos.xToMove ? Color::X : Color::O;
+        MovePicker picker(worker, ttMove, ss, inDanger);
+        const Color mover = sideToMove(pos);
         bool skipQuietMoves = false;
         while (const Move m = picker.next(skipQuietMoves)) {
             if (excluding && sameMove(m, excluded)) continue;
-            if (root && !isRootCandidate(thread, m)) continue;
+            if (root && !isRootCandidate(worker, m)) continue;
 
             ++moveCount;
             ss->moveCount = moveCount;
             (ss + 1)->pv = nullptr;
             MoveInLoop move{m, cellClassOf(pos, moveSquare(m), mover), orderingIndex(m)};
-            move.beyondMoveLimit = moveCount >= pruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
-            move.reduction = reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
-                                       [std::min(moveCount, kReductionMoveCounts - 1)];
+            move.beyondMoveLimit = moveCount >= kPruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
+            move.reduction = context.tables.reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
+                                                      [std::min(moveCount, kReductionMoveCounts - 1)];
             move.newDepth = extendedDepth(move);
 
             if (!root && bestValue > -kValueProven) {
@@ -232,7 +226,7 @@ public:
             }
 
             const Value value = searchMove(move);
-            if (stopRequested()) return 0;
+            if (stopRequested(context)) return 0;
             if (root) recordRootMove(m, value);
             if (takeValue(m, value)) break;
         }
@@ -248,7 +242,7 @@ public:
 
         const bool previousIsReal = isRealMove((ss - 1)->currentMove);
         if (bestMove) {
-            updateOrderingStats(thread, ss, bestMove, tried, triedCount, depthBonus(depth));
+            updateOrderingStats(worker, ss, bestMove, tried, triedCount, depthBonus(depth));
             if ((ss - 1)->moveCount == 1 && previousIsReal) punishPrevious(ss, depth);
         } else if (moveCount > 0 && depth >= kFailLowRewardMinDepth && previousIsReal) {
             updatePairRows(ss - 1, (ss - 1)->currentMove, depthBonus(depth));
@@ -256,8 +250,8 @@ public:
 
         if (!excluding) {
             const Bound bound = bestValue >= beta ? BoundLower : bestMove ? BoundExact : BoundUpper;
-            transpositionTable.save(*slot, key, valueToStored(bestValue, ply), bound, depth + kStoredDepthOffset,
-                                    bestMove, ss->staticEval, Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
+            context.table.save(*slot, key, valueToStored(bestValue, ply), bound, depth, bestMove, ss->staticEval,
+                               Pv ? SaveRule::ByDepthOrExact : SaveRule::ByDepth);
         }
         return bestValue;
     }
@@ -288,15 +282,14 @@ private:
         const int reduction = (kPassReductionPerDepth * depth + kPassReductionBase) / 256 +
                               std::min((eval - beta) / kPassReductionEvalDivisor, kPassReductionEvalMax);
         const int nullDepth = depth - reduction;
-        Value nullValue = nullDepth < 1
-                              ? -standPat(thread, ss + 1, 1 - beta, 0)
-                              : -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -beta, 1 - beta, nullDepth, true);
+        Value nullValue = nullDepth < 1 ? -standPat(worker, ss + 1, 1 - beta, 0)
+                                        : -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -beta, 1 - beta, nullDepth, true);
         undoNullMove(pos);
         if (nullValue < beta) return kUnsettled;
         if (nullValue >= kValueProven) nullValue = beta;
         if (depth <= kPassUncheckedMaxDepth && std::abs(beta) < kStaticCutoffLimit) return nullValue;
-        const Value verified = nullDepth < 1 ? standPat(thread, ss, beta, 0)
-                                             : alphaBeta<NodeKind::NonPv>(thread, ss, beta - 1, beta, nullDepth, true);
+        const Value verified = nullDepth < 1 ? standPat(worker, ss, beta, 0)
+                                             : alphaBeta<NodeKind::NonPv>(worker, ss, beta - 1, beta, nullDepth, true);
         if (verified >= beta) return nullValue;
         return kUnsettled;
     }
@@ -313,7 +306,7 @@ private:
             const Value singularBeta = std::max(ttValue - kSingularMarginPerDepth * depth, -kValueWin);
             ss->excludedMove = move.move;
             const Value v =
-                alphaBeta<NodeKind::NonPv>(thread, ss, singularBeta - 1, singularBeta, singularDepth(depth), true);
+                alphaBeta<NodeKind::NonPv>(worker, ss, singularBeta - 1, singularBeta, singularDepth(depth), true);
             ss->excludedMove = 0;
             if (v < singularBeta) return depth;
         }
@@ -349,16 +342,16 @@ private:
     Value searchMove(const MoveInLoop& move) {
         const int i = move.index;
         const int newDepth = move.newDepth;
-        __builtin_prefetch(transpositionTable.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
+        __builtin_prefetch(context.table.clusterFor(key ^ ZobristTable[static_cast<std::size_t>(i)]));
         ss->currentMove = move.move;
-        ss->pairRow = thread.pairHistory[i];
+        ss->pairRow = worker.pairHistory[i];
         makeMove(pos, move.move);
 
         Value value = -kValueInfinite;
         bool fullDepthNullWindow;
         if (depth >= kReducedSearchMinDepth && moveCount >= kReducedSearchMinMoveCount) {
             int r = move.reduction - ((ss - 1)->moveCount > kBusyParentMoveCount ? 1 : 0);
-            const int hs = thread.history[i] - kHistoryReductionOffset + pairScore(pairRowOf(ss - 1), i) +
+            const int hs = worker.history[i] - kHistoryReductionOffset + pairScore(pairRowOf(ss - 1), i) +
                            pairScore(pairRowOf(ss - 2), i) + pairScore(pairRowOf(ss - 4), i);
             ss->historyScore = hs;
             if (hs >= 0) {
@@ -369,24 +362,24 @@ private:
             r -= hs / kHistoryReductionDivisor;
             r = std::max(r, 0);
             const int d = std::max(newDepth - r, 1);
-            value = -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, d, false);
+            value = -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -(alpha + 1), -alpha, d, false);
             fullDepthNullWindow = value > alpha && d != newDepth;
         } else {
             fullDepthNullWindow = !Pv || moveCount > 1;
         }
 
         if (fullDepthNullWindow) {
-            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(thread, ss + 1, -(alpha + 1), -alpha, newDepth, false)
-                    : move.cls <= ClassThree ? -standPat(thread, ss + 1, -alpha, 0)
-                                             : -forcedReply(thread, ss + 1, -(alpha + 1), -alpha, 0);
+            value = newDepth > 0 ? -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -(alpha + 1), -alpha, newDepth, false)
+                    : move.cls <= ClassThree ? -standPat(worker, ss + 1, -alpha, 0)
+                                             : -forcedReply(worker, ss + 1, -(alpha + 1), -alpha, 0);
         }
 
         if (Pv && (moveCount == 1 || (value > alpha && (root || value < beta)))) {
             childPv[0] = 0;
             (ss + 1)->pv = childPv;
-            value = newDepth > 0             ? -alphaBeta<NodeKind::Pv>(thread, ss + 1, -beta, -alpha, newDepth, false)
-                    : move.cls <= ClassThree ? -standPatPv(thread, ss + 1, -alpha, 0)
-                                             : -forcedReplyPv(thread, ss + 1, -beta, -alpha, 0);
+            value = newDepth > 0             ? -alphaBeta<NodeKind::Pv>(worker, ss + 1, -beta, -alpha, newDepth, false)
+                    : move.cls <= ClassThree ? -standPatPv(worker, ss + 1, -alpha, 0)
+                                             : -forcedReplyPv(worker, ss + 1, -beta, -alpha, 0);
         }
 
         undoMove(pos, moveSquare(move.move));
@@ -396,12 +389,12 @@ private:
     // A root move's score and line: the first move and every move that beats
     // alpha keep theirs, the others fall to the bottom.
     void recordRootMove(Move m, Value value) {
-        RootMove& rootMove = rootMoveOf(thread, m);
+        RootMove& rootMove = rootMoveOf(worker, m);
         if (moveCount == 1 || value > alpha) {
             rootMove.score = value;
             rootMove.pv.assign(1, m);
             for (const Move* child = (ss + 1)->pv; child && *child; ++child) rootMove.pv.push_back(*child);
-            if (moveCount > 1 && thread.index == 0) static_cast<MainSearchThread&>(thread).bestMoveShifts += 1;
+            if (moveCount > 1 && worker.index == 0) static_cast<MainSearchWorker&>(worker).bestMoveShifts += 1;
         } else {
             rootMove.score = -kValueInfinite;
         }
@@ -427,7 +420,8 @@ private:
         return false;
     }
 
-    SearchThread& thread;
+    SearchWorker& worker;
+    SearchContext& context;
     Position& pos;
     SearchStackEntry* const ss;
     Value alpha;
@@ -466,8 +460,8 @@ private:
 }  // namespace
 
 template <NodeKind Kind>
-Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
-    Node<Kind> node(thread, ss, alpha, beta, depth, verifying);
+Value alphaBeta(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool verifying) {
+    Node<Kind> node(worker, ss, alpha, beta, depth, verifying);
     if (const Value v = node.enter(); v != kUnsettled) return v;
     if (const Value v = node.probeTable(); v != kUnsettled) return v;
     if (const Value v = node.provenByCounters(); v != kUnsettled) return v;
@@ -476,7 +470,7 @@ Value alphaBeta(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value b
     return node.finish();
 }
 
-template Value alphaBeta<NodeKind::NonPv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);
-template Value alphaBeta<NodeKind::Pv>(SearchThread&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::NonPv>(SearchWorker&, SearchStackEntry*, Value, Value, int, bool);
+template Value alphaBeta<NodeKind::Pv>(SearchWorker&, SearchStackEntry*, Value, Value, int, bool);
 
 }  // namespace morrow

@@ -1,17 +1,16 @@
-// The iterative deepening every search thread runs over its root moves:
-// aspiration windows around the previous iteration's scores, one line after
-// another when several are reported, and on the main thread the checks that
-// end the search after an iteration.
+#include "search/iterative_deepening.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/time_parameters.h"
 #include "search/alpha_beta.h"
 #include "search/move_ordering.h"
+#include "search/search_context.h"
 #include "search/search_listener.h"
 #include "search/search_parameters.h"
 #include "search/search_stack.h"
-#include "search/thread_pool.h"
+#include "search/think.h"
 #include "search/time_checks.h"
 
 namespace morrow {
@@ -20,7 +19,7 @@ namespace {
 
 constexpr int kMaxIterationDepth = 127;
 
-// Helper threads skip some depths so that the pool spreads over more of
+// Helper threads skip some depths so that the threads spread over more of
 // them: helper h (thread h + 1) uses entry h % kSkipPatterns and skips an
 // iteration when (depth + phase) / size is odd.
 constexpr int kSkipPatterns = 20;
@@ -47,25 +46,28 @@ void raiseTo(std::atomic<int>& deepest, int depth) {
 
 }  // namespace
 
-void SearchThread::search() {
+void iterativeDeepening(SearchWorker& worker) {
     SearchStack stack;
     initSearchStack(stack);
     SearchStackEntry* const root = stack.root();
 
-    ThreadPool& pool = threadPool;
-    const SearchLimits& limits = searchLimits;
-    MainSearchThread* const main = index == 0 ? static_cast<MainSearchThread*>(this) : nullptr;
-    Position& pos = *position;
+    SearchContext& context = worker.context;
+    const SearchLimits& limits = context.limits;
+    MainSearchWorker* const main = worker.index == 0 ? static_cast<MainSearchWorker*>(&worker) : nullptr;
+    Position& pos = *worker.position;
+    std::vector<RootMove>& rootMoves = worker.rootMoves;
+    int& iterationDepth = worker.iterationDepth;
+    int& lineIndex = worker.lineIndex;
 
-    finishedDepth = 0;
-    if (!main) clearOrderingTables(*this);
+    worker.finishedDepth = 0;
+    if (!main) clearOrderingTables(worker);
     pos.evaluationBias = kBaseEvaluationBias;
     if (main) {
         main->rootFailLow = false;
         main->bestMoveShifts = 0.0;
         main->bestMoveSinceDepth = 0;
     }
-    const int lines = static_cast<int>(std::min<std::size_t>(pool.multiPV, rootMoves.size()));
+    const int lines = static_cast<int>(std::min<std::size_t>(limits.multiPV, rootMoves.size()));
     const int maxDepth = std::max<int>(1, static_cast<int>(pos.width * pos.height) - 1 - static_cast<int>(pos.stoneCount));
 
     Move previousBestMove = kNoMove;
@@ -74,18 +76,18 @@ void SearchThread::search() {
     for (++iterationDepth; iterationDepth <= kMaxIterationDepth; ++iterationDepth) {
         // An iteration another thread has completed is not searched again:
         // the table holds its results.
-        iterationDepth = std::max(iterationDepth, pool.deepestIteration.load(std::memory_order_relaxed) + 1);
-        if (pool.stop.load() || iterationDepth > maxDepth) break;
+        iterationDepth = std::max(iterationDepth, context.deepestIteration.load(std::memory_order_relaxed) + 1);
+        if (context.stop.load() || iterationDepth > maxDepth) break;
         if (limits.depthLimit != 0 && limits.depthLimit < iterationDepth) {
             // The first thread to finish the depth asked for ends the search
             // of all, unless it goes on until a command ends it.
-            if (finishedDepth >= limits.depthLimit && !pool.ponder.active.load() && limits.infinite == 0)
-                raise(pool.stop);
+            if (worker.finishedDepth >= limits.depthLimit && !context.ponder.active.load() && limits.infinite == 0)
+                raise(context.stop);
             if (main) main->previousTimeShrink = timeShrink;
             return;
         }
         if (!main) {
-            const int i = static_cast<int>((index - 1) % kSkipPatterns);
+            const int i = static_cast<int>((worker.index - 1) % kSkipPatterns);
             if (((iterationDepth + kSkipPhase[i]) / kSkipSize[i]) % 2 != 0) continue;
         }
         if (main) {
@@ -97,7 +99,7 @@ void SearchThread::search() {
         Value alpha = -kValueInfinite;
         Value beta = kValueInfinite;
         Value bestValue = -kValueInfinite;
-        for (lineIndex = 0; lineIndex < lines && !pool.stop.load(); ++lineIndex) {
+        for (lineIndex = 0; lineIndex < lines && !context.stop.load(); ++lineIndex) {
             Value delta = kAspirationDelta;
             alpha = -kValueInfinite;
             beta = kValueInfinite;
@@ -110,16 +112,16 @@ void SearchThread::search() {
             int failedHigh = 0;
             for (;;) {
                 depth = std::max(1, iterationDepth + (failedHigh > 0 ? 1 : 0));
-                bestValue = alphaBeta<NodeKind::Pv>(*this, root, alpha, beta, depth, false);
+                bestValue = alphaBeta<NodeKind::Pv>(worker, root, alpha, beta, depth, false);
                 std::stable_sort(rootMoves.begin() + lineIndex, rootMoves.end(), byScoreThenPrevious);
-                if (pool.stop.load()) break;
+                if (context.stop.load()) break;
                 if (bestValue <= alpha) {
                     beta = (alpha + beta) / 2;
                     alpha = std::max(bestValue - delta, -kValueInfinite);
                     failedHigh = 0;
                     if (main) {
                         main->rootFailLow = true;
-                        pool.ponder.stopAfterPonder.exchange(false);
+                        context.ponder.stopAfterPonder.exchange(false);
                     }
                 } else if (bestValue >= beta) {
                     alpha = (alpha + beta) / 2;
@@ -132,9 +134,9 @@ void SearchThread::search() {
             }
             std::stable_sort(rootMoves.begin(), rootMoves.begin() + lineIndex + 1, byScoreThenPrevious);
         }
-        if (!pool.stop.load()) {
-            finishedDepth = depth;
-            raiseTo(pool.deepestIteration, iterationDepth);
+        if (!context.stop.load()) {
+            worker.finishedDepth = depth;
+            raiseTo(context.deepestIteration, iterationDepth);
         }
 
         if (main) {
@@ -143,17 +145,17 @@ void SearchThread::search() {
 
             // A proven result needs no deeper search once the search stops
             // reaching beyond it; a win short enough for the limits ends it too.
-            const bool shallow = deepestPly + 2 < iterationDepth && !pool.ponder.active.load();
+            const bool shallow = worker.deepestPly + 2 < iterationDepth && !context.ponder.active.load();
             if (limits.winInMoves != 0 && bestValue > kValueProven - 1) {
-                if (2 * limits.winInMoves >= kValueWin - bestValue) raise(pool.stop);
-                if (shallow) raise(pool.stop);
+                if (2 * limits.winInMoves >= kValueWin - bestValue) raise(context.stop);
+                if (shallow) raise(context.stop);
             } else if (shallow && std::abs(bestValue) > kValueProven - 1) {
-                raise(pool.stop);
+                raise(context.stop);
             }
 
-            iterationTimeCheck(pool, limits, timeManager, bestValue, rootMoves.size(), timeShrink);
+            iterationTimeCheck(*main, bestValue, rootMoves.size(), timeShrink);
 
-            if (main->listener) main->listener->iterationFinished(*main, alpha, beta);
+            if (main->listener) main->listener->iterationFinished(reportOf(*main, alpha, beta));
             previousBestMove = best;
         }
     }

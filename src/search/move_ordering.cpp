@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "search/search_parameters.h"
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 
 namespace morrow {
 
@@ -19,27 +19,27 @@ void gravityUpdate(std::int16_t& entry, int bonus, int limit) {
 
 }  // namespace
 
-void clearOrderingTables(SearchThread& thread) {
-    std::memset(thread.history, 0, sizeof thread.history);
-    std::memset(thread.replyMoves, 0, sizeof thread.replyMoves);
-    std::memset(thread.pairHistory, 0, sizeof thread.pairHistory);
+void clearOrderingTables(SearchWorker& worker) {
+    std::memset(worker.history, 0, sizeof worker.history);
+    std::memset(worker.replyMoves, 0, sizeof worker.replyMoves);
+    std::memset(worker.pairHistory, 0, sizeof worker.pairHistory);
 }
 
 void updatePairRows(SearchStackEntry* ss, Move move, int bonus) {
     const int i = orderingIndex(move);
-    if (std::abs(bonus) <= kMaxOrderingBonus) {
+    if (withinHistoryLimit(bonus)) {
         for (int back : {1, 2, 4})
             if (std::int16_t* row = (ss - back)->pairRow) gravityUpdate(row[i], bonus, kPairHistoryLimit);
     }
     const int half = bonus / 2;
-    if (std::abs(half) <= kMaxOrderingBonus)
+    if (withinHistoryLimit(half))
         if (std::int16_t* row = (ss - 6)->pairRow) gravityUpdate(row[i], half, kPairHistoryLimit);
 }
 
-void updateOrderingStats(SearchThread& tables, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
+void updateOrderingStats(SearchWorker& tables, SearchStackEntry* ss, Move move, const Move* tried, int triedCount,
                          int bonus) {
     ss->killer = move;
-    if (std::abs(bonus) <= kMaxOrderingBonus) gravityUpdate(tables.history[orderingIndex(move)], bonus, kHistoryLimit);
+    if (withinHistoryLimit(bonus)) gravityUpdate(tables.history[orderingIndex(move)], bonus, kHistoryLimit);
     if (isRealMove(move)) updatePairRows(ss, move, bonus);
     const Move previous = (ss - 1)->currentMove;
     if (isRealMove(previous)) tables.replyMoves[orderingIndex(previous)] = move;
@@ -47,7 +47,7 @@ void updateOrderingStats(SearchThread& tables, SearchStackEntry* ss, Move move, 
     const int penalty = -bonus;
     for (int k = 0; k < triedCount; ++k) {
         const Move t = tried[k];
-        if (std::abs(penalty) <= kMaxOrderingBonus) gravityUpdate(tables.history[orderingIndex(t)], penalty, kHistoryLimit);
+        if (withinHistoryLimit(penalty)) gravityUpdate(tables.history[orderingIndex(t)], penalty, kHistoryLimit);
         if (isRealMove(t)) updatePairRows(ss, t, penalty);
     }
 }

@@ -5,13 +5,13 @@
 #include "board/cell_class.h"
 #include "board/forbidden_points.h"
 #include "search/move_ordering.h"
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 
 namespace morrow {
 
 namespace {
 
-Move moverColorBits(const Position& pos) { return pos.xToMove ? kColorBitsX : kColorBitsO; }
+Move moverColorBits(const Position& pos) { return sideToMove(pos) == Color::X ? kColorBitsX : kColorBitsO; }
 
 // Stands in for a missing pair row, so that scoring needs no branch per term.
 constexpr std::int16_t kEmptyPairRow[kOrderingTableSize] = {};
@@ -32,7 +32,7 @@ bool isPlayableMove(const Position& pos, Move m) {
 
 bool threatCutoff(const Position& pos) {
     const PlyState& state = currentState(pos);
-    const int mover = pos.xToMove ? 0 : 1;
+    const int mover = moverSide(pos);
     const std::uint16_t* own = state.classCount[mover];
     const std::uint16_t* theirs = state.classCount[mover ^ 1];
     for (int c = ClassHasFive; c >= ClassWinningFour; --c) {
@@ -42,21 +42,21 @@ bool threatCutoff(const Position& pos) {
     return false;
 }
 
-MovePicker::MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss, bool defenceMode)
-    : thread(thread),
-      pos(*thread.position),
-      ss(ss),
-      replyMove(thread.replyMoves[orderingIndex((ss - 1)->currentMove)]),
-      ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
-      killer(ss->killer),
-      stage(startStage(this->ttMove != 0, defenceMode)) {}
+MovePicker::MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEntry* entry, bool defenceMode)
+    : worker(searchWorker),
+      pos(*searchWorker.position),
+      ss(entry),
+      replyMove(searchWorker.replyMoves[orderingIndex((entry - 1)->currentMove)]),
+      ttMove(isPlayableMove(pos, tableMove) ? tableMove : 0),
+      killer(entry->killer),
+      stage(startStage(ttMove != 0, defenceMode)) {}
 
-MovePicker::MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss)
-    : thread(thread),
-      pos(*thread.position),
-      ss(ss),
-      ttMove(isPlayableMove(pos, ttMove) ? ttMove : 0),
-      stage(startStage(this->ttMove != 0, true)) {}
+MovePicker::MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEntry* entry)
+    : worker(searchWorker),
+      pos(*searchWorker.position),
+      ss(entry),
+      ttMove(isPlayableMove(pos, tableMove) ? tableMove : 0),
+      stage(startStage(ttMove != 0, true)) {}
 
 bool MovePicker::markSeen(Move m) {
     const Square sq = moveSquare(m);
@@ -90,7 +90,7 @@ int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove
 }
 
 void MovePicker::scoreList() {
-    const SearchThread& tables = thread;
+    const SearchWorker& tables = worker;
     const std::int16_t* r1 = pairRowOr(ss[-1]);
     const std::int16_t* r2 = pairRowOr(ss[-2]);
     const std::int16_t* r4 = pairRowOr(ss[-4]);
@@ -136,12 +136,12 @@ Move MovePicker::next(bool skipQuietMoves) {
 
         case GenerateThreats: {
             clearSeen();
-            const ThreatList& own = currentState(pos).threats[pos.xToMove ? 0 : 1];
+            const ThreatList& own = currentState(pos).threats[moverSide(pos)];
             if (own.count <= static_cast<std::uint64_t>(kPickerListCapacity)) {
                 current = 0;
                 end = static_cast<int>(genAttacks(pos, list) - list);
             } else {
-                ScoredMove* items = thread.generatorScratch;
+                ScoredMove* items = worker.generatorScratch;
                 current = 0;
                 end = copyGeneratedList(items, genAttacks(pos, items), list);
             }
@@ -187,7 +187,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             clearSeen();
             const PlyState& state = currentState(pos);
             if (state.classCount[0][ClassHasFive] == 0 && state.classCount[1][ClassHasFive] == 0) {
-                ScoredMove* items = thread.generatorScratch;
+                ScoredMove* items = worker.generatorScratch;
                 end = copyGeneratedList(items, genForcing(pos, items), list);
             } else {
                 end = 0;

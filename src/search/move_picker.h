@@ -13,7 +13,7 @@
 
 namespace morrow {
 
-class SearchThread;
+struct SearchWorker;
 
 enum PickerStage : int {
     HashMove = 0,
@@ -29,7 +29,7 @@ enum PickerStage : int {
 };
 
 // One entry per square of the largest board. A generated list that might be
-// longer is generated into the search thread's scratch list first.
+// longer is generated into the worker's scratch list first.
 inline constexpr int kPickerListCapacity = kMaxStones;
 
 // Copies a generated list into a picker's list. A list longer than the
@@ -49,18 +49,18 @@ bool isPlayableMove(const Position& pos, Move m);
 bool threatCutoff(const Position& pos);
 
 struct MovePicker {
-    // Main kind, for the alpha-beta search on the thread's position: the
+    // Main kind, for the alpha-beta search on the worker's position: the
     // reply to the previous move and the killer of the node take part;
     // defenceMode runs the defence stages.
-    MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss, bool defenceMode);
+    MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEntry* entry, bool defenceMode);
     // Defence kind, for the threat search: table move and forcing defences only.
-    MovePicker(SearchThread& thread, Move ttMove, SearchStackEntry* ss);
+    MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEntry* entry);
 
     // The next move as stored (generated moves keep their upper bits), or 0
     // when the node has none left. skipQuietMoves ends the quiet stages.
     Move next(bool skipQuietMoves);
 
-    SearchThread& thread;  // its ordering tables score the moves; its scratch list takes long lists
+    SearchWorker& worker;  // its ordering tables score the moves; its scratch list takes long lists
     Position& pos;
     SearchStackEntry* ss;
     Move replyMove = 0;

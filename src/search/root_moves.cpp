@@ -6,7 +6,6 @@
 #include "board/evaluation.h"
 #include "board/forbidden_points.h"
 #include "board/threat_generators.h"
-#include "engine/transposition_table.h"
 #include "search/move_picker.h"
 
 namespace morrow {
@@ -15,7 +14,7 @@ namespace {
 
 // Every empty square the side to move may play, x-major.
 ScoredMove* emitPlayableSquares(const Position& pos, ScoredMove* out) {
-    const Color mover = pos.xToMove ? Color::X : Color::O;
+    const Color mover = sideToMove(pos);
     for (std::uint32_t x = 0; x < pos.width; ++x)
         for (std::uint32_t y = 0; y < pos.height; ++y) {
             const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
@@ -39,7 +38,7 @@ std::vector<ScoredMove> generatedMoves(const Position& pos) {
         // Renju's black may find every move offered forbidden (a five of
         // white's to stop on a forbidden point): lost or not, it still plays,
         // a quiet move or else any square it may take.
-        if (end == buffer.data() && state.classCount[pos.xToMove ? 0 : 1][ClassForbidden] != 0) {
+        if (end == buffer.data() && state.classCount[moverSide(pos)][ClassForbidden] != 0) {
             end = genQuiet(pos, end);
             if (end == buffer.data()) end = emitPlayableSquares(pos, end);
         }
@@ -76,11 +75,11 @@ std::vector<RootMove> buildRootMoves(Position& pos, const SearchLimits& limits, 
     return rootMoves;
 }
 
-bool extractPonderMove(RootMove& rootMove, Position& pos) {
+bool extractPonderMove(RootMove& rootMove, Position& pos, TranspositionTable& table) {
     const Move move = rootMove.pv.front();
     if ((move & kPlainMoveMask) == 0) return false;
     makeMove(pos, move);
-    const TTProbe probe = transpositionTable.probe(positionKey(pos));
+    const TTProbe probe = table.probe(positionKey(pos));
     if (probe.found) {
         const Move reply = probe.entry.move;
         const std::vector<Move> candidates = rootCandidates(pos);

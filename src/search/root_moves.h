@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "engine/search_limits.h"
+#include "engine/transposition_table.h"
 #include "search/root_move.h"
 
 namespace morrow {
@@ -29,9 +30,9 @@ using RootMoveFilter = std::function<void(Position& pos, std::vector<RootMove>& 
 // decides the position.
 std::vector<RootMove> buildRootMoves(Position& pos, const SearchLimits& limits, const RootMoveFilter& filter);
 
-// Extends a one-move principal variation by the reply the transposition
-// table holds, when that reply is one of the candidates after the move.
-// True when the variation now holds more than one move.
-bool extractPonderMove(RootMove& rootMove, Position& pos);
+// Extends a one-move principal variation by the reply the table holds,
+// when that reply is one of the candidates after the move. True when the
+// variation now holds more than one move.
+bool extractPonderMove(RootMove& rootMove, Position& pos, TranspositionTable& table);
 
 }  // namespace morrow

@@ -82,7 +82,7 @@ inline constexpr int kHistoryReductionDivisor = 9950;
 // this depth on.
 inline constexpr int kFailLowRewardMinDepth = 4;
 
-// Move-count pruning: from move pruneMoveCounts[improving][depth] on, quiet
+// Move-count pruning: from move kPruneMoveCounts[improving][depth] on, quiet
 // moves are no longer searched (depth 15 stands for every deeper one).
 inline constexpr int kPruneDepths = 16;
 inline constexpr int kPruneMoveCounts[2][kPruneDepths] = {
@@ -104,6 +104,7 @@ inline constexpr int kPvReductionCut = 2;
 // A cut-off adds kOrderingBonusScale x bonus to a move's history (or pair
 // history) entry, less a share of the entry that grows with the bonus, so
 // that repeated bonuses settle near kOrderingBonusScale x the table's limit.
+// Only bonuses below kHistoryLimit are taken (move_ordering.h).
 inline constexpr int kOrderingBonusScale = 32;
 inline constexpr int kHistoryLimit = 324;
 inline constexpr int kPairHistoryLimit = 936;

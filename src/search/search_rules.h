@@ -16,11 +16,12 @@ namespace morrow {
 // kValueWin - 1, like a win found by the search.
 constexpr Value scoreFromQuickResult(int n, int ply) { return n > 0 ? kValueNone - ply - n : ply - n - kValueNone; }
 
-// Stored depth of a proven result; the table saturates it to its byte.
-constexpr int provenStoredDepth(int depth) {
-    return (depth + kStoredDepthOffset < kMaxStoredDepth ? depth + kStoredDepthOffset : kMaxStoredDepth) +
-           kStoredDepthOffset;
-}
+// A proven result is saved as this many plies deeper than it was searched,
+// so that the results of searches as deep do not replace it.
+inline constexpr int kProvenDepthBonus = 6;
+
+// The depth a proven result is saved at; the table saturates it.
+constexpr int provenDepth(int depth) { return depth + kProvenDepthBonus; }
 
 constexpr bool boundContains(std::uint8_t bound, Bound wanted) { return (bound & wanted) != 0; }
 

@@ -5,10 +5,6 @@
 
 namespace morrow {
 
-int reductions[2][2][kReductionDepths][kReductionMoveCounts];
-
-int pruneMoveCounts[2][kPruneDepths];
-
 namespace {
 
 // Nearest integer, halves away from zero; the offset is the largest double
@@ -19,7 +15,9 @@ int roundHalfAway(double x) {
 
 }  // namespace
 
-void buildSearchTables(int caution) {
+void buildSearchTables(SearchTables& tables, int caution) {
+    tables = SearchTables{};  // depth 0 and move 0 reduce nothing
+    auto& reductions = tables.reductions;
     const double factor = 1.0 / (caution * -kReductionCautionStep + kReductionDivisorBase);
     for (int d = 1; d < kReductionDepths; ++d) {
         for (int m = 2; m < kReductionMoveCounts; ++m) {
@@ -31,7 +29,6 @@ void buildSearchTables(int caution) {
         reductions[0][0][d][1] = 1;
         reductions[0][1][d][1] = reductions[1][0][d][1] = reductions[1][1][d][1] = 0;
     }
-    std::copy(&kPruneMoveCounts[0][0], &kPruneMoveCounts[0][0] + 2 * kPruneDepths, &pruneMoveCounts[0][0]);
 }
 
 }  // namespace morrow

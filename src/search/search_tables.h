@@ -1,5 +1,6 @@
-// Late-move reductions and move-count pruning thresholds of the alpha-beta
-// search. Written only by buildSearchTables(), read without locks.
+// Late-move reductions of the alpha-beta search, built for a caution factor
+// (INFO CAUTION_FACTOR). Their owner rebuilds them only while no search
+// runs; the searches read them without locks.
 #pragma once
 
 #include "search/search_parameters.h"
@@ -10,12 +11,12 @@ inline constexpr int kReductionDepths = 64;      // index min(depth, 63)
 inline constexpr int kReductionMoveCounts = 64;  // index min(moveCount, 63)
 inline constexpr int kDefaultCaution = 2;
 
-// [kind: 0 non-PV, 1 PV][improving][depth][moveCount]
-extern int reductions[2][2][kReductionDepths][kReductionMoveCounts];
-// [improving][depth]
-extern int pruneMoveCounts[2][kPruneDepths];
+struct SearchTables {
+    // [kind: 0 non-PV, 1 PV][improving][depth][moveCount]
+    int reductions[2][2][kReductionDepths][kReductionMoveCounts];
+};
 
-// Fills both tables; caution 0..4, higher values reduce late moves more.
-void buildSearchTables(int caution);
+// Fills the tables for a caution of 0..4: higher values reduce late moves more.
+void buildSearchTables(SearchTables& tables, int caution);
 
 }  // namespace morrow

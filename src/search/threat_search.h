@@ -9,21 +9,21 @@
 
 namespace morrow {
 
-class SearchThread;
+struct SearchWorker;
 
-// Each search runs on the thread's own position.
+// Each search runs on the worker's own position.
 
 // Leaf value against beta: the table, the quick win test, else the static
 // evaluation (depth only selects table entries). The position may hold a
 // pending key-only move; it is completed after the table probe.
-Value standPat(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth);
+Value standPat(SearchWorker& worker, SearchStackEntry* ss, Value beta, int depth);
 // As standPat inside the principal variation: writes an empty PV, takes no
 // table cut-off and records the selective depth.
-Value standPatPv(SearchThread& thread, SearchStackEntry* ss, Value beta, int depth);
+Value standPatPv(SearchWorker& worker, SearchStackEntry* ss, Value beta, int depth);
 
 // The side to move answers a threat: only its defences are tried.
-Value forcedReply(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth);
+Value forcedReply(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth);
 // As forcedReply inside the principal variation, writing the PV.
-Value forcedReplyPv(SearchThread& thread, SearchStackEntry* ss, Value alpha, Value beta, int depth);
+Value forcedReplyPv(SearchWorker& worker, SearchStackEntry* ss, Value alpha, Value beta, int depth);
 
 }  // namespace morrow

@@ -18,31 +18,35 @@ void requestStop(std::atomic<bool>& flag) { flag.exchange(true); }
 
 }  // namespace
 
-void checkLimits(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time) {
-    MainSearchThread& main = pool.mainThread();
+void checkLimits(MainSearchWorker& main) {
+    SearchContext& context = main.context;
+    const SearchLimits& limits = context.limits;
+    const TimeManager& time = context.time;
     // A small node limit is tested more often than once per countdown; a
     // negative one is tested at every node rather than wrapped into a count.
     main.callsUntilCheck =
         limits.nodeLimit != 0
             ? static_cast<int>(std::clamp<std::int64_t>(limits.nodeLimit / kChecksPerNodeLimit, 0, kNodesPerTimeCheck))
             : kNodesPerTimeCheck;
-    if (pool.ponder.active.load()) return;
+    if (context.ponder.active.load()) return;
 
     const std::int32_t elapsed = time.elapsed();
     if (underTimeManagement(limits)) {
-        if (elapsed > time.maximumTime - kClockMarginMs || pool.ponder.stopAfterPonder.load()) requestStop(pool.stop);
+        if (elapsed > time.maximumTime - kClockMarginMs || context.ponder.stopAfterPonder.load())
+            requestStop(context.stop);
         return;
     }
     if (limits.moveTime != 0 && elapsed >= limits.moveTime)
-        requestStop(pool.stop);
-    else if (limits.nodeLimit != 0 && std::cmp_greater_equal(pool.nodesSearched(), limits.nodeLimit))
-        requestStop(pool.stop);
+        requestStop(context.stop);
+    else if (limits.nodeLimit != 0 && std::cmp_greater_equal(context.nodesSearched(), limits.nodeLimit))
+        requestStop(context.stop);
 }
 
-void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const TimeManager& time, Value bestValue,
-                        std::size_t rootMoveCount, double& timeShrink) {
-    MainSearchThread& main = pool.mainThread();
-    if (pool.stop.load() || pool.ponder.stopAfterPonder.load()) return;
+void iterationTimeCheck(MainSearchWorker& main, Value bestValue, std::size_t rootMoveCount, double& timeShrink) {
+    SearchContext& context = main.context;
+    const SearchLimits& limits = context.limits;
+    const TimeManager& time = context.time;
+    if (context.stop.load() || context.ponder.stopAfterPonder.load()) return;
     if (!underTimeManagement(limits) && rootMoveCount != 1) return;
 
     // A falling score or a fail low asks for more time, a rising one for less.
@@ -63,7 +67,7 @@ void iterationTimeCheck(ThreadPool& pool, const SearchLimits& limits, const Time
     if (!endSearch) return;
     // A ponder search must go on until the opponent has moved; the stop is
     // recorded and honoured by the first time check after the ponder ends.
-    requestStop(pool.ponder.active.load() ? pool.ponder.stopAfterPonder : pool.stop);
+    requestStop(context.ponder.active.load() ? context.ponder.stopAfterPonder : context.stop);
 }
 
 }  // namespace morrow

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "board/network.h"
 #include "harness/temp_directory.h"
@@ -13,36 +14,43 @@ namespace morrow {
 namespace {
 
 std::string builtInFile() {
-    return {reinterpret_cast<const char*>(detail::kBuiltInNetworkFile), detail::kBuiltInNetworkFileSize};
+    const std::span<const std::byte> file = builtInNetworkFile();
+    return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The network exact five evaluates with after the command line's choice, and
-// what the choice wrote to standard error.
+// The network exact five evaluates with after the command line's choice,
+// what the choice wrote to standard error and how --version describes it.
 struct Choice {
+    EvaluationChoice evaluation;  // holds the weights read from a file
     const NetworkWeights* network;
     std::string errors;
+    std::string description;
 };
 
 Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
-    chooseEvaluation(options, errors);
-    const Choice choice{networkFor(Rule::ExactFive), errors.str()};
-    useNetwork(nullptr);
-    return choice;
+    EvaluationChoice evaluation = chooseEvaluation(options, errors);
+    const NetworkWeights* network = networkFor(evaluation.network, Rule::ExactFive);
+    std::string description = describeEvaluation(evaluation, options);
+    return {std::move(evaluation), network, errors.str(), std::move(description)};
 }
 
 TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
     ASSERT_NE(builtInNetwork(), nullptr);
-    EXPECT_EQ(choose(CommandLineOptions{}).network, nullptr);
+    const Choice handWritten = choose(CommandLineOptions{});
+    EXPECT_EQ(handWritten.network, nullptr);
+    EXPECT_EQ(handWritten.description, "hand-written");
     CommandLineOptions network;
     network.network = true;
     const Choice builtIn = choose(network);
     EXPECT_EQ(builtIn.network, builtInNetwork());
     EXPECT_EQ(builtIn.errors, "");
+    // The built-in weights serve exact five alone.
+    EXPECT_EQ(builtIn.description, "the built-in network for exact5, hand-written for freestyle, renju and caro");
 }
 
 TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
@@ -58,6 +66,7 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
     EXPECT_NE(read.network, builtInNetwork());
     EXPECT_EQ(read.network->checksum, builtInNetwork()->checksum);
     EXPECT_EQ(read.errors, "");
+    EXPECT_EQ(read.description, "the network of " + good + " for exact5, hand-written for freestyle, renju and caro");
 
     struct Case {
         const char* name;
@@ -77,6 +86,7 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
         options.weightsPath = path;
         const Choice refused = choose(options);
         EXPECT_EQ(refused.network, builtInNetwork()) << c.name;
+        EXPECT_EQ(refused.description.rfind("the built-in network for ", 0), 0u) << c.name;
         EXPECT_EQ(refused.errors.find("WEIGHTS " + path + ": "), 0u) << c.name << ": " << refused.errors;
         EXPECT_NE(refused.errors.find("the built-in network plays instead\n"), std::string::npos) << c.name;
         EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1) << c.name << ": " << refused.errors;

@@ -17,6 +17,9 @@ struct CommandLineCase {
     std::string databasePath;
     bool network = false;
     std::string weightsPath = "";
+    std::string error = "";  // empty when the words can be followed
+    bool help = false;
+    bool version = false;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -24,6 +27,8 @@ class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLineTest, ReadsTheWords) {
     const CommandLineCase& c = GetParam();
     const CommandLineOptions options = parseCommandLine(c.words);
+    EXPECT_EQ(options.error, c.error);
+    if (!c.error.empty()) return;
     EXPECT_EQ(options.bench, c.bench);
     EXPECT_EQ(options.pondering, c.pondering);
     EXPECT_EQ(options.threads, c.threads);
@@ -31,6 +36,8 @@ TEST_P(CommandLineTest, ReadsTheWords) {
     EXPECT_EQ(options.databasePath, c.databasePath);
     EXPECT_EQ(options.network, c.network);
     EXPECT_EQ(options.weightsPath, c.weightsPath);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,18 +45,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLineCase{{}, false, false, 1, 1, ""},
         CommandLineCase{{"bench"}, true, false, 1, 1, ""},
-        CommandLineCase{{"Pondering", "DEBUG", "trace", "info", "warn", "error", "whatever"}, false, true, 1, 1, ""},
+        // The log-level words some managers pass are taken and change nothing.
+        CommandLineCase{{"Pondering", "DEBUG", "trace", "info", "warn", "error"}, false, true, 1, 1, ""},
         CommandLineCase{{"threads", "4", "MultiPV", "3"}, false, false, 4, 3, ""},
         // A count that reads as 0 (also an unreadable one) is 1; a negative one is kept.
         CommandLineCase{{"THREADS", "0", "MULTIPV", "x"}, false, false, 1, 1, ""},
         CommandLineCase{{"THREADS", "-2", "MULTIPV", "99999999999999999999"}, false, false, -2, 2147483647, ""},
         // The word after THREADS is consumed even when it is another keyword.
         CommandLineCase{{"THREADS", "BENCH"}, false, false, 1, 1, ""},
-        CommandLineCase{{"THREADS"}, false, false, 1, 1, ""},
         CommandLineCase{{"database", "Games/My.db", "bench"}, true, false, 1, 1, "Games/My.db"},
-        CommandLineCase{{"DATABASE"}, false, false, 1, 1, ""},
         CommandLineCase{{"network", "threads", "2"}, false, false, 2, 1, "", true},
-        CommandLineCase{{"WEIGHTS", "Nets/Mine.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "Nets/Mine.mnet"}));
+        CommandLineCase{{"WEIGHTS", "Nets/Mine.mnet"}, false, false, 1, 1, "", false, "Nets/Mine.mnet"},
+        CommandLineCase{{"--help"}, false, false, 1, 1, "", false, "", "", true},
+        CommandLineCase{{"-H"}, false, false, 1, 1, "", false, "", "", true},
+        CommandLineCase{{"network", "--Version"}, false, false, 1, 1, "", true, "", "", false, true},
+        // An unknown word, or a word without its value, is named; nothing after it is read.
+        CommandLineCase{{"Pondering", "whatever", "--bogus"}, false, false, 1, 1, "", false, "", "unknown word \"whatever\""},
+        CommandLineCase{{"-help"}, false, false, 1, 1, "", false, "", "unknown word \"-help\""},
+        CommandLineCase{{"THREADS"}, false, false, 1, 1, "", false, "", "THREADS needs a value (n)"},
+        CommandLineCase{{"bench", "Database"}, false, false, 1, 1, "", false, "", "Database needs a value (path)"},
+        CommandLineCase{{"WEIGHTS", "a.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "", "WEIGHTS needs a value (path)"}));
+
+TEST(CommandLineHelp, ListsEveryWordOnALineOfItsOwn) {
+    const std::string help = commandLineHelp();
+    for (const char* word : {"BENCH", "PONDERING", "THREADS n", "MULTIPV n", "DATABASE path", "NETWORK", "WEIGHTS path",
+                             "TRACE, DEBUG, INFO, WARN, ERROR", "--help, -h", "--version"})
+        EXPECT_NE(help.find("\n  " + std::string(word) + " "), std::string::npos) << word;
+}
 
 }  // namespace
 }  // namespace morrow

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "board/board_tables.h"
 #include "board/cell_class.h"
-#include "engine/transposition_table.h"
 #include "search/root_moves.h"
+#include "search/search_engine.h"
 #include "support/board_positions.h"
-#include "support/search_driver.h"
 
 namespace morrow {
 namespace {
@@ -31,7 +31,7 @@ int countStones(std::string_view diagram, char stone) {
 }
 
 TEST(BenchPositions, AreUndecidedMiddleGamesOnTwentyByTwenty) {
-    test::searchThread();
+    initBoardTables();
     const auto diagrams = benchDiagrams();
     ASSERT_EQ(diagrams.size(), 39u);
     auto pos = std::make_unique<Position>();
@@ -55,7 +55,7 @@ TEST(BenchPositions, AreUndecidedMiddleGamesOnTwentyByTwenty) {
 }
 
 TEST(BenchPositions, FirstIsTheOpenThreeToBlock) {
-    test::searchThread();
+    initBoardTables();
     auto pos = std::make_unique<Position>();
     resetPosition(*pos, 20);
     const std::vector<Move> answers = setupFromDiagram(*pos, benchDiagrams().front(), kColorBitsX);
@@ -85,12 +85,11 @@ TEST(BenchLimits, KindSetsItsLimit) {
     }
 }
 
-// The benchmark starts from an empty table in a fresh process; the slice
-// does the same here so that it does not depend on earlier tests.
+// The benchmark starts from an empty table on a fresh engine; the slice
+// does the same.
 std::uint64_t runSlice(std::ostream& report) {
-    test::searchThread();
-    transpositionTable.clear();
-    return runBenchPositions(benchDiagrams().first(kSlicePositions), kSliceLimit, report);
+    SearchEngine engine(1);
+    return runBenchPositions(engine, benchDiagrams().first(kSlicePositions), kSliceLimit, report);
 }
 
 TEST(BenchSlice, NodeCountIsTheSearchSignature) {

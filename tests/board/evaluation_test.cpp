@@ -7,7 +7,6 @@
 #include "board/cell_class.h"
 #include "board/evaluation.h"
 #include "board/evaluation_weights.h"
-#include "board/network.h"
 #include "support/stone_lists.h"
 
 namespace morrow {
@@ -15,10 +14,9 @@ namespace {
 
 using namespace test;
 
-// The hand-written evaluation, chosen while the tests run.
+// The hand-written evaluation, which a position has until its owner chooses a network.
 class Evaluation : public ::testing::TestWithParam<Color> {
 protected:
-    void SetUp() override { useNetwork(nullptr); }
     Color me() const { return GetParam(); }
     std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs,
                                     Rule rule = Rule::ExactFive) const {
@@ -28,7 +26,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSides, Evaluation, ::testing::Values(Color::X, Color::O),
-                         [](const auto& info) { return info.param == Color::X ? "XToMove" : "OToMove"; });
+                         [](const auto& paramInfo) { return paramInfo.param == Color::X ? "XToMove" : "OToMove"; });
 
 TEST_P(Evaluation, EmptyBoardIsEven) {
     auto pos = board({}, {});
@@ -97,8 +95,8 @@ TEST_P(Evaluation, SameForEitherColourOnMirroredBoards) {
             makeMove(*mine, bare(p, oppositeColor(me())));
             makeMove(*swapped, bare(p, me()));
         }
-        mine->xToMove = me() == Color::X;
-        swapped->xToMove = me() != Color::X;
+        setSideToMove(*mine, me());
+        setSideToMove(*swapped, oppositeColor(me()));
         EXPECT_EQ(evaluate(*mine), evaluate(*swapped));
         EXPECT_NE(evaluate(*mine), 0);
     }

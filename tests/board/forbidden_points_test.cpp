@@ -152,7 +152,7 @@ TEST(ForbiddenDefence, BlackCannotBlockOnAForbiddenPoint) {
         ASSERT_EQ(Judge(d.cells, 15, 15, kBlack).isForbidden(d.px, d.py), c.forbidden) << c.name;
         for (Color black : {Color::X, Color::O}) {
             auto pos = renjuPosition(d.cells, 15, black);
-            pos->xToMove = black == Color::X ? 1 : 0;
+            setSideToMove(*pos, black);
             std::vector<ScoredMove> moves(kMaxForcingMoves);
             const auto count = genForcing(*pos, moves.data()) - moves.data();
             const Square block = makeSquare(d.px, d.py);
@@ -235,8 +235,8 @@ private:
 
     // Black to move: none of the generators offers a forbidden point.
     void expectNoForbiddenMoveGenerated() {
-        const std::uint8_t xToMove = pos_->xToMove;
-        pos_->xToMove = black_ == Color::X ? 1 : 0;
+        const Color mover = sideToMove(*pos_);
+        setSideToMove(*pos_, black_);
         std::vector<ScoredMove> moves(kMaxForcingMoves);
         using Generator = ScoredMove* (*)(const Position&, ScoredMove*);
         for (Generator generate : {Generator{genForcing}, Generator{genAttacks}, Generator{genQuiet}}) {
@@ -245,7 +245,7 @@ private:
                 ASSERT_FALSE(isForbiddenPoint(*pos_, moveSquare(m->move), black_))
                     << squareX(moveSquare(m->move)) << "," << squareY(moveSquare(m->move));
         }
-        pos_->xToMove = xToMove;
+        setSideToMove(*pos_, mover);
     }
 
     int size_;
@@ -286,9 +286,9 @@ TEST_P(RenjuPlayouts, ForbiddenPointsMatchTheLiteralRuleAfterEveryMoveAndUndo) {
 INSTANTIATE_TEST_SUITE_P(Boards, RenjuPlayouts,
                          ::testing::Values(PlayoutBoard{15, Color::X}, PlayoutBoard{15, Color::O},
                                            PlayoutBoard{20, Color::X}, PlayoutBoard{20, Color::O}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.size) + "x" + std::to_string(info.param.size) + "Black" +
-                                    (info.param.black == Color::X ? "X" : "O");
+                         [](const auto& paramInfo) {
+                             return std::to_string(paramInfo.param.size) + "x" + std::to_string(paramInfo.param.size) +
+                                    "Black" + (paramInfo.param.black == Color::X ? "X" : "O");
                          });
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(RandomGames, GeneratorsEmitLegalMovesAndNothingChangesThePosition) {
         const int height = game % 4 == 0 ? 12 : width;
         auto pos = positionWith(width, height, Color::X, {}, {}, Color::X);
         while (!hasFive(*pos) && pos->stoneCount < static_cast<std::uint64_t>(width * height)) {
-            const Move mover = pos->xToMove ? kColorBitsX : kColorBitsO;
+            const Move mover = makeMoveWord(0, sideToMove(*pos));
             const std::vector<unsigned char> before = snapshot(*pos);
             const std::vector<Move> lists[] = {
                 movesOf(forcing.data(), genForcing(*pos, forcing.data())),

@@ -517,7 +517,7 @@ TEST(CaroPatternTable, UpdateMasksAreThoseOfFreestyle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RulePatternTableTest, ::testing::Values(Rule::ExactFive, Rule::Freestyle),
-                         [](const auto& info) { return std::string(ruleName(info.param)); });
+                         [](const auto& paramInfo) { return std::string(ruleName(paramInfo.param)); });
 
 struct PatternCase {
     const char* window;
@@ -620,7 +620,7 @@ TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
 }
 
 TEST_F(PatternTableTest, TablesAreCacheLineAligned) {
-    for (Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
+    for (Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju, Rule::Caro}) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).xViews) % 64, 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).oViews) % 64, 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).weights) % 64, 0u);

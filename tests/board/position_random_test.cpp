@@ -411,10 +411,11 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                                            WalkBoard{5, 20, Rule::Caro}, WalkBoard{20, 5, Rule::Caro},
                                            WalkBoard{9, 9, Rule::Caro}, WalkBoard{15, 15, Rule::Caro},
                                            WalkBoard{20, 20, Rule::Caro}),
-                         [](const auto& info) {
-                             return ruleName(info.param.rule) + std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) +
-                                    (info.param.rule == Rule::Renju && info.param.black == Color::O ? "BlackO" : "");
+                         [](const auto& paramInfo) {
+                             return ruleName(paramInfo.param.rule) + std::to_string(paramInfo.param.width) + "x" +
+                                    std::to_string(paramInfo.param.height) +
+                                    (paramInfo.param.rule == Rule::Renju && paramInfo.param.black == Color::O ? "BlackO"
+                                                                                                              : "");
                          });
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothSides, Generators, ::testing::Values(Color::X, Color::O),
-                         [](const auto& info) { return info.param == Color::X ? "XToMove" : "OToMove"; });
+                         [](const auto& paramInfo) { return paramInfo.param == Color::X ? "XToMove" : "OToMove"; });
 
 TEST_P(Generators, OwnFiveComesBeforeBlockingTheirs) {
     // Both sides have a closed four; only the mover's five square is emitted.
@@ -195,7 +195,7 @@ TEST_P(Generators, FourThreeAtTheEdgesExpandsOffTheGrid) {
             auto pos = positionWith(c.size, c.size, me(), {}, {}, me());
             for (Stone p : mine) makeMove(*pos, bare(p, me()));
             for (Stone p : theirs) makeMove(*pos, bare(p, them()));
-            pos->xToMove = me() == Color::X;
+            setSideToMove(*pos, me());
             const std::vector<Move> moves = generate(*pos, forcing);
             const std::size_t ownFours = withOwnFour ? 2 : 0;
             ASSERT_EQ(moves.size(), 5u + ownFours);

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "database/database_record.h"
-#include "support/search_driver.h"
+#include "search/root_moves.h"
+#include "support/board_positions.h"
 
 namespace morrow {
 namespace {
 
-using test::setUpPosition;
-
 // Around one stone in the centre every move has mirror images: the filter
 // keeps one move per position up to symmetry, the first in list order.
 TEST(RootMoveFilter, MirrorImagesOfAnUndecidedPositionAreDropped) {
-    Position& pos = setUpPosition(15, 15, {}, {{7, 7}}, Color::X);
+    const auto board = test::positionWith(15, 15, Color::X, {}, {{7, 7}}, Color::X);
+    Position& pos = *board;
     const std::vector<Move> candidates = rootCandidates(pos);
     const std::vector<RootMove> kept = buildRootMoves(pos, SearchLimits{}, rootMoveFilter(nullptr));
     ASSERT_LT(kept.size(), candidates.size());

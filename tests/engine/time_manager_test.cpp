@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"UnlimitedIncrement", 2147483637, 2147483637, kInt32Max, 0, 200, 0, 0, false, 2147483618,
                    2147483618},
         BudgetCase{"UnlimitedPonder", 2147483637, 2147483637, 0, 0, 1, 0, 0, true, 2147483618, 2147483618}),
-    [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BudgetCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(InitTime, MaximumStaysWithinTurnAndOptimumWithinMaximum) {
     for (std::int32_t turnTime : {1, 2, 990, 4990, 9990, kInt32Max - 10}) {

@@ -38,33 +38,6 @@ TEST(ClusterCountForBudget, PicksTheLargestPowerOfTwoBelowTheBudgetWithinFloorAn
     }
 }
 
-TEST(HashSizeBudgetBytes, ClampsTheLow32BitsAsKilobytes) {
-    struct Case {
-        std::int64_t value;
-        std::uint64_t bytes;
-    };
-    const Case cases[] = {
-        {0, 262144},
-        {100, 262144},
-        {255, 262144},
-        {256, 262144},
-        {257, 263168},
-        {262144, 268435456},
-        {67108864, 68719476736},
-        {100000000, 68719476736},
-        {-1, 68719476736},                           // low 32 bits all set
-        {(std::int64_t{1} << 32) + 300, 307200},     // high bits ignored
-        {std::int64_t{1} << 32, 262144},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hashSizeBudgetBytes(c.value), c.bytes) << "HASH_SIZE " << c.value;
-    }
-    EXPECT_EQ(std::uint64_t{kMaxHashSizeKib} * 1024, hashSizeBudgetBytes(100000000));
-    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(100)), 1u << 12);     // a 128 KiB table
-    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(262144)), 1u << 22);  // a 128 MiB table
-    EXPECT_EQ(clusterCountForBudget(hashSizeBudgetBytes(100000000)), std::uint64_t{1} << 30);
-}
-
 TEST(StoredValues, ProvenScoresAreKeptRelativeToTheNode) {
     struct Case {
         Value value;
@@ -102,7 +75,7 @@ TEST_F(TranspositionTableTest, ProbeFindsSavedKeysAndUsesTheFirstFreeSlot) {
     auto [slotA, emptyA, foundA] = tt.probe(a);
     EXPECT_FALSE(foundA);
     EXPECT_EQ(&slotA, &cluster.first);
-    tt.save(slotA, a, 10, BoundExact, 8, 0x421, 20);
+    tt.save(slotA, a, 10, BoundExact, 2, 0x421, 20);
 
     auto [again, entry, foundAgain] = tt.probe(a);
     EXPECT_TRUE(foundAgain);
@@ -110,13 +83,14 @@ TEST_F(TranspositionTableTest, ProbeFindsSavedKeysAndUsesTheFirstFreeSlot) {
     EXPECT_EQ(entry.value, 10);
     EXPECT_EQ(entry.staticEval, 20);
     EXPECT_EQ(entry.bound, BoundExact);
-    EXPECT_EQ(entry.storedDepth, 8);
+    EXPECT_EQ(entry.depth(), 2);
+    EXPECT_EQ(entry.storedDepth, 2 + kStoredDepthOffset);
     EXPECT_EQ(entry.move, 0x421u);
 
     auto [slotB, emptyB, foundB] = tt.probe(b);
     EXPECT_FALSE(foundB);
     EXPECT_EQ(&slotB, &cluster.second);
-    tt.save(slotB, b, -3, BoundUpper, 6, 0, kValueNone);
+    tt.save(slotB, b, -3, BoundUpper, 0, 0, kValueNone);
     EXPECT_TRUE(tt.probe(b).found);
     EXPECT_EQ(&tt.probe(b).slot, &cluster.second);
 }
@@ -194,7 +168,7 @@ TEST_F(TranspositionTableTest, SaveKeepsTheMoveOfTheSamePositionOnlyWhenGivenNon
 }
 
 TEST_F(TranspositionTableTest, SaveKeepsADeeperResultOfTheSamePositionUnlessTheRuleAllows) {
-    struct Case {
+    struct Case {  // depths in the stored form
         bool samePosition;
         int oldDepth;
         int newDepth;
@@ -220,7 +194,7 @@ TEST_F(TranspositionTableTest, SaveKeepsADeeperResultOfTheSamePositionUnlessTheR
         TTSlot written{};
         fill(written, c.samePosition ? 5 : 6, c.oldDepth, 0, 0x421);
         const TTEntry before = written.load();
-        tt.save(written, key, -77, c.bound, c.newDepth, 0x822, 33, c.rule);
+        tt.save(written, key, -77, c.bound, c.newDepth - kStoredDepthOffset, 0x822, 33, c.rule);
         const TTEntry slot = written.load();
         EXPECT_EQ(slot.move, 0x822u);  // the move is written either way
         const TTEntry expected = c.written ? TTEntry{0x822, 5, -77, 33, tt.currentGeneration(), c.bound,
@@ -239,16 +213,16 @@ TEST_F(TranspositionTableTest, SaveKeepsADeeperResultOfTheSamePositionUnlessTheR
 
 TEST_F(TranspositionTableTest, StoredDepthSaturatesToTheSignedByte) {
     struct Case {
-        int requested;
+        int depth;
         int stored;
     };
-    // A proven result at depth 121 or more asks for min(depth + 6, 127) + 6 = 133.
-    const Case cases[] = {{133, 127}, {127, 127}, {126, 126}, {0, 0}, {-6, -6}, {-128, -128}, {-200, -128}};
+    const Case cases[] = {{127, 127}, {121, 127},   {120, 126},  {kEvaluationDepth, 0},
+                          {-12, -6},  {-134, -128}, {-200, -128}};
     const std::uint64_t key = keyWith(8);
     for (const Case& c : cases) {
         auto [slot, entry, found] = tt.probe(key);
-        tt.save(slot, key, valueToStored(kValueWin - 3, 3), BoundExact, c.requested, 0, kValueNone, SaveRule::Always);
-        EXPECT_EQ(slot.load().storedDepth, c.stored) << "requested " << c.requested;
+        tt.save(slot, key, valueToStored(kValueWin - 3, 3), BoundExact, c.depth, 0, kValueNone, SaveRule::Always);
+        EXPECT_EQ(slot.load().storedDepth, c.stored) << "depth " << c.depth;
     }
     EXPECT_EQ(tt.probe(key).entry.value, kValueWin);
 }
@@ -389,12 +363,6 @@ TEST(TableResize, TheTableInUseServesUntilTheNewOneIsAdopted) {
     EXPECT_EQ(tt.clusters(), 1u << 18);
     EXPECT_TRUE(tt.probe(key).found);
     EXPECT_FALSE(tt.adoptResizedTable());
-}
-
-TEST(ProcessWideTable, StartUpSizeGivesFourMebibytes) {
-    transpositionTable.resize(kStartupHashBytes);
-    transpositionTable.finishResize();
-    EXPECT_EQ(std::uint64_t{transpositionTable.clusters()} * sizeof(TTCluster), std::uint64_t{4} << 20);
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "harness/interrupt.h"
 #include "harness/temp_directory.h"
 #include "match/engine_player.h"
 #include "match/game.h"
@@ -63,7 +67,7 @@ protected:
     EnginePlayer& engine(const std::string& name, const std::string& actions) {
         players_.push_back(std::make_unique<EnginePlayer>(
             splitCommandLine("bash '" + folder_.file("engine.sh") + "' '" + folder_.file(name + ".log") + "' " + actions)));
-        EXPECT_TRUE(players_.back()->start(milliseconds(10000)));
+        EXPECT_EQ(players_.back()->start(milliseconds(10000)), "");
         return *players_.back();
     }
 
@@ -291,6 +295,46 @@ TEST_F(ScriptedGame, MatchStartsFreshProcessesAndAnewEveryNGamesWhenAsked) {
     }
 }
 
+// Ctrl-C in a match the tool catches it for (as morrow-match does): the
+// game being played is left uncounted, its engines are ended at once and
+// the summary of the games finished is printed, with exit status 130. Run
+// in a child process of its own, since the interrupt is the process's.
+TEST_F(ScriptedGame, AnInterruptLeavesTheGameBeingPlayedAndPrintsTheSummary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto interruptedMatch = [this] {
+        harness::catchInterrupt();
+        MatchSettings settings;
+        // The opening's one stone leaves white to move. In the first game
+        // the first engine, black, makes five; in the second it is white,
+        // moves first and stays silent, and the interrupt comes.
+        settings.engines = {"bash '" + folder_.file("engine.sh") + "' '" + folder_.file("first.log") + "' 1,1 2,2 3,3 4,4 silent",
+                            "bash '" + folder_.file("engine.sh") + "' '" + folder_.file("second.log") + "' 0,5 1,5 2,5 3,5 4,5"};
+        settings.openings = {{{0, 0}}};
+        settings.game = settings_;
+        settings.game.silenceMs = 20000;  // without the interrupt, silence would end the game
+        settings.games = 4;
+        std::thread interrupter([this] {
+            // The first engine has the second game's board.
+            for (;;) {
+                const std::vector<std::string> lines = log("first");
+                if (std::count(lines.begin(), lines.end(), "START 15") == 2 &&
+                    std::count(lines.begin(), lines.end(), "DONE") == 2)
+                    break;
+                std::this_thread::sleep_for(milliseconds(10));
+            }
+            std::raise(SIGINT);
+        });
+        testing::internal::CaptureStdout();
+        const int status = runMatch(settings);
+        interrupter.join();
+        std::fprintf(stderr, "%s", testing::internal::GetCapturedStdout().c_str());
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(interruptedMatch(), testing::ExitedWithCode(130),
+                "interrupted: 1 of 4 games played; the 1 being played were left and are not counted\n"
+                "(.|\n)*games 1: first engine wins 1, losses 0");
+}
+
 TEST(EngineCommandLine, SplitAtBlanksWithQuotesAndTheProgramMadeAbsolute) {
     const std::vector<std::string> words = splitCommandLine("./build/engine THREADS 2 'a b' \"c d\"e");
     ASSERT_EQ(words.size(), 5u);
@@ -301,12 +345,70 @@ TEST(EngineCommandLine, SplitAtBlanksWithQuotesAndTheProgramMadeAbsolute) {
     EXPECT_EQ(splitCommandLine("engine")[0], "engine");  // found through PATH
 }
 
+// The engine runs in a folder of its own, so the files its words name are
+// made absolute against the caller's folder: the words after WEIGHTS and
+// DATABASE always, other words with a '/' when they name something there.
+TEST(EngineCommandLine, PathsResolveAgainstTheCallersFolder) {
+    TempDirectory folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::create_directory("nets");
+    std::ofstream("nets/b.mnet") << "x";
+    const std::vector<std::string> words =
+        splitCommandLine("/bin/engine weights nets/a.mnet DATABASE games.db opening/none nets/b.mnet 'nets'");
+    std::filesystem::current_path(before);
+    const std::string here = folder.path().string() + "/";
+    EXPECT_EQ(words, (std::vector<std::string>{"/bin/engine", "weights", here + "nets/a.mnet", "DATABASE", here + "games.db",
+                                               "opening/none", here + "nets/b.mnet", "nets"}));
+}
+
 TEST(EngineReport, EvaluationReadFromTheSearchInformationLine) {
     EXPECT_EQ(evaluationOf("MESSAGE depth 13-18 ev -37 n 304k n/ms 2381 tm 128 pv Xi6"), -37);
     EXPECT_EQ(evaluationOf("MESSAGE depth 9-9 ev 40 n 4652"), 40);
     EXPECT_EQ(evaluationOf("MESSAGE depth 15-15 ev +M21 n 20k"), std::nullopt);
     EXPECT_EQ(evaluationOf("MESSAGE depth 15-15 ev -M4 n 20k"), std::nullopt);
     EXPECT_EQ(evaluationOf("MESSAGE REALTIME BEST 7,7"), std::nullopt);
+}
+
+// A weight file the engine cannot use stops the match before a game, with
+// the reason: one this tool cannot read, or one the engine refuses (it
+// would play its built-in network instead). One given by a path relative to
+// the caller's folder is found.
+TEST(RealEngineMatch, AWeightFileThatCannotBeUsedStopsTheMatchWithTheReason) {
+    TempDirectory folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::filesystem::copy_file(MORROW_OPENINGS_DIR "/../src/board/weights/exact5.mnet", "good.mnet");
+    std::ofstream("damaged.mnet") << "not a weight file";
+    struct Case {
+        const char* weights;
+        int status;
+        const char* says;  // a part of the output
+    };
+    const Case cases[] = {
+        {"missing.mnet", 2, "match: the second engine (" MORROW_ENGINE_PATH " WEIGHTS missing.mnet) cannot read its weight file /"},
+        {"damaged.mnet", 2, "refuses its weight file: WEIGHTS /"},
+        {"good.mnet", 0, "games 2: first engine wins"},
+    };
+    for (const Case& c : cases) {
+        MatchSettings settings;
+        settings.engines = {MORROW_ENGINE_PATH, std::string(MORROW_ENGINE_PATH) + " WEIGHTS " + c.weights};
+        settings.openings = {{{7, 7}, {8, 8}, {6, 8}}};
+        settings.game.time = {};
+        settings.game.time.depth = 1;
+        settings.games = 2;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runMatch(settings), c.status) << c.weights;
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        // The engine's own line reaches standard error, after its name.
+        if (std::string_view(c.weights) == "damaged.mnet") {
+            EXPECT_NE(errors.find("second engine: WEIGHTS /"), std::string::npos) << errors;
+        }
+    }
+    std::filesystem::current_path(before);
 }
 
 // The real engine against itself through the whole tool: a two-game match
@@ -321,6 +423,8 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
     settings.games = 2;
     settings.recordPath = folder.file("games.tsv");
     settings.dataPath = folder.file("positions.tsv");
+    settings.sgfPath = folder.file("games.sgf");
+    settings.pgnPath = folder.file("games.pgn");
     testing::internal::CaptureStdout();
     ASSERT_EQ(runMatch(settings), 0);
     const std::string output = testing::internal::GetCapturedStdout();
@@ -353,6 +457,25 @@ TEST(RealEngineMatch, TwoGamesPlayedToTheEndAndSaved) {
         }
     }
     EXPECT_NE(games[0][2], games[1][2]);  // colours swapped
+
+    // The same games as SGF, a line each, every stone a move, and as PGN.
+    std::ifstream sgf(settings.sgfPath);
+    std::size_t sgfGames = 0;
+    for (std::string line; std::getline(sgf, line); ++sgfGames) {
+        ASSERT_LT(sgfGames, games.size());
+        EXPECT_TRUE(line.starts_with("(;FF[4]GM[4]CA[UTF-8]AP[morrow-match]SZ[15]RU[exact5]GN[game ")) << line;
+        EXPECT_NE(line.find("]RE[" + std::string(games[sgfGames][5] == "1-0" ? "B+" : games[sgfGames][5] == "0-1" ? "W+" : "0") + "]"),
+                  std::string::npos)
+            << line;
+        const std::string moves = line.substr(line.find(";B["));
+        EXPECT_TRUE(moves.starts_with(";B[hh];W[ii];B[gi]")) << line;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(moves.begin(), moves.end(), ';')),
+                  3 + parseOpening(games[sgfGames][4])->size());
+    }
+    EXPECT_EQ(sgfGames, games.size());
+    std::ifstream pgn(settings.pgnPath);
+    const std::string pgnText{std::istreambuf_iterator<char>(pgn), std::istreambuf_iterator<char>()};
+    EXPECT_NE(pgnText.find("[Round \"2\"]"), std::string::npos) << pgnText;
 
     // Training data: a line per move of the games, each with the engine's score.
     std::ifstream data(settings.dataPath);

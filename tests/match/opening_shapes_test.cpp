@@ -68,7 +68,7 @@ TEST(ShippedOpenings, EnoughQuietDistinctOpeningsForEachBoard) {
         SCOPED_TRACE(path);
         std::ifstream file(path);
         ASSERT_TRUE(file.good());
-        const OpeningsRead read = readOpenings(file);
+        const OpeningsRead read = readOpenings(file, size);
         EXPECT_EQ(read.error, "");
         EXPECT_GE(read.openings.size(), 250u);
         std::set<std::string> shapes;

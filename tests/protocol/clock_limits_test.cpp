@@ -182,6 +182,8 @@ Lines with(Lines lines, const Lines& more) {
 
 const std::vector<int> kCountdown = {3000, 500, 50, 11, 10, 5, 0, -100};
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, ClockLimits,
     ::testing::Values(
@@ -213,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"PonderPredicted20MiddleOn2Threads", 20, Phase::MiddleGame,
                   with({"INFO thread_num 2", "INFO timeout_turn 1000", "INFO pondering 1"}, kLargeClock), {}, 1000, 3,
                   Ponder::PredictedReply}),
-    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClockCase>& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 // The session the README shows, as a manager plays it: every move within
 // the 5 s turn, then END.

@@ -48,6 +48,8 @@ TEST_P(Ending, TheProcessEndsAtOnce) {
     EXPECT_EQ(lines, c.expectedBeforeMove);
 }
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Ending,
     ::testing::Values(
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"EndStopsASearchWithoutAClock", {"START 15", "TURN 4,0", "END"}, {"OK"}, true},
         EndingCase{"EndStopsANodeBoundSearch",
                    {"START 20", "INFO max_node 1000000000000", "TURN 10,10", "END"}, {"OK"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace morrow

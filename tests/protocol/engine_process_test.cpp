@@ -102,6 +102,8 @@ const char* const kBadSize = "ERROR size of the board";
 
 // Board sizes are probed with PLAY on the far corners: a square off the
 // board is "ERROR bad coordinates", a square on it is placed silently.
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BoardSize, ScriptTest,
     ::testing::Values(
@@ -128,8 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"RefusedSizeKeepsTheBoard",
                    {"START 10", "START 30", "PLAY 9,9", "PLAY 10,0"},
                    {"OK", kBadSize, kBadCoordinates}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Coordinates, ScriptTest,
     ::testing::Values(
@@ -152,8 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"PlayTurnAndPonderCheckTheirArgument",
                    {"START 15", "PLAY a,b", "TAKEBACK 1", "PONDER 7 7", "PONDER 20,1"},
                    {"OK", kBadCoordinates, kBadCoordinates, kBadCoordinates, kBadCoordinates}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Takeback, ScriptTest,
     ::testing::Values(
@@ -167,11 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"OutsideTheBoardIsABadArgument",
                    {"START 15", "TAKEBACK 15,1"},
                    {"OK", kBadCoordinates}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 const char* const kBoardLineError = "ERROR x,y,who or DONE expected after BOARD";
 const char* const kBlockLineError = "ERROR x,y or DONE expected after YXBLOCK";
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     StoneLists, ScriptTest,
     ::testing::Values(
@@ -201,12 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"BlockListRejectsOtherLines",
                    {"YXBLOCK", "7,7", "7,7,7", "DONE", "YXBLOCKUNDO", "x", "DONE"},
                    {kBlockLineError, "UNKNOWN DONE", kBlockLineError, "UNKNOWN DONE"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 // The ponder answer decides what happens to the predicted stone, in the
 // corner where the engine itself would not play. PLAY on the square shows
 // whether it is taken ("ERROR my move") or free (placed silently, and a
 // TAKEBACK of it as the last stone is "OK").
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ponder, ScriptTest,
     ::testing::Values(
@@ -234,8 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"OccupiedSquareIsIgnored",
                    {"START 15", "INFO MAX_DEPTH 2", "PLAY 7,7", "PONDER 7,7", "TURN 8,8", kWaitForMove, "PLAY 7,7"},
                    {"OK", kMove, "ERROR my move [7,7]"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
+// A table laid out by hand:
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CommandWords, ScriptTest,
     ::testing::Values(
@@ -261,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "INFO THREAD_NUM 0", "INFO PONDERING 1", "INFO NO_SUCH_KEY 5", "INFO", "INFO USEDATABASE 0"},
                    {"MESSAGE INFO HASH_SIZE 262144", "MESSAGE INFO HASH_SIZE 262144", "MESSAGE INFO HASH_SIZE 307200",
                     "MESSAGE INFO HASH_SIZE 4194304"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+// clang-format on
 
 TEST_F(EngineProcess, AboutIsOneIdentificationLine) {
     const EngineRun result = run(Lines{"ABOUT"});
@@ -356,7 +374,7 @@ TEST_F(EngineProcess, PrintsNothingUnaskedAndCreatesTheLogDirectory) {
 }
 
 TEST_F(EngineProcess, CommandLineWordsAreAccepted) {
-    const Lines words = {"debug", "Threads", "4", "MULTIPV", "x", "pondering", "DATABASE"};
+    const Lines words = {"debug", "Threads", "4", "MULTIPV", "x", "pondering"};
     EXPECT_EQ(run(script({"START 15"}), words).lines, Lines{"OK"});
 }
 

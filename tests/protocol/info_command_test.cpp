@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
-#include "engine/transposition_table.h"
 #include "protocol/info_command.h"
 
 namespace morrow {
@@ -134,17 +134,32 @@ TEST(CautionFactor, OutOfRangeMeansTwo) {
     EXPECT_EQ(cautionFactorFor(4294967296), 2);
 }
 
-// The number HASH_SIZE resizes to and replies with; the huge ones are
-// checked here, without allocating the table they describe.
-TEST(HashSize, ClampsTheKilobytes) {
-    EXPECT_EQ(hashSizeBudgetBytes(100), 262144u);
-    EXPECT_EQ(hashSizeBudgetBytes(0), 262144u);
-    EXPECT_EQ(hashSizeBudgetBytes(300), 307200u);
-    EXPECT_EQ(hashSizeBudgetBytes(100000000), 68719476736u);
-    EXPECT_EQ(hashSizeBudgetBytes(67108864), 68719476736u);
-    // The low 32 bits are read unsigned: -1 is the largest size, 2^32 + 300 is 300.
-    EXPECT_EQ(hashSizeBudgetBytes(-1), 68719476736u);
-    EXPECT_EQ(hashSizeBudgetBytes(4294967596), 307200u);
+// The number HASH_SIZE resizes to and replies with: the low 32 bits read
+// unsigned as kilobytes, clamped; the huge ones are checked here, without
+// allocating the table they describe.
+TEST(HashSize, ClampsTheLow32BitsAsKilobytes) {
+    struct Case {
+        std::int64_t value;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {0, 262144},
+        {100, 262144},
+        {255, 262144},
+        {256, 262144},
+        {257, 263168},
+        {300, 307200},
+        {262144, 268435456},
+        {67108864, 68719476736},
+        {100000000, 68719476736},
+        {-1, 68719476736},                        // low 32 bits all set
+        {(std::int64_t{1} << 32) + 300, 307200},  // high bits ignored
+        {std::int64_t{1} << 32, 262144},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hashSizeBudgetBytes(c.value), c.bytes) << "HASH_SIZE " << c.value;
+    }
+    EXPECT_EQ(std::uint64_t{kMaxHashSizeKib} * 1024, hashSizeBudgetBytes(100000000));
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search_limits.h"
 #include "platform/clock.h"
 #include "protocol/command_queue.h"
 #include "protocol/game_controller.h"
 #include "protocol/input_reader.h"
 #include "protocol/settings.h"
-#include "support/search_driver.h"
+#include "search/search_engine.h"
 
 namespace morrow {
 namespace {
@@ -77,8 +76,8 @@ TEST(InputReader, StampsEveryLineWhenItIsRead) {
 // not from the moment the command loop took it: a turn that arrived 59 of
 // its 60 seconds ago leaves the search one second.
 TEST(CommandArrival, TimesTheSearchFromTheArrivalOfItsCommand) {
-    test::searchThread();
-    GameController controller(15, kDefaultTuningText, CommandSource::InjectedOnly);
+    SearchEngine engine(1);
+    GameController controller(engine, 15, kDefaultTuningText, CommandSource::InjectedOnly);
     testing::internal::CaptureStdout();
     controller.dispatchCommand("START 15");
     controller.dispatchCommand("INFO TIMEOUT_TURN 60000");
@@ -86,7 +85,7 @@ TEST(CommandArrival, TimesTheSearchFromTheArrivalOfItsCommand) {
     controller.dispatchCommand("BEGIN", arrival);
     controller.dispatchCommand("END");
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(searchLimits.startTime, arrival);
+    EXPECT_EQ(engine.currentLimits().startTime, arrival);
     EXPECT_TRUE(hasMoveLine(output)) << output;
 }
 

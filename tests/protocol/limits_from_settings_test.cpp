@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A match length without a time left is all left. It is read
         // unsigned: any value below 10240 gives a reserve of 9 or less.
         SettingsCase{"ShortMatch", unsent, unsent, 10239, 28, 10229, kUnbounded, 9, 0},
-        SettingsCase{"MatchBeyondInt32", unsent, unsent, static_cast<std::int32_t>(3'000'000'000u), 28,
-                     kInt32Max - 10, kUnbounded, 2929687, 0},
+        SettingsCase{"MatchBeyondInt32", unsent, unsent, static_cast<std::int32_t>(3'000'000'000u), 28, kInt32Max - 10,
+                     kUnbounded, 2929687, 0},
         SettingsCase{"NegativeMatch", unsent, unsent, -1, 28, kInt32Max - 10, kUnbounded, 4194303, 0}),
-    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SettingsCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(LimitsFromSettings, CarriesTheOtherSettingsAndLeavesTheRestZero) {
     Settings settings;

@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimit,
                                            // More threads than fit: the engine keeps as many as do.
                                            LimitCase{100000000, true, 1, 16}, LimitCase{150000000, true, 0, 16},
                                            LimitCase{367001600, true, 1, 4}, LimitCase{200000000, true, 4, 8}),
-                         [](const auto& info) {
-                             std::string name = std::to_string(info.param.limit);
-                             if (info.param.rule == 0) name += "_freestyle";
-                             if (info.param.rule == 4) name += "_renju";
-                             if (const int threads = info.param.threads) {
+                         [](const auto& paramInfo) {
+                             std::string name = std::to_string(paramInfo.param.limit);
+                             if (paramInfo.param.rule == 0) name += "_freestyle";
+                             if (paramInfo.param.rule == 4) name += "_renju";
+                             if (const int threads = paramInfo.param.threads) {
                                  name += '_';
                                  name += std::to_string(threads);
                                  name += "_threads";

@@ -78,9 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The engine has black: the six is an overline, forbidden.
                       RuleCase{"Renju", {"START 15", "INFO RULE 4"}, nullptr, kBlock},
                       RuleCase{"RenjuAfterFreestyle", {"INFO RULE 0", "START 15", "INFO RULE 4"}, nullptr, kBlock},
-                      RuleCase{"NotANumberChangesNothing", {"INFO RULE 0", "START 15", "INFO RULE X"}, nullptr,
-                               kSix}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      RuleCase{"NotANumberChangesNothing", {"INFO RULE 0", "START 15", "INFO RULE X"}, nullptr, kSix}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Caro: the engine (1) has 3..6 on row 7 with both ends blocked (2,7 and
 // 8,7), so 7,7 makes a five that wins only where its ends do not count. The

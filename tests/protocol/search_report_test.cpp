@@ -62,10 +62,30 @@ TEST(SearchReport, NodeCountSuffixes) {
     }
 }
 
+// A report of the reported lines, each a score, the previous iteration's
+// score and a variation.
+struct ReportedLine {
+    Value score;
+    Value previousScore;
+    std::vector<Move> pv;
+};
+
+SearchReport reportOf(int depth, Value alpha, Value beta, int lineIndex, int selectiveDepth, std::uint64_t nodes,
+                      std::int64_t elapsedMs, const std::vector<ReportedLine>& lines) {
+    SearchReport report{depth, selectiveDepth, lineIndex, alpha, beta, nodes, elapsedMs, {}};
+    for (const ReportedLine& line : lines) {
+        RootMove& rootMove = report.lines.emplace_back(line.pv.front());
+        rootMove.pv = line.pv;
+        rootMove.score = line.score;
+        rootMove.previousScore = line.previousScore;
+    }
+    return report;
+}
+
 struct InfoCase {
     const char* name;
-    SearchInfoContext context;
-    std::vector<ReportedLine> lines;
+    SearchReport report;
+    bool extendedProtocol;
     std::string expected;
 };
 
@@ -75,27 +95,28 @@ TEST(SearchReport, InformationLine) {
     const std::vector<Move> pvB = {moveAt(3, 4, Color::X)};
     const std::vector<Move> pvC = {moveAt(5, 5, Color::X), kPassMove, kNoMove};
     const std::vector<InfoCase> cases = {
-        {"single line, the documented example", {12, -32001, 32001, 1, 17, 2456000, 1626, false},
-         {{160, 0, pvA}}, "depth 12-17 ev 40 n 2456k n/ms 1510 tm 1626 pv Xh8 Og9 Xi7"},
-        {"extended notation", {3, -32001, 32001, 1, 5, 20, 1, true}, {{-8, 0, pvA}},
+        {"single line, the documented example", reportOf(12, -32001, 32001, 1, 17, 2456000, 1626, {{160, 0, pvA}}),
+         false, "depth 12-17 ev 40 n 2456k n/ms 1510 tm 1626 pv Xh8 Og9 Xi7"},
+        {"extended notation", reportOf(3, -32001, 32001, 1, 5, 20, 1, {{-8, 0, pvA}}), true,
          "depth 3-5 ev -2 n 20 n/ms 20 tm 1 pv i8 j9 h7"},
-        {"lines beyond the one searched show the previous iteration", {7, 100, 200, 1, 9, 50000, 10, false},
-         {{400, 0, pvA}, {200, 80, pvB}, {-32001, 44, pvC}},
+        {"lines beyond the one searched show the previous iteration",
+         reportOf(7, 100, 200, 1, 9, 50000, 10, {{400, 0, pvA}, {200, 80, pvB}, {-32001, 44, pvC}}), false,
          "depth 7-9 multipv 1 ev 100 n 50k n/ms 5000 tm 10 pv Xh8 Og9 Xi7\n"
          "MESSAGE depth 7-9 multipv 2 ev 50 lowerbound n 50k n/ms 5000 tm 10 pv Xd4\n"
          "MESSAGE depth 6-9 multipv 3 ev 11 n 50k n/ms 5000 tm 10 pv Xf5 (0000) (none)"},
-        {"upper bound on the searched line", {5, 100, 200, 0, 6, 9, 3, false}, {{100, 0, pvB}},
+        {"upper bound on the searched line", reportOf(5, 100, 200, 0, 6, 9, 3, {{100, 0, pvB}}), false,
          "depth 5-6 ev 25 upperbound n 9 n/ms 3 tm 3 pv Xd4"},
-        {"the first iteration leaves out the lines it has not reached", {1, -32001, 32001, 0, 1, 3, 2, false},
-         {{12, 0, pvA}, {8, 0, pvB}}, "depth 1-1 multipv 1 ev 3 n 3 n/ms 1 tm 2 pv Xh8 Og9 Xi7"},
-        {"a pass and no move", {2, -32001, 32001, 5, 2, 0, 1, false}, {{0, 0, pvC}},
+        {"the first iteration leaves out the lines it has not reached",
+         reportOf(1, -32001, 32001, 0, 1, 3, 2, {{12, 0, pvA}, {8, 0, pvB}}), false,
+         "depth 1-1 multipv 1 ev 3 n 3 n/ms 1 tm 2 pv Xh8 Og9 Xi7"},
+        {"a pass and no move", reportOf(2, -32001, 32001, 5, 2, 0, 1, {{0, 0, pvC}}), false,
          "depth 2-2 ev 0 n 0 n/ms 0 tm 1 pv Xf5 (0000) (none)"},
-        {"mate scores", {9, -32001, 32001, 1, 11, 12345, 5, false}, {{31991, 0, pvB}, {-31990, 0, pvA}},
+        {"mate scores", reportOf(9, -32001, 32001, 1, 11, 12345, 5, {{31991, 0, pvB}, {-31990, 0, pvA}}), false,
          "depth 9-11 multipv 1 ev +M9 n 12k n/ms 2469 tm 5 pv Xd4\n"
          "MESSAGE depth 9-11 multipv 2 ev -M10 n 12k n/ms 2469 tm 5 pv Xh8 Og9 Xi7"},
     };
     for (const InfoCase& c : cases) {
-        EXPECT_EQ(formatSearchInfo(*pos, c.context, c.lines), c.expected) << c.name;
+        EXPECT_EQ(formatSearchInfo(*pos, c.report, c.extendedProtocol), c.expected) << c.name;
     }
 }
 

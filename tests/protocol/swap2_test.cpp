@@ -14,8 +14,9 @@
 
 #include "harness/interactive_engine.h"
 #include "harness/temp_directory.h"
+#include "search/search_engine.h"
+#include "support/board_positions.h"
 #include "support/engine_child.h"
-#include "support/search_driver.h"
 
 namespace morrow {
 namespace {
@@ -98,14 +99,12 @@ TEST(DecisionLimits, ShareOfTheTurnAndTheClockLessTheirMargins) {
 // The move a decision plays belongs to the position it was asked about, not
 // to the end of the line it judged: here X must block O's open three.
 TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
-    using test::setUpPosition;
-    Position& game = setUpPosition(15, 15, {{7, 9}, {9, 10}}, {{7, 7}, {8, 7}, {9, 7}}, Color::X);
-    const auto owned = std::make_unique<Position>();
-    copyPosition(*owned, game);
+    SearchEngine engine(1);
+    const auto owned = test::positionWith(15, 15, Color::X, {{7, 9}, {9, 10}}, {{7, 7}, {8, 7}, {9, 7}}, Color::X);
     Settings settings;
     settings.turnTime = 700;
     const LineVerdict verdict =
-        evaluateLine(*owned, decisionLimits(settings, 6, steadyClockMs()), decisionShareMs(settings, 6), 6);
+        evaluateLine(engine, *owned, decisionLimits(settings, 6, steadyClockMs()), decisionShareMs(settings, 6), 6);
     const Square sq = moveSquare(verdict.move);
     EXPECT_TRUE(sq == makeSquare(6, 7) || sq == makeSquare(10, 7)) << squareX(sq) << "," << squareY(sq);
     // The game itself is untouched.
@@ -270,8 +269,8 @@ TEST_P(Swap2Timing, DecisionAnswersWithinTheTurnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Swap2Timing, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "MatchClock" : "TurnTimeOnly";
+                         [](const ::testing::TestParamInfo<bool>& paramInfo) {
+                             return paramInfo.param ? "MatchClock" : "TurnTimeOnly";
                          });
 
 }  // namespace

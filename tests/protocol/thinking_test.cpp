@@ -406,14 +406,14 @@ TEST_P(PonderingInterrupted, PredictedStoneLeavesTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByCommand, PonderingInterrupted, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Takeback" : "BlockReset"; });
+                         [](const auto& paramInfo) { return paramInfo.param ? "Takeback" : "BlockReset"; });
 
 INSTANTIATE_TEST_SUITE_P(HitOrMiss, Pondering,
                          ::testing::Values(PonderCase{true, 1}, PonderCase{false, 1}, PonderCase{true, 2},
                                            PonderCase{false, 4}),
-                         [](const auto& info) {
-                             return std::string(info.param.hit ? "Hit" : "Miss") + "On" +
-                                    std::to_string(info.param.threads) + "Threads";
+                         [](const auto& paramInfo) {
+                             return std::string(paramInfo.param.hit ? "Hit" : "Miss") + "On" +
+                                    std::to_string(paramInfo.param.threads) + "Threads";
                          });
 
 }  // namespace

@@ -15,10 +15,7 @@
 namespace morrow {
 namespace {
 
-using test::SearchResult;
-using test::searchThread;
-using test::searchToDepth;
-using test::setUpPosition;
+using test::DeepeningResult;
 using test::Stone;
 using test::stoneMove;
 
@@ -96,10 +93,10 @@ TEST_F(AlphaBetaTest, RootResults) {
         fullBoardCase(),
     };
     for (const RootCase& c : cases) {
-        test::clearSearchState();
+        clearSearchState();
         Position& pos = setUpPosition(c.size, c.size, c.x, c.o, Color::X);
         for (int depth = 1; depth <= c.maxDepth; ++depth) {
-            const SearchResult result = searchToDepth(pos, depth);
+            const DeepeningResult result = searchToDepth(pos, depth);
             ASSERT_EQ(result.completedDepth, depth) << c.name;
             if (c.score) {
                 EXPECT_EQ(result.score, *c.score) << c.name << " at depth " << depth;
@@ -122,7 +119,7 @@ TEST_F(AlphaBetaTest, RootResults) {
 TEST_F(AlphaBetaTest, RootMovesThatFailLowAreMarked) {
     Position& pos =
         setUpPosition(15, 15, {{5, 5}, {6, 5}, {7, 5}, {8, 5}}, {{5, 7}, {6, 8}, {9, 9}, {10, 3}}, Color::X);
-    const SearchResult result = searchToDepth(pos, 3);
+    const DeepeningResult result = searchToDepth(pos, 3);
     ASSERT_GT(result.rootMoves.size(), 2u);
     EXPECT_EQ(result.rootMoves[0].score, kValueWin - 1);
     EXPECT_EQ(result.rootMoves[0].pv.front(), result.bestMove);
@@ -137,9 +134,9 @@ const std::vector<Stone> kMiddleGameO = {{7, 5}, {8, 7}, {6, 11}, {9, 7}, {6, 10
 
 TEST_F(AlphaBetaTest, SameSearchFromAClearedStateGivesTheSameTree) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
-    const SearchResult first = searchToDepth(pos, 10);
-    test::clearSearchState();
-    const SearchResult second = searchToDepth(pos, 10);
+    const DeepeningResult first = searchToDepth(pos, 10);
+    clearSearchState();
+    const DeepeningResult second = searchToDepth(pos, 10);
     EXPECT_GT(first.nodes, 1000u);
     EXPECT_EQ(first.nodes, second.nodes);
     EXPECT_EQ(first.bestMove, second.bestMove);
@@ -149,7 +146,7 @@ TEST_F(AlphaBetaTest, SameSearchFromAClearedStateGivesTheSameTree) {
 // Every move of the best line can be played in turn, each by the side to move.
 TEST_F(AlphaBetaTest, PrincipalVariationIsAPlayableLine) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
-    const SearchResult result = searchToDepth(pos, 8);
+    const DeepeningResult result = searchToDepth(pos, 8);
     const std::vector<Move>& pv = result.rootMoves.front().pv;
     ASSERT_GE(pv.size(), 2u);
     for (std::size_t k = 0; k < pv.size(); ++k) {
@@ -173,31 +170,30 @@ std::int64_t clockThatRunsOut() {
 
 TEST_F(AlphaBetaTest, StopEndsTheSearchAtOnce) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
-    const SearchResult unstopped = searchToDepth(pos, 10);
+    const DeepeningResult unstopped = searchToDepth(pos, 10);
     ASSERT_GT(unstopped.nodes, 4u * kNodesPerTimeCheck);
 
-    test::clearSearchState();
-    searchLimits.moveTime = 1;
-    timeManager.startTime = 0;
-    timeManager.clock = clockThatRunsOut;
+    clearSearchState();
+    context().limits.moveTime = 1;
+    context().time.startTime = 0;
+    context().time.clock = clockThatRunsOut;
     stopNodeCounter = &pos.nodeCount;
     clockReadings = 0;
-    const SearchResult stopped = searchToDepth(pos, 10);
-    ASSERT_TRUE(threadPool.stop.load());
+    const DeepeningResult stopped = searchToDepth(pos, 10);
+    ASSERT_TRUE(context().stop.load());
     EXPECT_LT(stopped.completedDepth, 10);
     EXPECT_LT(pos.nodeCount - nodesAtStop, 64u);
 }
 
 TEST_F(AlphaBetaTest, RootWithTheStopFlagSetLeavesTheRootMovesAlone) {
     Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
-    SearchThread& thread = searchThread();
-    thread.rootMoves = test::rootMovesOf(pos);
-    thread.lineIndex = 0;
-    threadPool.stop.store(true);
+    worker().rootMoves = rootMovesOf(pos);
+    worker().lineIndex = 0;
+    context().stop.store(true);
     const std::uint64_t before = pos.nodeCount;
-    EXPECT_EQ(alphaBeta<NodeKind::Pv>(searchThread(), stack.root(), -kValueInfinite, kValueInfinite, 5, false), 0);
+    EXPECT_EQ(alphaBeta<NodeKind::Pv>(worker(), stack.root(), -kValueInfinite, kValueInfinite, 5, false), 0);
     EXPECT_EQ(pos.nodeCount, before + 1);  // one move made, its node returned at once
-    for (const RootMove& rm : thread.rootMoves) EXPECT_EQ(rm.score, -kValueInfinite);
+    for (const RootMove& rm : worker().rootMoves) EXPECT_EQ(rm.score, -kValueInfinite);
 }
 
 struct EntryCase {
@@ -219,23 +215,23 @@ TEST_F(AlphaBetaTest, NodeEntry) {
     for (const EntryCase& c : cases) {
         Position& pos = setUpPosition(15, 15, kMiddleGameX, kMiddleGameO, Color::X);
         const Value limitValue = mustDefend(pos) ? 0 : evaluate(pos);
-        threadPool.stop.store(c.stop);
+        context().stop.store(c.stop);
         const std::uint64_t before = pos.nodeCount;
-        const Value value = alphaBeta<NodeKind::NonPv>(searchThread(), entryAtPly(c.ply), c.alpha, c.beta, 4, false);
+        const Value value = alphaBeta<NodeKind::NonPv>(worker(), entryAtPly(c.ply), c.alpha, c.beta, 4, false);
         EXPECT_EQ(value, c.expected == kValueNone ? limitValue : c.expected) << c.name;
         EXPECT_EQ(pos.nodeCount, before) << c.name;
-        threadPool.stop.store(false);
+        context().stop.store(false);
     }
 }
 
 TEST_F(AlphaBetaTest, FiveSquareOfTheSideToMoveIsAProvenWin) {
     Position& pos = setUpPosition(15, 15, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, {{3, 2}, {8, 8}, {9, 9}}, Color::X);
-    EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchThread(), entryAtPly(4), -1, 0, 3, false), kValueWin - 4);
-    const TTProbe entry = transpositionTable.probe(positionKey(pos));
+    EXPECT_EQ(alphaBeta<NodeKind::NonPv>(worker(), entryAtPly(4), -1, 0, 3, false), kValueWin - 4);
+    const TTProbe entry = table().probe(positionKey(pos));
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundExact);
     EXPECT_EQ(entry.entry.value, kValueWin);
-    EXPECT_EQ(entry.entry.storedDepth, 3 + 12);
+    EXPECT_EQ(entry.entry.depth(), 3 + kProvenDepthBonus);
 }
 
 // X to move, nothing decisive on the board.
@@ -260,14 +256,14 @@ TEST_F(AlphaBetaTest, StaticCutoff) {
         {"verifying", true, true, 1200, false},
     };
     for (const StaticCutoffCase& c : cases) {
-        test::clearSearchState();
+        clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
         const Value eval = evaluate(pos);
         SearchStackEntry* ss = entryAtPly(4);
         (ss - 2)->staticEval = c.improving ? kValueNone : eval + 1;
         const Value beta = eval - c.evalAboveBeta;
         const std::uint64_t before = pos.nodeCount;
-        const Value value = alphaBeta<NodeKind::NonPv>(searchThread(), ss, beta - 1, beta, 6, c.verifying);
+        const Value value = alphaBeta<NodeKind::NonPv>(worker(), ss, beta - 1, beta, 6, c.verifying);
         if (c.cutoff) {
             EXPECT_EQ(value, eval) << c.name;
             EXPECT_EQ(pos.nodeCount, before) << c.name;
@@ -293,24 +289,24 @@ TEST_F(AlphaBetaTest, TableCutoffUpdatesTheOrderingStatistics) {
     };
     const int depth = 3;
     for (const TableCutoffCase& c : cases) {
-        test::clearSearchState();
+        clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
-        SearchThread& thread = searchThread();
         SearchStackEntry* ss = entryAtPly(4);
         const Move ttMove = stoneMove({10, 10}, Color::X);
         const Move previous = stoneMove({9, 7}, Color::O);
         (ss - 1)->currentMove = previous;
         (ss - 1)->moveCount = c.parentMoveCount;
-        (ss - 2)->pairRow = thread.pairHistory[1];
+        (ss - 2)->pairRow = worker().pairHistory[1];
         ss->killer = kNoMove;
         const Value beta = 0;
-        const TTProbe slot = transpositionTable.probe(positionKey(pos));
-        transpositionTable.save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50,
-                                c.failHigh ? BoundLower : BoundUpper, depth + kStoredDepthOffset, ttMove, 0);
+        const TTProbe slot = table().probe(positionKey(pos));
+        table().save(slot.slot, positionKey(pos), c.failHigh ? 50 : -50, c.failHigh ? BoundLower : BoundUpper, depth,
+                     ttMove, 0);
 
-        EXPECT_EQ(alphaBeta<NodeKind::NonPv>(searchThread(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50) << c.name;
+        EXPECT_EQ(alphaBeta<NodeKind::NonPv>(worker(), ss, beta - 1, beta, depth, false), c.failHigh ? 50 : -50)
+            << c.name;
         EXPECT_EQ(ss->killer, c.killerAndHistory ? ttMove : kNoMove) << c.name;
-        EXPECT_EQ(thread.history[orderingIndex(ttMove)], c.killerAndHistory ? 32 * 9 : 0) << c.name;
+        EXPECT_EQ(worker().history[orderingIndex(ttMove)], c.killerAndHistory ? 32 * 9 : 0) << c.name;
         EXPECT_EQ((ss - 2)->pairRow[orderingIndex(previous)], c.previousPunished ? -32 * 16 : 0) << c.name;
     }
 }

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "board/threat_generators.h"
-#include "support/search_driver.h"
+#include "support/search_fixture.h"
 
 namespace morrow {
 namespace {
 
-using test::searchThread;
-using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
 
@@ -46,14 +44,8 @@ std::vector<Square> generatedSquares(const Position& pos, Generator gen) {
     return squares;
 }
 
-class MovePickerTest : public ::testing::Test {
+class MovePickerTest : public test::SearchNodeTest {
 protected:
-    void SetUp() override {
-        clearOrderingTables(searchThread());
-        initSearchStack(stack);
-    }
-
-    SearchStack stack;
     SearchStackEntry* ss = stack.root() + 2;  // a node with plies before it
 };
 
@@ -80,7 +72,7 @@ TEST_F(MovePickerTest, TableMoveIsUsedOnlyWhenPlayable) {
     };
     for (const StartCase& c : cases) {
         Position& pos = setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
-        MovePicker picker(searchThread(), c.ttMove, ss, c.defenceMode);
+        MovePicker picker(worker(), c.ttMove, ss, c.defenceMode);
         EXPECT_EQ(picker.stage, c.expectedStage) << c.name;
         const std::vector<Move> moves = drain(picker);
         if (c.expectedStage == HashMove || c.expectedStage == DefenceHashMove) {
@@ -95,7 +87,7 @@ TEST_F(MovePickerTest, EverySquareIsHandedOutOnce) {
     setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
     const Move ttMove = stoneMove({8, 7}, Color::X);  // also one of the threat squares
     ss->killer = stoneMove({4, 7}, Color::X);         // and so is the killer
-    MovePicker picker(searchThread(), ttMove, ss, false);
+    MovePicker picker(worker(), ttMove, ss, false);
     const std::vector<Move> moves = drain(picker);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.front(), ttMove);
@@ -140,9 +132,9 @@ TEST_F(MovePickerTest, ThreatCutoffSkipsKillerReplyAndQuietMoves) {
         const Move previous = stoneMove(c.o.back(), Color::O);
         ss->killer = killer;
         (ss - 1)->currentMove = previous;
-        searchThread().replyMoves[orderingIndex(previous)] = reply;
+        worker().replyMoves[orderingIndex(previous)] = reply;
 
-        MovePicker picker(searchThread(), kNoMove, ss, false);
+        MovePicker picker(worker(), kNoMove, ss, false);
         const std::vector<Move> moves = drain(picker);
         const std::vector<Square> threats =
             generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); });
@@ -173,7 +165,7 @@ TEST_F(MovePickerTest, EmptyBoardGivesTheCentre) {
     };
     for (const CentreCase& c : cases) {
         setUpPosition(c.width, c.height, {}, {}, c.mover);
-        MovePicker picker(searchThread(), kNoMove, ss, false);
+        MovePicker picker(worker(), kNoMove, ss, false);
         EXPECT_EQ(drain(picker), std::vector<Move>{stoneMove(c.centre, c.mover)}) << c.width << "x" << c.height;
     }
 }
@@ -185,9 +177,9 @@ TEST_F(MovePickerTest, SkippingQuietMovesLeavesThreatsKillerAndReply) {
     const Move previous = stoneMove({9, 9}, Color::O);
     ss->killer = killer;
     (ss - 1)->currentMove = previous;
-    searchThread().replyMoves[orderingIndex(previous)] = reply;
+    worker().replyMoves[orderingIndex(previous)] = reply;
 
-    MovePicker picker(searchThread(), kNoMove, ss, false);
+    MovePicker picker(worker(), kNoMove, ss, false);
     const std::vector<Move> loud = drain(picker, true);
     const std::size_t threatCount =
         generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); }).size();
@@ -208,9 +200,9 @@ TEST_F(MovePickerTest, DefenceWithAFiveOnTheBoardOffersOnlyTheTableMove) {
     for (const bool withTableMove : {false, true}) {
         setUpPosition(15, 15, {{2, 2}, {5, 9}, {9, 9}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}}, Color::X);
         const std::vector<Move> expected = withTableMove ? std::vector<Move>{ttMove} : std::vector<Move>{};
-        MovePicker mainKind(searchThread(), withTableMove ? ttMove : kNoMove, ss, true);
+        MovePicker mainKind(worker(), withTableMove ? ttMove : kNoMove, ss, true);
         EXPECT_EQ(drain(mainKind), expected);
-        MovePicker defenceKind(searchThread(), withTableMove ? ttMove : kNoMove, ss);
+        MovePicker defenceKind(worker(), withTableMove ? ttMove : kNoMove, ss);
         EXPECT_EQ(drain(defenceKind), expected);
     }
 }
@@ -218,7 +210,7 @@ TEST_F(MovePickerTest, DefenceWithAFiveOnTheBoardOffersOnlyTheTableMove) {
 TEST_F(MovePickerTest, DefencesAreTheForcingMoves) {
     // O has a four; X must block its five square.
     setUpPosition(15, 15, {{3, 2}, {8, 8}}, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, Color::X);
-    MovePicker picker(searchThread(), kNoMove, ss);
+    MovePicker picker(worker(), kNoMove, ss);
     EXPECT_EQ(squaresOf(drain(picker)), std::vector<Square>{makeSquare(3, 7)});
 }
 
@@ -227,7 +219,7 @@ TEST_F(MovePickerTest, DefencesAreTheForcingMoves) {
 // come out in the order the quiet scan stored them (x-major).
 TEST_F(MovePickerTest, EqualScoresComeOutInStoredOrder) {
     setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
-    MovePicker picker(searchThread(), kNoMove, ss, false);
+    MovePicker picker(worker(), kNoMove, ss, false);
     std::vector<Move> moves = drain(picker);
     ASSERT_GE(moves.size(), 4u);
     moves.resize(4);
@@ -255,7 +247,7 @@ TEST_F(MovePickerTest, BestFirstHandOut) {
     };
     setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
     for (const HandOutCase& c : cases) {
-        MovePicker picker(searchThread(), kNoMove, ss, false);
+        MovePicker picker(worker(), kNoMove, ss, false);
         picker.stage = PickQuiets;
         std::fill(std::begin(picker.seenRows), std::end(picker.seenRows), 0u);
         picker.current = 0;
@@ -296,7 +288,7 @@ TEST(GeneratedListCopy, LongListsKeepTheFirstItemOfEverySquare) {
 TEST_F(MovePickerTest, KillerOfTheOtherColourIsPassedOver) {
     setUpPosition(15, 15, {{7, 7}}, {}, Color::O);
     ss->killer = stoneMove({6, 7}, Color::X);
-    MovePicker picker(searchThread(), kNoMove, ss, false);
+    MovePicker picker(worker(), kNoMove, ss, false);
     const std::vector<Move> moves = drain(picker);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), ss->killer), 0);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), stoneMove({6, 7}, Color::O)), 1);
@@ -310,12 +302,11 @@ protected:
     void SetUp() override {
         MovePickerTest::SetUp();
         pos = &setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
-        for (int back = 1; back <= 6; ++back) (ss - back)->pairRow = thread().pairHistory[back];
+        for (int back = 1; back <= 6; ++back) (ss - back)->pairRow = worker().pairHistory[back];
         (ss - 1)->currentMove = previous;
     }
 
-    SearchThread& thread() { return searchThread(); }
-    int history(Move m) { return thread().history[orderingIndex(m)]; }
+    int history(Move m) { return worker().history[orderingIndex(m)]; }
     int pair(int back, Move m) { return (ss - back)->pairRow[orderingIndex(m)]; }
 
     Position* pos = nullptr;
@@ -324,10 +315,10 @@ protected:
 };
 
 TEST_F(OrderingStatsTest, ZeroBonusRecordsKillerAndReplyOnly) {
-    thread().history[orderingIndex(move)] = 700;
-    updateOrderingStats(thread(), ss, move, nullptr, 0, 0);
+    worker().history[orderingIndex(move)] = 700;
+    updateOrderingStats(worker(), ss, move, nullptr, 0, 0);
     EXPECT_EQ(ss->killer, move);
-    EXPECT_EQ(thread().replyMoves[orderingIndex(previous)], move);
+    EXPECT_EQ(worker().replyMoves[orderingIndex(previous)], move);
     EXPECT_EQ(history(move), 700);
     for (int back : {1, 2, 4, 6}) EXPECT_EQ(pair(back, move), 0);
 }
@@ -351,9 +342,9 @@ TEST_F(OrderingStatsTest, BonusArithmeticTruncatesTowardZero) {
         {2000, 648, 2000, 2000, 2000},
     };
     for (const GravityCase& c : cases) {
-        thread().history[orderingIndex(move)] = static_cast<std::int16_t>(c.before);
+        worker().history[orderingIndex(move)] = static_cast<std::int16_t>(c.before);
         for (int back : {1, 2, 4, 6}) (ss - back)->pairRow[orderingIndex(move)] = static_cast<std::int16_t>(c.before);
-        updateOrderingStats(thread(), ss, move, nullptr, 0, c.bonus);
+        updateOrderingStats(worker(), ss, move, nullptr, 0, c.bonus);
         EXPECT_EQ(history(move), c.history) << c.before << " " << c.bonus;
         for (int back : {1, 2, 4}) EXPECT_EQ(pair(back, move), c.pairNear) << c.before << " " << c.bonus;
         EXPECT_EQ(pair(6, move), c.pairFar) << c.before << " " << c.bonus;
@@ -362,7 +353,7 @@ TEST_F(OrderingStatsTest, BonusArithmeticTruncatesTowardZero) {
 
 TEST_F(OrderingStatsTest, TriedMovesArePunished) {
     const Move tried[] = {stoneMove({5, 5}, Color::X), stoneMove({9, 9}, Color::X)};
-    updateOrderingStats(thread(), ss, move, tried, 2, 16);
+    updateOrderingStats(worker(), ss, move, tried, 2, 16);
     EXPECT_EQ(history(move), 512);
     for (Move t : tried) {
         EXPECT_EQ(history(t), -512);
@@ -374,8 +365,8 @@ TEST_F(OrderingStatsTest, TriedMovesArePunished) {
 TEST_F(OrderingStatsTest, MissingRowsAndPassesAreLeftAlone) {
     (ss - 2)->pairRow = nullptr;
     (ss - 1)->currentMove = kPassMove;
-    updateOrderingStats(thread(), ss, move, nullptr, 0, 4);
-    EXPECT_EQ(thread().replyMoves[orderingIndex(kPassMove)], kNoMove);
+    updateOrderingStats(worker(), ss, move, nullptr, 0, 4);
+    EXPECT_EQ(worker().replyMoves[orderingIndex(kPassMove)], kNoMove);
     EXPECT_EQ(pair(1, move), 128);
     EXPECT_EQ(pair(4, move), 128);
     EXPECT_EQ(pair(6, move), 64);

@@ -14,9 +14,6 @@
 namespace morrow {
 namespace {
 
-using test::SearchResult;
-using test::searchToDepth;
-using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
 
@@ -72,10 +69,10 @@ TEST_F(RenjuSearchTest, ForbiddenPointsDecideTheSearch) {
     };
     for (const RenjuCase& c : cases) {
         for (const Expectation& want : c.expectations) {
-            test::clearSearchState();
+            clearSearchState();
             Position& pos = setUpPosition(15, 15, c.x, c.o, Color::X, want.rule, c.black);
             const Move key = stoneMove(c.keyMove, Color::X);
-            const SearchResult result = searchToDepth(pos, 4);
+            const test::DeepeningResult result = searchToDepth(pos, 4);
             ASSERT_EQ(result.completedDepth, 4) << c.name << ", " << ruleName(want.rule);
             EXPECT_EQ(sameMove(result.bestMove, key), want.bestIsKeyMove)
                 << c.name << ", " << ruleName(want.rule) << ": best move " << squareX(moveSquare(result.bestMove))

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
-#include "support/search_driver.h"
+#include "engine/transposition_table.h"
+#include "support/board_positions.h"
 
 namespace morrow {
 namespace {
 
-using test::setUpPosition;
+using test::positionWith;
 using test::Stone;
 
 std::vector<Square> squaresOf(const std::vector<RootMove>& moves) {
@@ -24,7 +26,8 @@ std::vector<Square> squaresOf(const std::vector<RootMove>& moves) {
 
 TEST(RootMoves, EmptyBoardOffersOnlyTheCentre) {
     for (const auto& [w, h] : {std::pair{15, 15}, std::pair{20, 20}, std::pair{6, 9}}) {
-        Position& pos = setUpPosition(w, h, {}, {}, Color::X);
+        const auto board = positionWith(w, h, Color::X, {}, {}, Color::X);
+        Position& pos = *board;
         const std::vector<RootMove> moves = buildRootMoves(pos, SearchLimits{}, nullptr);
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_TRUE(sameMove(moves[0].pv.front(), makeMoveWord(makeSquare(w / 2, h / 2), Color::X)));
@@ -33,13 +36,16 @@ TEST(RootMoves, EmptyBoardOffersOnlyTheCentre) {
 }
 
 TEST(RootMoves, FiveOnTheBoardLeavesNone) {
-    Position& pos = setUpPosition(15, 15, {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}, {{3, 5}, {4, 5}}, Color::O);
+    const auto board =
+        positionWith(15, 15, Color::X, {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}, {{3, 5}, {4, 5}}, Color::O);
+    Position& pos = *board;
     EXPECT_TRUE(buildRootMoves(pos, SearchLimits{}, nullptr).empty());
     EXPECT_TRUE(rootCandidates(pos).empty());
 }
 
 TEST(RootMoves, ExcludedSquaresAndSearchMoves) {
-    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
+    const auto board = positionWith(15, 15, Color::X, {{7, 7}}, {{8, 8}}, Color::X);
+    Position& pos = *board;
     const std::vector<Move> all = rootCandidates(pos);
     ASSERT_GT(all.size(), 3u);
     std::set<Square> unique;
@@ -69,7 +75,8 @@ TEST(RootMoves, FilterNarrowsUndecidedPositionsOnly) {
         ++calls;
         moves.erase(moves.begin() + 1, moves.end());
     };
-    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
+    const auto board = positionWith(15, 15, Color::X, {{7, 7}}, {{8, 8}}, Color::X);
+    Position& pos = *board;
     SearchLimits limits;
     limits.excludedSquares = {moveSquare(rootCandidates(pos)[0])};
     const std::vector<RootMove> kept = buildRootMoves(pos, limits, keepFirst);
@@ -78,19 +85,22 @@ TEST(RootMoves, FilterNarrowsUndecidedPositionsOnly) {
     EXPECT_EQ(calls, 1);
 
     // X makes five next move: the quick result decides, the filter is not asked.
-    Position& won = setUpPosition(15, 15, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}, {{3, 5}, {4, 5}, {9, 9}}, Color::X);
+    const auto wonBoard =
+        positionWith(15, 15, Color::X, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}, {{3, 5}, {4, 5}, {9, 9}}, Color::X);
+    Position& won = *wonBoard;
     EXPECT_FALSE(buildRootMoves(won, SearchLimits{}, keepFirst).empty());
     EXPECT_EQ(calls, 1);
 }
 
 TEST(PonderMove, TakesTheTableReplyOnlyWhenItIsACandidate) {
-    Position& pos = setUpPosition(15, 15, {{7, 7}}, {{8, 8}}, Color::X);
-    transpositionTable.clear();
+    const auto board = positionWith(15, 15, Color::X, {{7, 7}}, {{8, 8}}, Color::X);
+    Position& pos = *board;
+    TranspositionTable table;
     const Move move = makeMoveWord(makeSquare(6, 6), Color::X);
     const Move reply = makeMoveWord(makeSquare(9, 9), Color::O);
 
     RootMove noEntry(move);
-    EXPECT_FALSE(extractPonderMove(noEntry, pos));
+    EXPECT_FALSE(extractPonderMove(noEntry, pos, table));
     EXPECT_EQ(noEntry.pv.size(), 1u);
 
     const std::uint64_t rootKey = positionKey(pos);
@@ -99,10 +109,10 @@ TEST(PonderMove, TakesTheTableReplyOnlyWhenItIsACandidate) {
     undoMove(pos, moveSquare(move));
     for (const auto& [stored, extends] : {std::pair{reply, true}, std::pair{makeMoveWord(makeSquare(7, 7), Color::O), false},
                                           std::pair{Move{0}, false}}) {
-        TTProbe probe = transpositionTable.probe(key);
-        transpositionTable.save(probe.slot, key, 10, BoundExact, 10, stored, 0, SaveRule::Always);
+        TTProbe probe = table.probe(key);
+        table.save(probe.slot, key, 10, BoundExact, 10, stored, 0, SaveRule::Always);
         RootMove rootMove(move);
-        EXPECT_EQ(extractPonderMove(rootMove, pos), extends) << stored;
+        EXPECT_EQ(extractPonderMove(rootMove, pos, table), extends) << stored;
         if (extends) {
             EXPECT_TRUE(sameMove(rootMove.pv[1], reply));
         }
@@ -110,7 +120,7 @@ TEST(PonderMove, TakesTheTableReplyOnlyWhenItIsACandidate) {
         EXPECT_EQ(pos.stoneCount, 2u);
     }
     RootMove none(kNoMove);
-    EXPECT_FALSE(extractPonderMove(none, pos));
+    EXPECT_FALSE(extractPonderMove(none, pos, table));
 }
 
 }  // namespace

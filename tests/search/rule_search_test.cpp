@@ -15,13 +15,8 @@
 namespace morrow {
 namespace {
 
-using test::SearchResult;
-using test::searchToDepth;
-using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
-
-using RuleSearchTest = test::SearchNodeTest;
 
 struct Expectation {
     std::vector<Stone> bestMoves;  // the best move is one of these (any when empty)
@@ -44,27 +39,32 @@ const char* ruleName(Rule rule) {
     return rule == Rule::Freestyle ? "freestyle" : rule == Rule::Caro ? "caro" : "exact five";
 }
 
-template <std::size_t N>
-void expectUnderBothRules(const RuleCase (&cases)[N], Rule first, Rule second) {
-    for (const RuleCase& c : cases) {
-        for (Rule rule : {first, second}) {
-            const Expectation& want = rule == first ? c.first : c.second;
-            test::clearSearchState();
-            Position& pos = setUpPosition(15, 15, c.x, c.o, Color::X, rule);
-            const SearchResult result = searchToDepth(pos, c.depth);
-            ASSERT_EQ(result.completedDepth, c.depth) << c.name << ", " << ruleName(rule);
-            EXPECT_GE(result.score, want.minScore) << c.name << ", " << ruleName(rule);
-            EXPECT_LE(result.score, want.maxScore) << c.name << ", " << ruleName(rule);
-            if (!want.bestMoves.empty()) {
-                const bool listed = std::any_of(want.bestMoves.begin(), want.bestMoves.end(), [&](Stone s) {
-                    return sameMove(result.bestMove, stoneMove(s, Color::X));
-                });
-                EXPECT_TRUE(listed) << c.name << ", " << ruleName(rule) << ": best move (" << squareX(result.bestMove)
-                                    << "," << squareY(result.bestMove) << ") score " << result.score;
+// Searches each case under the two rules and checks the first rule's and
+// the second's expectations.
+class RuleSearchTest : public test::SearchNodeTest {
+protected:
+    template <std::size_t N>
+    void expectUnderBothRules(const RuleCase (&cases)[N], Rule first, Rule second) {
+        for (const RuleCase& c : cases) {
+            for (Rule rule : {first, second}) {
+                const Expectation& want = rule == first ? c.first : c.second;
+                clearSearchState();
+                Position& pos = setUpPosition(15, 15, c.x, c.o, Color::X, rule);
+                const test::DeepeningResult result = searchToDepth(pos, c.depth);
+                ASSERT_EQ(result.completedDepth, c.depth) << c.name << ", " << ruleName(rule);
+                EXPECT_GE(result.score, want.minScore) << c.name << ", " << ruleName(rule);
+                EXPECT_LE(result.score, want.maxScore) << c.name << ", " << ruleName(rule);
+                if (!want.bestMoves.empty()) {
+                    const bool listed = std::any_of(want.bestMoves.begin(), want.bestMoves.end(), [&](Stone s) {
+                        return sameMove(result.bestMove, stoneMove(s, Color::X));
+                    });
+                    EXPECT_TRUE(listed) << c.name << ", " << ruleName(rule) << ": best move (" << squareX(result.bestMove)
+                                        << "," << squareY(result.bestMove) << ") score " << result.score;
+                }
             }
         }
     }
-}
+};
 
 // Freestyle first, exact five second.
 TEST_F(RuleSearchTest, SixesCountOnlyWhereFiveOrMoreWins) {

@@ -5,16 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "search/search_parameters.h"
 
 namespace morrow {
 namespace {
 
-// The tables are process-wide: every test leaves them as start-up builds them.
 class SearchTablesTest : public ::testing::Test {
 protected:
-    void TearDown() override { buildSearchTables(kDefaultCaution); }
+    void build(int caution) { buildSearchTables(*tables, caution); }
+
+    std::unique_ptr<SearchTables> tables = std::make_unique<SearchTables>();
+    const decltype(SearchTables::reductions)& reductions = tables->reductions;
 };
 
 // The improving non-PV reduction as the tuned constants define it:
@@ -26,7 +29,7 @@ int modelReduction(int caution, int depth, int moveCount) {
 
 TEST_F(SearchTablesTest, SampleReductionsForEachCaution) {
     for (int caution : {0, 2, 4}) {
-        buildSearchTables(caution);
+        build(caution);
         for (int n : {5, 10, 20, 63}) {
             const int improving = modelReduction(caution, n, n);
             EXPECT_EQ(reductions[0][1][n][n], improving) << "caution " << caution << " at " << n << "," << n;
@@ -37,15 +40,15 @@ TEST_F(SearchTablesTest, SampleReductionsForEachCaution) {
         }
     }
     // The samples reach both sides of the PV cut.
-    buildSearchTables(4);
+    build(4);
     EXPECT_GT(reductions[1][0][63][63], 0);
-    buildSearchTables(0);
+    build(0);
     EXPECT_EQ(reductions[1][0][5][5], 0);
 }
 
 TEST_F(SearchTablesTest, EdgeRowsAndColumns) {
     for (int caution = 0; caution <= 4; ++caution) {
-        buildSearchTables(caution);
+        build(caution);
         for (int kind = 0; kind < 2; ++kind) {
             for (int improving = 0; improving < 2; ++improving) {
                 const int reduced = kind == 0 && improving == 0 ? 1 : 0;
@@ -65,7 +68,7 @@ TEST_F(SearchTablesTest, EdgeRowsAndColumns) {
 TEST_F(SearchTablesTest, ReductionsGrowWithDepthMoveCountAndCaution) {
     int previous[2][2][kReductionDepths][kReductionMoveCounts] = {};
     for (int caution = 0; caution <= 4; ++caution) {
-        buildSearchTables(caution);
+        build(caution);
         for (int kind = 0; kind < 2; ++kind) {
             for (int improving = 0; improving < 2; ++improving) {
                 for (int d = 1; d < kReductionDepths; ++d) {
@@ -84,19 +87,12 @@ TEST_F(SearchTablesTest, ReductionsGrowWithDepthMoveCountAndCaution) {
 }
 
 TEST_F(SearchTablesTest, RebuildingWithTheSameCautionChangesNothing) {
-    buildSearchTables(2);
+    build(2);
     int before[2][2][kReductionDepths][kReductionMoveCounts];
     std::memcpy(before, reductions, sizeof reductions);
-    buildSearchTables(4);
-    buildSearchTables(2);
+    build(4);
+    build(2);
     EXPECT_EQ(std::memcmp(before, reductions, sizeof reductions), 0);
-}
-
-TEST_F(SearchTablesTest, PruneMoveCountsAreFilled) {
-    buildSearchTables(0);
-    for (int improving : {0, 1})
-        for (int d = 0; d < kPruneDepths; ++d)
-            EXPECT_EQ(pruneMoveCounts[improving][d], kPruneMoveCounts[improving][d]) << improving << " at " << d;
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace morrow {
 namespace {
 
-using test::searchThread;
-using test::setUpPosition;
 using test::Stone;
 using test::stoneMove;
 
@@ -33,7 +31,7 @@ TEST(QuickResultScore, CountsPliesFromTheRoot) {
 
 class ThreatSearchTest : public test::SearchNodeTest {
 protected:
-    TTProbe probe(const Position& pos) { return transpositionTable.probe(positionKey(pos)); }
+    TTProbe probe(const Position& pos) { return table().probe(positionKey(pos)); }
 };
 
 // X to move, nothing decisive on the board.
@@ -44,31 +42,31 @@ TEST_F(ThreatSearchTest, FirstRefutingDefenceReturnsAtOnceWithALowerBound) {
     // O has an open three; X has two defences and nothing of its own.
     Position& pos = setUpPosition(15, 15, {{8, 9}, {10, 11}, {12, 4}}, {{5, 7}, {6, 7}, {7, 7}, {11, 11}}, Color::X);
     SearchStackEntry* ss = entryAtPly(3);
-    MovePicker defences(searchThread(), kNoMove, ss);
+    MovePicker defences(worker(), kNoMove, ss);
     const Move first = defences.next(false);
     const Move second = defences.next(false);
     ASSERT_NE(second, kNoMove);
 
     const Value alpha = -20000;
-    const Value value = forcedReply(searchThread(), ss, alpha, alpha + 1, 0);
+    const Value value = forcedReply(worker(), ss, alpha, alpha + 1, 0);
     EXPECT_GT(value, alpha);
     const TTProbe entry = probe(pos);
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundLower);
     EXPECT_EQ(entry.entry.move, first);
     EXPECT_EQ(entry.entry.value, value);
-    EXPECT_EQ(entry.entry.storedDepth, kStoredDepthOffset);
+    EXPECT_EQ(entry.entry.depth(), 0);
     // The first defence's position was valued, the second one's never reached.
-    EXPECT_TRUE(transpositionTable.probe(positionKey(pos) ^ ZobristTable[orderingIndex(first)]).found);
-    EXPECT_FALSE(transpositionTable.probe(positionKey(pos) ^ ZobristTable[orderingIndex(second)]).found);
+    EXPECT_TRUE(table().probe(positionKey(pos) ^ ZobristTable[orderingIndex(first)]).found);
+    EXPECT_FALSE(table().probe(positionKey(pos) ^ ZobristTable[orderingIndex(second)]).found);
 }
 
 TEST_F(ThreatSearchTest, NoDefenceLosesAtTheNextPlyWithoutSaving) {
     Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
     Move pv[kPvCapacity];
     entryAtPly(4)->pv = pv;
-    EXPECT_EQ(forcedReply(searchThread(), entryAtPly(4), -100, -99, 0), 4 - kValueWin);
-    EXPECT_EQ(forcedReplyPv(searchThread(), entryAtPly(4), -100, 100, 0), 4 - kValueWin);
+    EXPECT_EQ(forcedReply(worker(), entryAtPly(4), -100, -99, 0), 4 - kValueWin);
+    EXPECT_EQ(forcedReplyPv(worker(), entryAtPly(4), -100, 100, 0), 4 - kValueWin);
     EXPECT_EQ(pv[0], kNoMove);
     EXPECT_FALSE(probe(pos).found);
 }
@@ -78,29 +76,29 @@ struct StandPatCase {
     bool storedBefore;  // an evaluation-only entry is in the table
     int betaOffset;     // beta = evaluation + betaOffset
     std::uint8_t bound;
-    std::int8_t storedDepth;
+    int depth;
 };
 
 TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
     const StandPatCase cases[] = {
-        {"known position at or above beta: nothing saved", true, -10, BoundNone, 0},
-        {"known position below beta: upper bound", true, 10, BoundUpper, kStoredDepthOffset},
-        {"new position at or above beta: shallow lower bound", false, 0, BoundLower, 0},
-        {"new position below beta: upper bound", false, 10, BoundUpper, kStoredDepthOffset},
+        {"known position at or above beta: nothing saved", true, -10, BoundNone, kEvaluationDepth},
+        {"known position below beta: upper bound", true, 10, BoundUpper, 0},
+        {"new position at or above beta: shallow lower bound", false, 0, BoundLower, kEvaluationDepth},
+        {"new position below beta: upper bound", false, 10, BoundUpper, 0},
     };
     for (const StandPatCase& c : cases) {
-        test::clearSearchState();
+        clearSearchState();
         Position& pos = setUpPosition(15, 15, kQuietX, kQuietO, Color::X);
         const Value eval = evaluate(pos);
         if (c.storedBefore) {
             const TTProbe slot = probe(pos);
-            transpositionTable.save(slot.slot, positionKey(pos), kValueNone, BoundNone, 0, 0, eval);
+            table().save(slot.slot, positionKey(pos), kValueNone, BoundNone, kEvaluationDepth, 0, eval);
         }
-        EXPECT_EQ(standPat(searchThread(), entryAtPly(3), eval + c.betaOffset, 0), eval) << c.name;
+        EXPECT_EQ(standPat(worker(), entryAtPly(3), eval + c.betaOffset, 0), eval) << c.name;
         const TTProbe entry = probe(pos);
         ASSERT_TRUE(entry.found) << c.name;
         EXPECT_EQ(entry.entry.bound, c.bound) << c.name;
-        EXPECT_EQ(entry.entry.storedDepth, c.storedDepth) << c.name;
+        EXPECT_EQ(entry.entry.depth(), c.depth) << c.name;
         EXPECT_EQ(entry.entry.staticEval, eval) << c.name;
     }
 }
@@ -108,12 +106,12 @@ TEST_F(ThreatSearchTest, StandPatSavesAsTheStaticValueFallsAgainstBeta) {
 TEST_F(ThreatSearchTest, StandPatSavesAProvenResult) {
     // X to move has a five square: a win at the next ply.
     Position& pos = setUpPosition(15, 15, {{3, 3}, {3, 4}, {3, 5}, {3, 6}}, {{3, 2}, {8, 8}, {9, 9}}, Color::X);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(3), 0, 0), kValueWin - 3);
+    EXPECT_EQ(standPat(worker(), entryAtPly(3), 0, 0), kValueWin - 3);
     const TTProbe entry = probe(pos);
     ASSERT_TRUE(entry.found);
     EXPECT_EQ(entry.entry.bound, BoundExact);
     EXPECT_EQ(entry.entry.value, kValueWin);  // stored relative to the node
-    EXPECT_EQ(entry.entry.storedDepth, 12);
+    EXPECT_EQ(entry.entry.depth(), 0 + kProvenDepthBonus);
 }
 
 TEST_F(ThreatSearchTest, StandPatAtThePlyLimitEvaluatesTheCompletedMove) {
@@ -124,27 +122,23 @@ TEST_F(ThreatSearchTest, StandPatAtThePlyLimitEvaluatesTheCompletedMove) {
     undoMove(pos, moveSquare(m));
 
     makeMoveKeyOnly(pos, m);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(kMaxSearchPly), -kValueInfinite, 0), expected);
+    EXPECT_EQ(standPat(worker(), entryAtPly(kMaxSearchPly), -kValueInfinite, 0), expected);
     EXPECT_EQ(currentState(pos).pendingMove, kNoMove);
     EXPECT_EQ(cellAt(pos, moveSquare(m)), kColorBitsX);
     undoMove(pos, moveSquare(m));
     EXPECT_EQ(cellAt(pos, moveSquare(m)), 0u);
 }
 
-// A 5 x 5 board filled without a five for either side.
-Position& fullBoard() {
+TEST_F(ThreatSearchTest, FullBoardIsADrawBelowThePlyLimit) {
+    // A 5 x 5 board filled without a five for either side.
     std::vector<Stone> x, o;
     for (int bx = 0; bx < 5; ++bx)
         for (int by = 0; by < 5; ++by) ((bx + 2 * by) % 4 < 2 ? x : o).push_back({bx, by});
-    return setUpPosition(5, 5, x, o, Color::X);
-}
-
-TEST_F(ThreatSearchTest, FullBoardIsADrawBelowThePlyLimit) {
-    Position& pos = fullBoard();
+    Position& pos = setUpPosition(5, 5, x, o, Color::X);
     ASSERT_NE(evaluate(pos), 0);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(3), 0, 0), 0);
-    EXPECT_EQ(standPat(searchThread(), entryAtPly(kMaxSearchPly), 0, 0), evaluate(pos));
-    EXPECT_EQ(forcedReply(searchThread(), entryAtPly(3), -1, 0, 0), 0);
+    EXPECT_EQ(standPat(worker(), entryAtPly(3), 0, 0), 0);
+    EXPECT_EQ(standPat(worker(), entryAtPly(kMaxSearchPly), 0, 0), evaluate(pos));
+    EXPECT_EQ(forcedReply(worker(), entryAtPly(3), -1, 0, 0), 0);
 }
 
 }  // namespace

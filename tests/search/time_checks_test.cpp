@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
+#include "board/board_tables.h"
 #include "engine/search_limits.h"
 #include "engine/time_manager.h"
-#include "search/thread_pool.h"
+#include "search/search_context.h"
+#include "search/search_worker.h"
 
 namespace morrow {
 namespace {
@@ -30,33 +33,40 @@ protected:
     void SetUp() override {
         fakeNow = kStart;
         clockReads = 0;
-        pool.setThreads(1, 1);
-        pool.waitUntilSetUp();
-        pool.searchers = {&main()};  // as when a search has begun
+        context->searchers = {main.get()};  // as when a search has begun
         time.clock = fakeClock;
         time.startTime = kStart;
         time.optimumTime = 1000;
         time.maximumTime = 5000;
     }
 
-    MainSearchThread& main() { return pool.mainThread(); }
     void at(std::int64_t elapsedMs) { fakeNow = kStart + elapsedMs; }
 
     // Visits nodes up to and including the one that runs out the countdown.
     void visitUntilCheck() {
-        while (main().callsUntilCheck > 1) checkTime(pool, limits, time);
-        checkTime(pool, limits, time);
+        while (main->callsUntilCheck > 1) checkTime(*main);
+        checkTime(*main);
     }
 
     // Reports the end of an iteration to the iteration check.
     void iterationEnds(std::int32_t bestValue, std::size_t rootMoves = 20) {
-        iterationTimeCheck(pool, limits, time, bestValue, rootMoves, timeShrink);
+        iterationTimeCheck(*main, bestValue, rootMoves, timeShrink);
     }
 
     double timeShrink = 1.0;
-    ThreadPool pool;
-    SearchLimits limits;  // all zero: under time management
-    TimeManager time;
+    // A main worker and its context, with no thread.
+    std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
+    std::unique_ptr<MainSearchWorker> main = makeMainWorker(*context);
+    SearchLimits& limits = context->limits;  // all zero: under time management
+    TimeManager& time = context->time;
+    std::atomic<bool>& stop = context->stop;
+    PonderState& ponder = context->ponder;
+
+private:
+    static std::unique_ptr<MainSearchWorker> makeMainWorker(SearchContext& shared) {
+        initBoardTables();
+        return std::make_unique<MainSearchWorker>(shared);
+    }
 };
 
 TEST_F(TimeCheckTest, ElapsedSaturatesToThirtyTwoBits) {
@@ -77,14 +87,14 @@ TEST_F(TimeCheckTest, SteadyClockNeverGoesBack) {
 
 TEST_F(TimeCheckTest, ClockIsReadOncePerCountdown) {
     at(100000);  // far past the maximum: the first reading stops the search
-    main().callsUntilCheck = kNodesPerTimeCheck;
-    for (int i = 1; i < kNodesPerTimeCheck; ++i) checkTime(pool, limits, time);
+    main->callsUntilCheck = kNodesPerTimeCheck;
+    for (int i = 1; i < kNodesPerTimeCheck; ++i) checkTime(*main);
     EXPECT_EQ(clockReads, 0);
-    EXPECT_FALSE(pool.stop);
-    checkTime(pool, limits, time);
+    EXPECT_FALSE(stop);
+    checkTime(*main);
     EXPECT_EQ(clockReads, 1);
-    EXPECT_TRUE(pool.stop);
-    EXPECT_EQ(main().callsUntilCheck, kNodesPerTimeCheck);
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(main->callsUntilCheck, kNodesPerTimeCheck);
 }
 
 TEST_F(TimeCheckTest, NodeLimitSetsTheReload) {
@@ -96,63 +106,63 @@ TEST_F(TimeCheckTest, NodeLimitSetsTheReload) {
                           Case{std::int64_t{1} << 50, 1024}, Case{-5, 0}, Case{-5'000'000'000'000, 0},
                           Case{std::numeric_limits<std::int64_t>::min(), 0}}) {
         limits.nodeLimit = c.nodeLimit;
-        main().callsUntilCheck = 1;
-        checkTime(pool, limits, time);
-        EXPECT_EQ(main().callsUntilCheck, c.reload) << "node limit " << c.nodeLimit;
+        main->callsUntilCheck = 1;
+        checkTime(*main);
+        EXPECT_EQ(main->callsUntilCheck, c.reload) << "node limit " << c.nodeLimit;
     }
 }
 
 TEST_F(TimeCheckTest, SmallNodeLimitIsTestedAtEveryVisit) {
     limits.nodeLimit = 500;
-    main().callsUntilCheck = 1;
+    main->callsUntilCheck = 1;
     for (std::uint64_t nodes = 495; nodes < 500; ++nodes) {
-        main().position->nodeCount = nodes;
-        checkTime(pool, limits, time);
-        EXPECT_FALSE(pool.stop) << nodes;
+        main->position->nodeCount = nodes;
+        checkTime(*main);
+        EXPECT_FALSE(stop) << nodes;
     }
-    main().position->nodeCount = 500;
-    checkTime(pool, limits, time);
-    EXPECT_TRUE(pool.stop);
+    main->position->nodeCount = 500;
+    checkTime(*main);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(TimeCheckTest, NodeLimitCountsEveryThreadAndStopsAtTheLimit) {
     limits.nodeLimit = 5000;
     at(1'000'000);  // time plays no part under a node limit
-    main().position->nodeCount = 4999;
+    main->position->nodeCount = 4999;
     visitUntilCheck();
-    EXPECT_FALSE(pool.stop);
-    main().position->nodeCount = 5000;
+    EXPECT_FALSE(stop);
+    main->position->nodeCount = 5000;
     visitUntilCheck();
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(TimeCheckTest, NegativeNodeLimitStopsAtTheFirstCheck) {
     limits.nodeLimit = -5;
-    main().callsUntilCheck = 1;
-    checkTime(pool, limits, time);
-    EXPECT_TRUE(pool.stop);
+    main->callsUntilCheck = 1;
+    checkTime(*main);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(TimeCheckTest, MaximumTimeLessMarginEndsATimedSearch) {
     at(time.maximumTime - 10);
     visitUntilCheck();
-    EXPECT_FALSE(pool.stop);
+    EXPECT_FALSE(stop);
     at(time.maximumTime - 9);
     visitUntilCheck();
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(TimeCheckTest, OtherLimitsDisableTheTimeBudget) {
     for (int which = 0; which < 3; ++which) {
-        pool.stop = false;
+        stop = false;
         limits = SearchLimits{};
         if (which == 0) limits.depthLimit = 28;
         if (which == 1) limits.winInMoves = 3;
         if (which == 2) limits.infinite = 1;
         at(std::int64_t{1} << 35);
-        pool.ponder.stopAfterPonder = true;
+        ponder.stopAfterPonder = true;
         visitUntilCheck();
-        EXPECT_FALSE(pool.stop) << which;
+        EXPECT_FALSE(stop) << which;
     }
 }
 
@@ -160,37 +170,37 @@ TEST_F(TimeCheckTest, MoveTimeEndsTheSearchWhenReached) {
     limits.moveTime = 300;
     at(299);
     visitUntilCheck();
-    EXPECT_FALSE(pool.stop);
+    EXPECT_FALSE(stop);
     at(300);
     visitUntilCheck();
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(TimeCheckTest, PonderIgnoresTimeUntilItEnds) {
-    pool.ponder.active = true;
+    ponder.active = true;
     at(std::int64_t{1} << 35);
-    for (int i = 0; i < 5 * kNodesPerTimeCheck; ++i) checkTime(pool, limits, time);
-    EXPECT_FALSE(pool.stop);
+    for (int i = 0; i < 5 * kNodesPerTimeCheck; ++i) checkTime(*main);
+    EXPECT_FALSE(stop);
     EXPECT_EQ(clockReads, 0);
 
     // The opponent played the predicted move: the next reading stops.
-    pool.ponder.active = false;
+    ponder.active = false;
     visitUntilCheck();
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(TimeCheckTest, StopAfterPonderTakesEffectOnceThePonderEnds) {
-    pool.ponder.active = true;
+    ponder.active = true;
     at(10);  // well within the budget
     iterationEnds(0, 1);
-    EXPECT_TRUE(pool.ponder.stopAfterPonder);
-    EXPECT_FALSE(pool.stop);
+    EXPECT_TRUE(ponder.stopAfterPonder);
+    EXPECT_FALSE(stop);
     visitUntilCheck();
-    EXPECT_FALSE(pool.stop);
+    EXPECT_FALSE(stop);
 
-    pool.ponder.active = false;
+    ponder.active = false;
     visitUntilCheck();
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 // Neutral root state: the iteration limit is the optimum x progressFactor / 608.
@@ -199,18 +209,18 @@ protected:
     void SetUp() override {
         TimeCheckTest::SetUp();
         time.optimumTime = 608;
-        main().previousScore = kValueInfinite;
-        main().previousTimeShrink = 1.0;
-        main().bestMoveShifts = 0.0;
-        main().finishedDepth = 4;
-        main().bestMoveSinceDepth = 4;
+        main->previousScore = kValueInfinite;
+        main->previousTimeShrink = 1.0;
+        main->bestMoveShifts = 0.0;
+        main->finishedDepth = 4;
+        main->bestMoveSinceDepth = 4;
     }
     // Whether an iteration ending after `ms` ends the search.
     bool endsAfter(std::int64_t ms, std::int32_t bestValue) {
-        pool.stop = false;
+        stop = false;
         at(ms);
         iterationEnds(bestValue);
-        return pool.stop;
+        return stop;
     }
 };
 
@@ -224,8 +234,8 @@ TEST_F(IterationCheckTest, ProgressFactorFollowsTheScoreTrend) {
          {Case{kValueInfinite, 0, false, 715}, Case{kValueInfinite, 31950, false, 663}, Case{100, 100, false, 357},
           Case{100, 100, true, 476}, Case{100, 90, false, 417}, Case{100, 110, false, 297}, Case{0, 1000, false, 229},
           Case{0, -1000, true, 715}, Case{-kValueInfinite, kValueInfinite, false, 229}}) {
-        main().previousScore = c.previousScore;
-        main().rootFailLow = c.failLow;
+        main->previousScore = c.previousScore;
+        main->rootFailLow = c.failLow;
         SCOPED_TRACE(::testing::Message() << "previous " << c.previousScore << " best " << c.bestValue);
         EXPECT_FALSE(endsAfter(c.factor - 1, c.bestValue));
         EXPECT_TRUE(endsAfter(c.factor + 1, c.bestValue));
@@ -239,8 +249,8 @@ TEST_F(IterationCheckTest, StableBestMoveShrinksTheTime) {
     };
     for (const Case& c : {Case{4, 4, 1.0}, Case{9, 3, 1.0}, Case{10, 3, 1.3}, Case{10, 2, 1.3 * 1.3},
                           Case{11, 2, 1.3 * 1.3 * 1.3}, Case{1, 0, 1.3 * 1.3 * 1.3}}) {
-        main().finishedDepth = c.finishedDepth;
-        main().bestMoveSinceDepth = c.bestMoveSinceDepth;
+        main->finishedDepth = c.finishedDepth;
+        main->bestMoveSinceDepth = c.bestMoveSinceDepth;
         SCOPED_TRACE(::testing::Message() << c.finishedDepth << " since " << c.bestMoveSinceDepth);
         const int limit = static_cast<int>(715 / c.shrink);
         EXPECT_FALSE(endsAfter(limit - 1, 0));
@@ -250,11 +260,11 @@ TEST_F(IterationCheckTest, StableBestMoveShrinksTheTime) {
 }
 
 TEST_F(IterationCheckTest, BestMoveShiftsAndPreviousShrinkStretchTheTime) {
-    main().bestMoveShifts = 1.0;  // limit 2 x 715
+    main->bestMoveShifts = 1.0;  // limit 2 x 715
     EXPECT_FALSE(endsAfter(1429, 0));
     EXPECT_TRUE(endsAfter(1431, 0));
-    main().bestMoveShifts = 0.0;
-    main().previousTimeShrink = 4.0;  // limit sqrt(4) x 715
+    main->bestMoveShifts = 0.0;
+    main->previousTimeShrink = 4.0;  // limit sqrt(4) x 715
     EXPECT_FALSE(endsAfter(1429, 0));
     EXPECT_TRUE(endsAfter(1431, 0));
 }
@@ -263,34 +273,34 @@ TEST_F(IterationCheckTest, SingleRootMoveEndsEvenWithoutTimeManagement) {
     limits.depthLimit = 28;
     at(0);
     iterationEnds(0, 20);
-    EXPECT_FALSE(pool.stop);
+    EXPECT_FALSE(stop);
     iterationEnds(0, 1);
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 TEST_F(IterationCheckTest, SkippedWithoutTimeManagementOrOnceStopped) {
     timeShrink = 7.0;  // marks "not recomputed"
-    main().finishedDepth = 20;
-    main().bestMoveSinceDepth = 1;
+    main->finishedDepth = 20;
+    main->bestMoveSinceDepth = 1;
 
     limits.nodeLimit = 100;
     EXPECT_FALSE(endsAfter(1'000'000, 0));
     EXPECT_EQ(timeShrink, 7.0);
 
     limits = SearchLimits{};
-    pool.ponder.stopAfterPonder = true;
+    ponder.stopAfterPonder = true;
     EXPECT_FALSE(endsAfter(1'000'000, 0));
     EXPECT_EQ(timeShrink, 7.0);
 
-    pool.ponder.stopAfterPonder = false;
+    ponder.stopAfterPonder = false;
     EXPECT_TRUE(endsAfter(1'000'000, 0));
     EXPECT_DOUBLE_EQ(timeShrink, 1.3 * 1.3 * 1.3);
 }
 
 TEST_F(IterationCheckTest, PonderRecordsTheStopInstead) {
-    pool.ponder.active = true;
+    ponder.active = true;
     EXPECT_FALSE(endsAfter(1'000'000, 0));
-    EXPECT_TRUE(pool.ponder.stopAfterPonder);
+    EXPECT_TRUE(ponder.stopAfterPonder);
 }
 
 // Every time 0 and no other limit: the search ends at the first clock reading
@@ -299,18 +309,18 @@ TEST_F(TimeCheckTest, ZeroTimesEndTheSearchAtOnce) {
     limits.movesToGo = 112;
     limits.startTime = kStart;
     time.initTime(limits, 0, 0, false);
-    main().previousScore = kValueInfinite;
+    main->previousScore = kValueInfinite;
     at(1);
     iterationEnds(0);
-    EXPECT_FALSE(pool.stop);
+    EXPECT_FALSE(stop);
     at(2);
     iterationEnds(0);
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 
-    pool.stop = false;
+    stop = false;
     at(0);
     visitUntilCheck();
-    EXPECT_TRUE(pool.stop);
+    EXPECT_TRUE(stop);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "board/evaluation.h"
-#include "board/network_features.h"
 #include "harness/temp_directory.h"
 #include "selfplay/games_file.h"
+#include "selfplay/network_features.h"
 #include "support/board_positions.h"
 
 namespace morrow::selfplay {

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "harness/file_lock.h"
 #include "harness/referee_board.h"
 #include "harness/temp_directory.h"
 
@@ -188,26 +189,49 @@ TEST(SelfPlay, ShardsPlayTheGamesOfTheirIndices) {
     }
 }
 
-TEST(SelfPlay, AFileOfOtherGamesIsLeftAlone) {
+TEST(SelfPlay, AFileOfOtherGamesIsLeftAloneAndTheRefusalNamesTheSettingThatDiffers) {
     harness::TempDirectory folder;
     const RunSettings original = smallRun(folder.file("games"), 1);
     ASSERT_EQ(run(original), 0);
     const std::string bytes = fileBytes(original.outputPath);
-    std::vector<RunSettings> others(5, original);
-    for (RunSettings& other : others) other.games = 2;
-    others[0].game.seed = 12;
-    others[1].game.nodes = 3001;
-    others[2].game.rule = Rule::Freestyle;
-    others[3].shard = 1;
-    others[3].shardCount = 2;
-    others[4].game.size = 10;
-    for (const RunSettings& other : others) {
-        EXPECT_EQ(run(other), 2);
+    struct Case {
+        void (*change)(RunSettings&);
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {[](RunSettings& r) { r.game.seed = 12; }, "played with --seed 11; this run asks for --seed 12"},
+        {[](RunSettings& r) { r.game.nodes = 3001; }, "played with --nodes 3000; this run asks for --nodes 3001"},
+        {[](RunSettings& r) { r.game.rule = Rule::Freestyle; },
+         "played with --rule exact5; this run asks for --rule freestyle"},
+        {[](RunSettings& r) { r.game.rule = Rule::Caro; }, "played with --rule exact5; this run asks for --rule caro"},
+        {[](RunSettings& r) { r.game.size = 10; }, "played with --size 9; this run asks for --size 10"},
+        {[](RunSettings& r) { r.shard = 1, r.shardCount = 2; }, "has index 0, shard 1/2 plays 1 there"},
+    };
+    for (const Case& c : cases) {
+        RunSettings other = original;
+        other.games = 2;
+        c.change(other);
+        std::ostringstream report;
+        EXPECT_EQ(runSelfPlay(other, report), 2);
+        EXPECT_NE(report.str().find(c.refusal), std::string::npos) << report.str();
         EXPECT_EQ(fileBytes(original.outputPath), bytes);
     }
     writeBytes(original.outputPath, "not a games file");
     EXPECT_EQ(run(original), 2);
     EXPECT_EQ(fileBytes(original.outputPath), "not a games file");
+}
+
+// Two runs of one shard never write its file at once: the second is refused
+// and the file left as it is.
+TEST(SelfPlay, AFileAnotherRunWritesIsRefused) {
+    harness::TempDirectory folder;
+    const RunSettings settings = smallRun(folder.file("games"), 1);
+    const harness::FileLock otherRun(settings.outputPath);
+    ASSERT_TRUE(otherRun.held());
+    std::ostringstream report;
+    EXPECT_EQ(runSelfPlay(settings, report), 2);
+    EXPECT_NE(report.str().find("another process writes this file"), std::string::npos) << report.str();
+    EXPECT_EQ(fileBytes(settings.outputPath), "");
 }
 
 TEST(SelfPlay, RandomMovesComeOnlyInTheFirstPliesAskedForAndOpeningsFromTheListWhenAsked) {

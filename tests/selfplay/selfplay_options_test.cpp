@@ -32,11 +32,11 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     EXPECT_EQ(run.game.randomPlies, 9);
     EXPECT_EQ(run.game.randomChance, 0.75);
 
-    const SelfPlayRequest defaults = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "0"});
+    const SelfPlayRequest defaults = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "Freestyle"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(defaults));
     const RunSettings& plain = std::get<PlayRequest>(defaults).run;
     EXPECT_EQ(plain.game.rule, Rule::Freestyle);
-    const SelfPlayRequest caro = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "8"});
+    const SelfPlayRequest caro = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "caro"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(caro));
     EXPECT_EQ(std::get<PlayRequest>(caro).run.game.rule, Rule::Caro);
     EXPECT_EQ(plain.game.nodes, kDefaultNodes);

@@ -40,7 +40,7 @@ inline std::unique_ptr<Position> positionWith(int width, int height, Color first
     auto pos = newPosition(width, height, rule);
     playStones(*pos, firstStones, first);
     playStones(*pos, otherStones, oppositeColor(first));
-    pos->xToMove = toMove == Color::X ? 1 : 0;
+    setSideToMove(*pos, toMove);
     return pos;
 }
 

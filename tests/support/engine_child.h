@@ -26,7 +26,9 @@ inline harness::EngineChild startEngineChild(const std::filesystem::path& workin
                                              std::vector<std::string> arguments = {},
                                              std::uint64_t addressSpaceBytes = 0) {
     arguments.insert(arguments.begin(), MORROW_ENGINE_PATH);
-    return harness::startChildProcess(std::move(arguments), workingDirectory, addressSpaceBytes);
+    harness::ChildOptions options;
+    options.addressSpaceBytes = addressSpaceBytes;
+    return harness::startChildProcess(std::move(arguments), workingDirectory, options);
 }
 
 }  // namespace morrow::test

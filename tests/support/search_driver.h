@@ -1,6 +1,7 @@
-// A small root loop for the search tests and the search benchmark: sets up a
-// position from stone lists on the pool's main search thread, lists the root
-// moves the way the root search does, and runs alphaBeta at increasing depths.
+// A search context and its main worker, without any thread, for the tests
+// that call the searches directly and for a small root loop of their own:
+// sets up a position from stone lists on the worker, lists the root moves
+// the way the root search does, and runs alphaBeta at increasing depths.
 #pragma once
 
 #include <algorithm>
@@ -18,70 +19,17 @@
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/root_move.h"
+#include "search/search_context.h"
 #include "search/search_parameters.h"
 #include "search/search_stack.h"
 #include "search/search_tables.h"
-#include "search/thread_pool.h"
+#include "search/search_worker.h"
 #include "support/board_positions.h"
 
 namespace morrow::test {
 
-
-// Board tables, search tables, the transposition table and a pool with its
-// main thread, set up once per process.
-inline MainSearchThread& searchThread() {
-    static const bool ready = [] {
-        initBoardTables();
-        buildSearchTables(kDefaultCaution);
-        transpositionTable.resize(kStartupHashBytes);
-        transpositionTable.finishResize();
-        threadPool.setThreads(1, 1);
-        threadPool.waitUntilSetUp();
-        return true;
-    }();
-    (void)ready;
-    return threadPool.mainThread();
-}
-
-// Limits under which the time check never stops a search.
-inline void useDepthLimits() {
-    searchLimits = SearchLimits{};
-    searchLimits.depthLimit = kMaxSearchPly;
-    timeManager.clock = steadyClockMs;
-    searchThread().callsUntilCheck = kNodesPerTimeCheck;
-    threadPool.stop.store(false);
-}
-
-// The thread's position becomes a width x height board with the given
-// stones and side to move, played under the given rule (under renju with the
-// given colour as black), prepared as a search
-// root with the evaluation bias a search starts from.
-inline Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones,
-                               const std::vector<Stone>& oStones, Color toMove, Rule rule = Rule::ExactFive,
-                               Color black = Color::X) {
-    MainSearchThread& thread = searchThread();
-    const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
-    setBlackColor(*board, makeMoveWord(0, black));
-    copyPosition(*thread.position, *board);
-    thread.position->evaluationBias = kBaseEvaluationBias;
-    return *thread.position;
-}
-
-// Root candidates as the root search lists them: nothing with a five on the
-// board, else the picker's moves (defences when the side to move must
-// defend), each square once.
-inline std::vector<RootMove> rootMovesOf(Position& pos) {
-    std::vector<RootMove> moves;
-    const PlyState& state = currentState(pos);
-    if (state.classCount[0][ClassHasFive] != 0 || state.classCount[1][ClassHasFive] != 0) return moves;
-    SearchStack stack;
-    initSearchStack(stack);
-    MovePicker picker(searchThread(), 0, stack.root(), mustDefend(pos));
-    while (const Move m = picker.next(false)) moves.emplace_back(m);
-    return moves;
-}
-
-struct SearchResult {
+// What searchToDepth found.
+struct DeepeningResult {
     Value score = -kValueInfinite;  // of the last completed iteration
     Move bestMove = 0;
     int completedDepth = 0;
@@ -89,39 +37,97 @@ struct SearchResult {
     std::vector<RootMove> rootMoves;
 };
 
-// Forgets everything earlier searches learnt.
-inline void clearSearchState() {
-    transpositionTable.clear();
-    clearOrderingTables(searchThread());
-}
+// Several MB: made on the heap (newSearchDriver).
+struct SearchDriver {
+    SearchContext context;
+    MainSearchWorker worker{context};
 
-// Iterative deepening from depth 1 to maxDepth with full windows; an
-// iteration cut short by the stop flag is discarded.
-inline SearchResult searchToDepth(Position& pos, int maxDepth) {
-    MainSearchThread& thread = searchThread();
-    SearchResult result;
-    thread.rootMoves = rootMovesOf(pos);
-    if (thread.rootMoves.empty()) thread.rootMoves.emplace_back(kNoMove);
-    thread.lineIndex = 0;
-    thread.deepestPly = 0;
-    pos.evaluationBias = kBaseEvaluationBias;
-    SearchStack stack;
-    initSearchStack(stack);
-    const std::uint64_t startNodes = pos.nodeCount;
-    for (int depth = 1; depth <= maxDepth; ++depth) {
-        for (RootMove& rm : thread.rootMoves) rm.previousScore = rm.score;
-        const Value value = alphaBeta<NodeKind::Pv>(thread, stack.root(), -kValueInfinite, kValueInfinite, depth, false);
-        std::stable_sort(thread.rootMoves.begin(), thread.rootMoves.end(), [](const RootMove& a, const RootMove& b) {
-            return a.score != b.score ? a.score > b.score : a.previousScore > b.previousScore;
-        });
-        if (threadPool.stop.load()) break;
-        result.score = value;
-        result.completedDepth = depth;
+    // Limits under which the time check never stops a search, the stop flag
+    // down and the steady clock.
+    void useDepthLimits() {
+        context.limits = SearchLimits{};
+        context.limits.depthLimit = kMaxSearchPly;
+        context.time.clock = steadyClockMs;
+        context.stop.store(false);
+        worker.callsUntilCheck = kNodesPerTimeCheck;
     }
-    result.bestMove = thread.rootMoves.front().pv.front();
-    result.nodes = pos.nodeCount - startNodes;
-    result.rootMoves = thread.rootMoves;
-    return result;
+
+    // Forgets everything earlier searches learnt.
+    void clear() {
+        context.table.clear();
+        clearOrderingTables(worker);
+    }
+
+    // The worker's position becomes a width x height board with the given
+    // stones and side to move, played under the given rule (under renju
+    // with the given colour as black), prepared as a search root with the
+    // evaluation bias a search starts from.
+    Position& setUpPosition(int width, int height, const std::vector<Stone>& xStones, const std::vector<Stone>& oStones,
+                            Color toMove, Rule rule = Rule::ExactFive, Color black = Color::X) {
+        const auto board = positionWith(width, height, Color::X, xStones, oStones, toMove, rule);
+        setBlackColor(*board, makeMoveWord(0, black));
+        copyPosition(*worker.position, *board);
+        worker.position->evaluationBias = kBaseEvaluationBias;
+        return *worker.position;
+    }
+
+    // Root candidates as the root search lists them: nothing with a five on
+    // the board, else the picker's moves (defences when the side to move
+    // must defend), each square once.
+    std::vector<RootMove> rootMovesOf(Position& pos) {
+        std::vector<RootMove> moves;
+        const PlyState& state = currentState(pos);
+        if (state.classCount[0][ClassHasFive] != 0 || state.classCount[1][ClassHasFive] != 0) return moves;
+        SearchStack stack;
+        initSearchStack(stack);
+        MovePicker picker(worker, 0, stack.root(), mustDefend(pos));
+        while (const Move m = picker.next(false)) moves.emplace_back(m);
+        return moves;
+    }
+
+    // Iterative deepening of the worker's position from depth 1 to maxDepth
+    // with full windows; an iteration cut short by the stop flag is
+    // discarded.
+    DeepeningResult searchToDepth(Position& pos, int maxDepth) {
+        DeepeningResult result;
+        worker.rootMoves = rootMovesOf(pos);
+        if (worker.rootMoves.empty()) worker.rootMoves.emplace_back(kNoMove);
+        worker.lineIndex = 0;
+        worker.deepestPly = 0;
+        pos.evaluationBias = kBaseEvaluationBias;
+        SearchStack stack;
+        initSearchStack(stack);
+        const std::uint64_t startNodes = pos.nodeCount;
+        for (int depth = 1; depth <= maxDepth; ++depth) {
+            for (RootMove& rm : worker.rootMoves) rm.previousScore = rm.score;
+            const Value value =
+                alphaBeta<NodeKind::Pv>(worker, stack.root(), -kValueInfinite, kValueInfinite, depth, false);
+            std::stable_sort(worker.rootMoves.begin(), worker.rootMoves.end(),
+                             [](const RootMove& a, const RootMove& b) {
+                                 return a.score != b.score ? a.score > b.score : a.previousScore > b.previousScore;
+                             });
+            if (context.stop.load()) break;
+            result.score = value;
+            result.completedDepth = depth;
+        }
+        result.bestMove = worker.rootMoves.front().pv.front();
+        result.nodes = pos.nodeCount - startNodes;
+        result.rootMoves = worker.rootMoves;
+        return result;
+    }
+};
+
+// A driver with the board tables built, the reductions at the default
+// caution, the table at its start-up size and depth limits.
+inline std::unique_ptr<SearchDriver> newSearchDriver() {
+    initBoardTables();
+    auto driver = std::make_unique<SearchDriver>();
+    buildSearchTables(driver->context.tables, kDefaultCaution);
+    driver->context.table.resize(kStartupHashBytes);
+    driver->context.table.finishResize();
+    driver->context.searchers = {&driver->worker};
+    driver->useDepthLimits();
+    return driver;
 }
 
 }  // namespace morrow::test

@@ -3,8 +3,6 @@
 // weights that are known in advance.
 #include <gtest/gtest.h>
 
-#include "board/network.h"
-
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -34,7 +32,6 @@ std::unique_ptr<Position> played(const std::vector<Stone>& stones, std::int32_t&
 }
 
 TEST(EvaluationFeatures, WithTheWeightsInForceGiveTheEngineEvaluation) {
-    useNetwork(nullptr);  // the tuner fits the hand-written evaluation
     const std::vector<std::vector<Stone>> games = {
         {{7, 7}},
         {{7, 7}, {8, 8}},
@@ -61,7 +58,7 @@ TEST(TrainingSetReader, KeepsQuietPositionsCountsGamesAndStopsAtABadLine) {
         "15\t1\t7,7 8,8 6,8\t5,9\t-12\t0\n"
         "15\t1\t7,7 8,8 6,8 5,9\t9,9\t+M7\t1\n"
         "15\t0\t7,7 7,6 7,8 0,0 7,9 0,2\t7,10\t30\t0.5\n"
-        "15\t0\t7,7 7,6 7,8 0,0 7,9 0,2 7,10\t0,4\t-30\t0.5\n"
+        "15\tfreestyle\t7,7 7,6 7,8 0,0 7,9 0,2 7,10\t0,4\t-30\t0.5\n"
         "15\t0\t7,7 7,6 7,8 0,0 7,9 0,2 7,10 0,4\t7,11\t+M1\t0.5\n";
     TrainingSet set;
     std::istringstream in(data);
@@ -86,7 +83,7 @@ TEST(TrainingSetReader, KeepsQuietPositionsCountsGamesAndStopsAtABadLine) {
     } bad[] = {
         {"15\t1\t7,7\t8,8\t3\n", "line 2: expected 6 tab-separated fields"},
         {"21\t1\t7,7\t8,8\t3\t1\n", "line 2: a board size from 5 to 20"},
-        {"15\t2\t7,7\t8,8\t3\t1\n", "line 2: a rule 0, 1, 4 or 8"},
+        {"15\t2\t7,7\t8,8\t3\t1\n", "line 2: a rule freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8)"},
         {"15\t1\t7,7 7,7\t8,8\t3\t1\n", "line 2: stones x,y on the board, each square once"},
         {"15\t1\t7,7 15,7\t8,8\t3\t1\n", "line 2: stones x,y on the board, each square once"},
         {"15\t1\t7,7\t8,8\t3\t0.7\n", "line 2: a result 1, 0 or 0.5"},
@@ -99,6 +96,13 @@ TEST(TrainingSetReader, KeepsQuietPositionsCountsGamesAndStopsAtABadLine) {
         EXPECT_EQ(badSet.error, c.error) << c.line;
         EXPECT_EQ(badSet.positions.size(), 1u) << "reading stops at the bad line";
     }
+
+    // Caro by its name and its number.
+    TrainingSet caroSet;
+    std::istringstream caroIn("15\tcaro\t7,7 8,8 6,8\t5,9\t-12\t0\n15\t8\t7,7 8,8 6,8 5,9\t9,9\t4\t1\n");
+    readTrainingSet(caroIn, caroSet);
+    EXPECT_EQ(caroSet.error, "");
+    EXPECT_EQ(caroSet.positions.size(), 2u);
 }
 
 // Positions with random features whose targets follow sigmoid(k x value)

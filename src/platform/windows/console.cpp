@@ -12,4 +12,6 @@ void useBinaryStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+bool standardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
 }  // namespace morrow

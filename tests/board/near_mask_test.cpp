@@ -1,9 +1,10 @@
+// The widening of the neighbourhood to the stones of a board set up from outside.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "board/board_tables.h"
-#include "protocol/board_commands.h"
+#include "board/position.h"
 
 namespace morrow {
 namespace {

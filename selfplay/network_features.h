@@ -1,4 +1,5 @@
-// The inputs of the evaluation network: what the position's incremental
+// The inputs of the earlier evaluation network (317 feature counts), which
+// the sample export still writes: what the position's incremental
 // pattern state says about every square, counted by kind. A feature is
 //
 //   - for a square and a direction, the pair of pattern codes (the mover's

@@ -1,4 +1,4 @@
-#include "board/network_features.h"
+#include "selfplay/network_features.h"
 
 #include <algorithm>
 

@@ -1,7 +1,0 @@
-#include "engine/search_limits.h"
-
-namespace morrow {
-
-SearchLimits searchLimits;
-
-}  // namespace morrow
