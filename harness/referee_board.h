@@ -62,8 +62,8 @@ public:
     bool makesFive(int x, int y) const {
         static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
         const int player = cells_[x][y];
-        const bool exactFive =
-            rule_ == RefereeRule::ExactFive || rule_ == RefereeRule::Caro || (rule_ == RefereeRule::Renju && player == black_);
+        const bool exactFive = rule_ == RefereeRule::ExactFive || rule_ == RefereeRule::Caro ||
+                               (rule_ == RefereeRule::Renju && player == black_);
         for (const auto& step : kSteps) {
             int run = 1;
             int blockedEnds = 0;

@@ -56,7 +56,8 @@ struct Options {
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
-    std::vector<int> rules{0, 1, 4, 8};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju, 8 caro
+    // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju, 8 caro
+    std::vector<int> rules{0, 1, 4, 8};
 };
 
 // The smallest margin seen and where.

@@ -106,11 +106,15 @@ int quickResultFor(Position& pos) {
             const auto tryReply = [&](Square sq) {
                 if (held) return;
                 const int r = replyOn(sq);
-                if (r <= 0) held = true;
-                else result = std::min(result, -r - 1);
+                if (r <= 0)
+                    held = true;
+                else
+                    result = std::min(result, -r - 1);
             };
-            if (keysToo) forEntryAndKeySquares(e, tryReply);
-            else tryReply(moveSquare(e));
+            if (keysToo)
+                forEntryAndKeySquares(e, tryReply);
+            else
+                tryReply(moveSquare(e));
             if (held) return 0;
         }
         return result;

@@ -80,8 +80,10 @@ void addSide(Planes& planes, std::uint32_t code, Cell cell) {
     }
     for (int k = 0; k < kSideCellCount; ++k) {
         const std::uint32_t bit = 1u << cell(k);
-        if (k < cells) (own >> k & 1 ? planes.own : planes.empty) |= bit;
-        else if (end == SideEnd::Edge) planes.edge |= bit;
+        if (k < cells)
+            (own >> k & 1 ? planes.own : planes.empty) |= bit;
+        else if (end == SideEnd::Edge)
+            planes.edge |= bit;
     }
 }
 

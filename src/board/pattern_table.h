@@ -17,21 +17,21 @@ namespace morrow {
 
 // What a stone of one colour at the window centre makes in that line.
 enum PatternCode : std::uint8_t {
-    Occupied = 0,           // centre holds a stone that is not part of a winning five of this colour
-    Nothing = 1,            // no shape below
-    ClosedThree = 2,        // three in a five-cell span that can still become a four
-    DoubleClosedThree = 3,  // two such threes in this line
-    Overline = 4,           // six or more in a row where that does not win; under caro also a five
-                            // blocked at both ends
+    Occupied = 0,             // centre holds a stone that is not part of a winning five of this colour
+    Nothing = 1,              // no shape below
+    ClosedThree = 2,          // three in a five-cell span that can still become a four
+    DoubleClosedThree = 3,    // two such threes in this line
+    Overline = 4,             // six or more in a row where that does not win; under caro also a five
+                              // blocked at both ends
     ForbiddenOverline = 5,    // renju black: six or more in a row, a forbidden shape
     ForbiddenDoubleFour = 6,  // renju black: two fours in this line, a forbidden shape
-    SplitOpenThree = 7,     // open three with a gap
-    OpenThree = 8,          // solid open three
-    Four = 9,               // four with one completion square
-    FourWithThree = 10,     // four that leaves a three in the line once blocked
-    OpenFour = 11,          // open four, or two fours in this line
-    Five = 12,              // a winning five
-    ExistingFive = 13,      // centre holds a stone of a winning five of this colour
+    SplitOpenThree = 7,       // open three with a gap
+    OpenThree = 8,            // solid open three
+    Four = 9,                 // four with one completion square
+    FourWithThree = 10,       // four that leaves a three in the line once blocked
+    OpenFour = 11,            // open four, or two fours in this line
+    Five = 12,                // a winning five
+    ExistingFive = 13,        // centre holds a stone of a winning five of this colour
 };
 
 inline constexpr int kPatternCodeCount = 14;

@@ -50,7 +50,8 @@ constexpr Square keySquare(Move item, int k) {
 // Calls f(square) for each key square of an item, in increasing window order.
 template <typename F>
 void forEachKeySquare(Move item, F&& f) {
-    for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1) f(keySquare(item, std::countr_zero(mask)));
+    for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1)
+        f(keySquare(item, std::countr_zero(mask)));
 }
 
 // Whether the list holds a five or a four (group 1 or 2) on the square.

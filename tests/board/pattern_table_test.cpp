@@ -399,7 +399,8 @@ private:
             if (!free(q)) continue;
             put(q, 1);
             bool through = fiveAt(q);
-            for (int k = std::min(q, kWindowCentre) + 1; k < std::max(q, kWindowCentre); ++k) through = through && own(k);
+            for (int k = std::min(q, kWindowCentre) + 1; k < std::max(q, kWindowCentre); ++k)
+                through = through && own(k);
             take(q);
             if (through) squares |= 1 << q;
         }
@@ -434,8 +435,7 @@ private:
     }
 
     Classified classifyPlacedCentre() {
-        if (fiveAt(kWindowCentre))
-            return {Five, (1 << 11) | cellsWhere(2, [this] { return !fiveAt(kWindowCentre); })};
+        if (fiveAt(kWindowCentre)) return {Five, (1 << 11) | cellsWhere(2, [this] { return !fiveAt(kWindowCentre); })};
         if (runThroughCentre() >= 5) return {Overline, 0};
         if (fiveSquares() != 0) {
             const int stopping = stops();
@@ -486,9 +486,8 @@ private:
 };
 
 TEST(CaroPatternTable, CodesAndInfoFollowTheLiteralRuleOnEveryBoardWindow) {
-    expectCodesOnEveryBoardWindow(caro(), [](const Cells& cells, Color p) {
-        return LiteralCaroLine(cells, p).classifyCentre();
-    });
+    expectCodesOnEveryBoardWindow(
+        caro(), [](const Cells& cells, Color p) { return LiteralCaroLine(cells, p).classifyCentre(); });
 }
 
 // The generators' capacity counts on a four's two key cells at most.
@@ -511,7 +510,8 @@ TEST(CaroPatternTable, AFourHasAtMostTwoKeyCells) {
 TEST(CaroPatternTable, UpdateMasksAreThoseOfFreestyle) {
     long failures = 0;
     forEachBoardWindow(windowStride(), [&](Window w) {
-        if (lookupUpdateMask(caro(), w) != lookupUpdateMask(freestyle(), w) && ++failures <= 10) ADD_FAILURE() << textOf(w);
+        if (lookupUpdateMask(caro(), w) != lookupUpdateMask(freestyle(), w) && ++failures <= 10)
+            ADD_FAILURE() << textOf(w);
     });
     EXPECT_EQ(failures, 0);
 }
@@ -586,9 +586,9 @@ TEST_F(PatternTableTest, ClassifiesTheWorkedShapesWhereOverlinesWin) {
 TEST_F(PatternTableTest, ClassifiesTheWorkedShapesUnderCaro) {
     const PatternCase cases[] = {
         {".xxxx......", Color::X, Five, 0x0800},
-        {"oxxxx......", Color::X, Five, 0x0840},      // a stone on cell 6 would block it at both ends
-        {"oxxxx.o....", Color::X, Overline, 0},       // blocked at both ends
-        {"#xxxx.o....", Color::X, Five, 0x0800},      // the edge is no block
+        {"oxxxx......", Color::X, Five, 0x0840},  // a stone on cell 6 would block it at both ends
+        {"oxxxx.o....", Color::X, Overline, 0},   // blocked at both ends
+        {"#xxxx.o....", Color::X, Five, 0x0800},  // the edge is no block
         {"xxxxx......", Color::X, Overline, 0},
         {".oxxx......", Color::X, Four, 0x10C0},      // O X X X X . . is stopped on either empty cell
         {"o.xxx..o...", Color::X, Four, 0x1042},      // O . X X X X . O: either inner cell stops both fives

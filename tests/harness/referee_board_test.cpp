@@ -38,6 +38,8 @@ bool lastStoneWins(RefereeRule rule, std::string_view row, int dx = 1, int dy = 
 }
 
 TEST(RefereeBoard, CaroFiveWinsUnlessTheOtherPlayerBlocksBothEnds) {
+    // A table laid out by hand:
+    // clang-format off
     const struct {
         const char* row;
         bool wins;
@@ -56,6 +58,7 @@ TEST(RefereeBoard, CaroFiveWinsUnlessTheOtherPlayerBlocksBothEnds) {
         {"oxxx.Xo", false},   // four is not five
         {"oxxxxX.o", true},   // the stone beyond the gap is no end of the five
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(lastStoneWins(RefereeRule::Caro, c.row), c.wins) << c.row;
         EXPECT_EQ(lastStoneWins(RefereeRule::Caro, c.row, 1, 1), c.wins) << c.row << " on a diagonal";

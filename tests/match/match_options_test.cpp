@@ -64,9 +64,9 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
 }
 
 TEST(ToolOptions, OpeningMakerTakesItsSettings) {
-    ToolRequest request = parseToolOptions({"--make-openings", "--engine", "./e", "--output", "o.txt", "--size", "20",
-                                            "--stones", "3-4", "--depth", "16", "--black-scores", "-60,-10", "--seed", "9",
-                                            "--rule", "8"});
+    ToolRequest request =
+        parseToolOptions({"--make-openings", "--engine", "./e", "--output", "o.txt", "--size", "20", "--stones", "3-4",
+                          "--depth", "16", "--black-scores", "-60,-10", "--seed", "9", "--rule", "8"});
     ASSERT_TRUE(std::holds_alternative<OpeningMakerSettings>(request)) << std::get<std::string>(request);
     const OpeningMakerSettings& maker = std::get<OpeningMakerSettings>(request);
     EXPECT_EQ(maker.size, 20);
@@ -86,7 +86,8 @@ TEST(ToolOptions, RefusedWithAReason) {
     };
     const Case cases[] = {
         {{"--first", "a", "--second", "b"}, "needs --first, --second and --openings"},
-        {matchWith({"--rule", "2"}), "--rule takes freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8), not \"2\""},
+        {matchWith({"--rule", "2"}),
+         "--rule takes freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8), not \"2\""},
         {matchWith({"--nodes", "1000", "--depth", "4"}), "exclude each other"},
         {matchWith({"--depth", "4", "--move-ms", "500"}), "--move-ms sets a clock"},
         {matchWith({"--size", "21"}), "--size takes a number from 5 to 20"},

@@ -119,8 +119,8 @@ TEST(RuleFromInfo, BitValues) {
         std::int64_t value;
         Rule rule;
     } cases[] = {
-        {0, Rule::Freestyle}, {1, Rule::ExactFive}, {2, Rule::Freestyle}, {3, Rule::ExactFive},
-        {4, Rule::Renju},     {5, Rule::Renju},     {8, Rule::Caro},      {9, Rule::Caro},
+        {0, Rule::Freestyle}, {1, Rule::ExactFive}, {2, Rule::Freestyle},  {3, Rule::ExactFive},
+        {4, Rule::Renju},     {5, Rule::Renju},     {8, Rule::Caro},       {9, Rule::Caro},
         {10, Rule::Caro},     {12, Rule::Renju},    {16, Rule::Freestyle}, {-1, Rule::Renju},
     };
     for (const auto& c : cases) EXPECT_EQ(ruleFromInfo(c.value), c.rule) << c.value;

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // opponent (2) has a four on column 10 from the board's edge, which under
 // caro blocks nothing: its one completion 10,4 must be taken.
 TEST(RuleProcessCaro, AFiveBlockedAtBothEndsIsNoWin) {
-    const Lines stones = {"3,7,1", "2,7,2", "4,7,1", "8,7,2", "5,7,1", "10,0,2",
+    const Lines stones = {"3,7,1", "2,7,2",  "4,7,1",   "8,7,2",  "5,7,1",   "10,0,2",
                           "6,7,1", "10,1,2", "12,12,1", "10,2,2", "12,13,1", "10,3,2"};
     for (const auto& [rule, move] : {std::pair{"8", "10,4"}, std::pair{"9", "10,4"}, std::pair{"1", "7,7"}}) {
         Lines input = {"START 15", std::string("INFO RULE ") + rule, "INFO MAX_DEPTH 4", "BOARD"};

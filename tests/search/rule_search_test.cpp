@@ -58,8 +58,9 @@ protected:
                     const bool listed = std::any_of(want.bestMoves.begin(), want.bestMoves.end(), [&](Stone s) {
                         return sameMove(result.bestMove, stoneMove(s, Color::X));
                     });
-                    EXPECT_TRUE(listed) << c.name << ", " << ruleName(rule) << ": best move (" << squareX(result.bestMove)
-                                        << "," << squareY(result.bestMove) << ") score " << result.score;
+                    EXPECT_TRUE(listed) << c.name << ", " << ruleName(rule) << ": best move ("
+                                        << squareX(result.bestMove) << "," << squareY(result.bestMove) << ") score "
+                                        << result.score;
                 }
             }
         }
