@@ -1,5 +1,5 @@
-// Start-up cost of the board tables: the view tables of the three line rules
-// (3^11 views each), the positional weights (4M windows) and the cell-class
+// Start-up cost of the board tables: the view tables of the four line rules
+// (26508 views each), the positional weights (4M windows) and the cell-class
 // table. The first build also pays for faulting in the tables' memory, as
 // the engine does at start-up.
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@ BENCHMARK(BM_FillViewTable)
     ->Arg(static_cast<int>(morrow::LineRule::ExactFive))
     ->Arg(static_cast<int>(morrow::LineRule::FiveOrMore))
     ->Arg(static_cast<int>(morrow::LineRule::RenjuBlack))
+    ->Arg(static_cast<int>(morrow::LineRule::Caro))
     ->Unit(benchmark::kMillisecond);
 
 void BM_FillPositionalWeights(benchmark::State& state) {

@@ -2,9 +2,11 @@
 // the end of the game. Header-only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "harness/renju_rule.h"
+#include "harness/rule_names.h"
 
 namespace morrow::harness {
 
@@ -14,10 +16,19 @@ enum class RefereeRule {
     ExactFive = 1,  // only exactly five wins
     Renju = 4,      // black (the first stone's player) wins by exactly five and may not play its
                     // forbidden points; white wins by five or more
+    Caro = 8,       // exactly five wins unless the other player's stones stand at both of its
+                    // ends; the edge of the board blocks nothing
 };
 
 // Whether an INFO RULE value is one of the rules above.
-constexpr bool refereeJudgesRule(int infoRule) { return infoRule == 0 || infoRule == 1 || infoRule == 4; }
+constexpr bool refereeJudgesRule(int infoRule) {
+    return infoRule == 0 || infoRule == 1 || infoRule == 4 || infoRule == 8;
+}
+
+// A tool hands the referee the INFO RULE value of the rule it was given by
+// name, so every rule named there must be one of the rules above.
+static_assert(std::ranges::all_of(kRuleNames, [](const RuleName& rule) { return refereeJudgesRule(rule.infoRule); }),
+              "the referee judges every rule a tool takes");
 
 // 0 empty, 1 and 2 the players.
 class RefereeBoard {
@@ -51,25 +62,31 @@ public:
     bool makesFive(int x, int y) const {
         static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
         const int player = cells_[x][y];
-        const bool exactFive =
-            rule_ == RefereeRule::ExactFive || (rule_ == RefereeRule::Renju && player == black_);
+        const bool exactFive = rule_ == RefereeRule::ExactFive || rule_ == RefereeRule::Caro ||
+                               (rule_ == RefereeRule::Renju && player == black_);
         for (const auto& step : kSteps) {
             int run = 1;
+            int blockedEnds = 0;
             for (int sign : {1, -1}) {
                 int cx = x + sign * step[0];
                 int cy = y + sign * step[1];
-                while (cx >= 0 && cy >= 0 && cx < width_ && cy < height_ && cells_[cx][cy] == player) {
+                while (onBoard(cx, cy) && cells_[cx][cy] == player) {
                     ++run;
                     cx += sign * step[0];
                     cy += sign * step[1];
                 }
+                // Only the other player's stone blocks an end, never the edge.
+                if (onBoard(cx, cy) && cells_[cx][cy] != 0) ++blockedEnds;
             }
+            if (rule_ == RefereeRule::Caro && blockedEnds == 2) continue;
             if (exactFive ? run == 5 : run >= 5) return true;
         }
         return false;
     }
 
 private:
+    bool onBoard(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
     int width_;
     int height_;
     RefereeRule rule_;

@@ -1,7 +1,7 @@
 // The rules by the names every tool takes (--rule, --rules): freestyle,
 // exact5, renju and caro, or the protocol's INFO RULE numbers of the same
-// rules (0, 1, 4, 8) where a number is expected, in any case. A tool reads
-// the rule here and then refuses, naming it, a rule it does not play.
+// rules (0, 1, 4, 8) where a number is expected, in any case. Every tool
+// that takes a rule plays each of them.
 #pragma once
 
 #include <array>

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "harness/number_text.h"
-#include "harness/referee_board.h"
 #include "harness/rule_names.h"
 
 namespace morrow::match {
@@ -18,7 +17,7 @@ const char* const kUsage =
     "                          opening k, the first engine black in the first of them\n"
     "      --size N            board size, 5 to 20 (default 15)\n"
     "      --rule R            freestyle (five or more wins), exact5 (exactly five, the default),\n"
-    "                          renju, or their INFO RULE numbers 0, 1, 4\n"
+    "                          renju, caro, or their INFO RULE numbers 0, 1, 4, 8\n"
     "      --game-ms N         each side's time per game, 0 for none (default 10000)\n"
     "      --move-ms N         time per move (default 1000)\n"
     "      --increment-ms N    added after each move (default 0)\n"
@@ -89,19 +88,12 @@ public:
         return *value;
     }
 
-    // A rule by name or INFO RULE number (harness/rule_names.h), one the
-    // referee judges.
+    // A rule by name or INFO RULE number (harness/rule_names.h).
     int rule(const std::string& name, int fallback) {
         if (!has(name)) return fallback;
         const std::optional<int> value = harness::readRule(text(name));
-        std::string problem;
-        if (!value) {
-            problem = name + " takes " + harness::ruleChoices() + ", not \"" + text(name) + "\"";
-        } else if (!harness::refereeJudgesRule(*value)) {
-            problem = name + " " + text(name) + ": the referee does not judge " + harness::ruleName(*value) + " yet";
-        }
-        if (problem.empty()) return *value;
-        if (error.empty()) error = problem;
+        if (value) return *value;
+        if (error.empty()) error = name + " takes " + harness::ruleChoices() + ", not \"" + text(name) + "\"";
         return fallback;
     }
 

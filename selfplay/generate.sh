@@ -15,8 +15,8 @@
 # with the prefix alone resumes with them (each shard continues its file
 # after its last whole game, and a finished shard ends at once), and one
 # that names other game settings is refused, since a file holds the games
-# of one set of settings. --rule takes freestyle, exact5 or renju (or INFO
-# RULE 0, 1, 4). --bin names the program (default: the one of the first
+# of one set of settings. --rule takes freestyle, exact5, renju or caro (or
+# INFO RULE 0, 1, 4, 8). --bin names the program (default: the one of the first
 # start, else the build beside this script: a game depends on the engine
 # build too); words after -- go to it as they are.
 #

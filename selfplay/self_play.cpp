@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <unordered_set>
 
@@ -140,7 +141,8 @@ namespace {
 
 // The --rule word of a rule.
 std::string ruleWord(Rule rule) {
-    constexpr int kInfoRule[kRuleCount] = {1, 0, 4};  // the INFO RULE value of ExactFive, Freestyle, Renju
+    constexpr int kInfoRule[] = {1, 0, 4, 8};  // the INFO RULE value of ExactFive, Freestyle, Renju, Caro
+    static_assert(std::size(kInfoRule) == kRuleCount, "every rule has its INFO RULE value");
     return harness::ruleName(kInfoRule[static_cast<int>(rule)]);
 }
 

@@ -19,7 +19,7 @@ const char* const kSelfPlayUsage =
     "                          the settings and the engine build only\n"
     "      --size N            board size, 5 to 20 (default 15)\n"
     "      --rule R            freestyle (five or more wins), exact5 (exactly five, the default),\n"
-    "                          renju, or their INFO RULE numbers 0, 1, 4\n"
+    "                          renju, caro, or their INFO RULE numbers 0, 1, 4, 8\n"
     "      --nodes N           nodes per move (default 40000)\n"
     "      --shard K/N         play only the game indices i with i % N == K (default 0/1)\n"
     "      --openings FILE     balanced openings, one a line (openings/15x15.txt); without it every\n"
@@ -92,14 +92,10 @@ SelfPlayRequest playRequest(const OptionWords& options) {
     readNumber(options, "--size", kMinBoardSize, kMaxBoardSize, game.size, error);
     if (const auto rule = options.find("--rule"); rule != options.end() && error.empty()) {
         const std::string& text = rule->second.front();
-        const std::optional<int> infoRule = harness::readRule(text);
-        if (!infoRule) {
+        if (const std::optional<int> infoRule = harness::readRule(text))
+            game.rule = ruleFromInfo(*infoRule);
+        else
             error = "--rule takes " + harness::ruleChoices() + ", not \"" + text + "\"";
-        } else if (const RuleRequest played = ruleFromInfo(*infoRule); !played.unsupported.empty()) {
-            error = "--rule " + text + ": self-play does not play " + harness::ruleName(*infoRule) + " yet";
-        } else {
-            game.rule = played.rule;
-        }
     }
     readNumber<std::int64_t>(options, "--nodes", 1, 0xFFFFFFFF, game.nodes, error);
     readNumber(options, "--random-plies", 0, kMaxStones, game.randomPlies, error);

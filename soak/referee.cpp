@@ -5,7 +5,7 @@
 // TAKEBACK and RESTART sprinkled in. Every move must be legal and on time,
 // every other answer the one expected, and neither process may crash or hang.
 //
-//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules freestyle,exact5,renju]
+//   morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules freestyle,exact5,renju,caro]
 //
 // As a tournament manager does, each engine gets the memory limit, the rule
 // and its number of threads right before its first move of every game,
@@ -56,7 +56,8 @@ struct Options {
     int games = 300;
     std::uint32_t seed = 1;
     int toleranceMs = 150;     // slack beyond the turn limit for pipes and a loaded machine
-    std::vector<int> rules{0, 1, 4};  // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju
+    // INFO RULE values to draw from: 1 exactly five, 0 five or more, 4 renju, 8 caro
+    std::vector<int> rules{0, 1, 4, 8};
 };
 
 // The smallest margin seen and where.
@@ -302,8 +303,8 @@ private:
 
 constexpr const char* kUsage =
     "usage: morrow-referee [--engine PATH] [--games N] [--seed S] [--tolerance-ms T] [--rules R,R...]\n"
-    "  --rules  the rules the games draw from, by name or INFO RULE number: freestyle, exact5, renju\n"
-    "           (default all three)\n";
+    "  --rules  the rules the games draw from, by name or INFO RULE number: freestyle, exact5, renju,\n"
+    "           caro (default all four)\n";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "morrow-referee: %s\n%s", problem.c_str(), kUsage);
@@ -319,8 +320,7 @@ Number numberOption(std::string_view word, std::string_view value, Number low, N
     return *number;
 }
 
-// The rules of a comma-separated list of names or numbers, each one the
-// referee judges.
+// The rules of a comma-separated list of names or numbers.
 std::vector<int> readRules(std::string_view list) {
     std::vector<int> rules;
     for (std::size_t at = 0; at <= list.size();) {
@@ -328,8 +328,6 @@ std::vector<int> readRules(std::string_view list) {
         const std::string_view word = list.substr(at, comma - at);
         const std::optional<int> rule = morrow::harness::readRule(word);
         if (!rule) usage("--rules takes " + morrow::harness::ruleChoices() + ", not \"" + std::string(word) + "\"");
-        if (!morrow::harness::refereeJudgesRule(*rule))
-            usage("--rules " + std::string(word) + ": the referee does not judge " + morrow::harness::ruleName(*rule) + " yet");
         rules.push_back(*rule);
         at = comma + 1;
     }

@@ -18,7 +18,7 @@ CLASS_COUNT = 11  # cell classes per side
 CODE_PAIRS = CODE_COUNT * CODE_COUNT  # 196
 FEATURES = CODE_PAIRS + CLASS_COUNT * CLASS_COUNT  # 317
 
-RULE_NAMES = {"exact5": 0, "freestyle": 1, "renju": 2}
+RULE_NAMES = {"exact5": 0, "freestyle": 1, "renju": 2, "caro": 3}
 
 FLAG_BLACK = 1
 FLAG_PROVEN = 2

@@ -77,7 +77,7 @@ def options(argv):
     p.add_argument("--check", metavar="WEIGHTS", help="verify a weight file against the data instead of training")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--threads", type=int, default=4)
-    p.add_argument("--rules", default="exact5", help="rules to train on: exact5, freestyle, renju or 0..2, comma-separated")
+    p.add_argument("--rules", default="exact5", help="rules to train on: exact5, freestyle, renju, caro or 0..3, comma-separated")
     p.add_argument("--sizes", help="board sizes to keep, e.g. 15x15,20x20 (default every size)")
     p.add_argument("--quiet-only", action="store_true", help="only positions without a four, a five or a threat to answer")
     p.add_argument("--drop-proven", action="store_true", help="drop positions whose score is proven")

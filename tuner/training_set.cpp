@@ -26,12 +26,13 @@ std::vector<std::string_view> tabFields(std::string_view line) {
 using harness::readNumber;
 
 // The rule field: a rule's name or INFO RULE number (the match tool writes
-// the number), one of those the hand-written evaluation is fitted for.
+// the number).
 std::optional<Rule> ruleOf(std::string_view field) {
     switch (harness::readRule(field).value_or(-1)) {
         case 0: return Rule::Freestyle;
         case 1: return Rule::ExactFive;
         case 4: return Rule::Renju;
+        case 8: return Rule::Caro;
         default: return std::nullopt;
     }
 }
@@ -49,7 +50,7 @@ public:
         const std::optional<double> result = readNumber<double>(fields[5]);
         if (!size || *size < 5 || *size > kMaxBoardSize) return "a board size from 5 to 20";
         const std::optional<Rule> rule = ruleOf(fields[1]);
-        if (!rule) return "a rule freestyle, exact5 or renju (INFO RULE 0, 1 or 4)";
+        if (!rule) return "a rule " + harness::ruleChoices();
         if (!stones || !harness::fitsBoard(*stones, *size)) return "stones x,y on the board, each square once";
         if (!result || !(*result == 0 || *result == 0.5 || *result == 1)) return "a result 1, 0 or 0.5";
 

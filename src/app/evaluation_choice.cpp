@@ -33,7 +33,8 @@ std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::st
 constexpr struct {
     Rule rule;
     const char* name;
-} kRuleNames[] = {{Rule::Freestyle, "freestyle"}, {Rule::ExactFive, "exact5"}, {Rule::Renju, "renju"}};
+} kRuleNames[] = {
+    {Rule::Freestyle, "freestyle"}, {Rule::ExactFive, "exact5"}, {Rule::Renju, "renju"}, {Rule::Caro, "caro"}};
 
 // "a", "a and b", "a, b and c".
 std::string listed(const std::vector<std::string>& names) {

@@ -20,9 +20,7 @@ T* mapTable(std::size_t count, std::uint64_t& bytes) {
     return static_cast<T*>(block.base);
 }
 
-constexpr int kLineRuleCount = 3;
-
-// Every table, built once: the view tables of the three line rules, the
+// Every table, built once: the view tables of the line rules, the
 // positional weights, and the tables of each rule (under renju, of each
 // colour of black) made of them.
 struct BoardTables {

@@ -1,6 +1,6 @@
-// The process-wide read-only board tables: the view tables of the three line
+// The process-wide read-only board tables: the view tables of the four line
 // rules and the positional weights (pattern_table.h), which every rule's
-// tables are made of, and the cell classes. About 12 MB in all, built at
+// tables are made of, and the cell classes. About 9 MB in all, built at
 // start-up, so that a change of rule never waits for a table.
 #pragma once
 

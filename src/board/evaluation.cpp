@@ -17,6 +17,21 @@ namespace {
 // n plies is our loss in n + 1, its loss in n plies our win in n + 1.
 int oneReplyLonger(int r) { return r > 0 ? -r - 1 : r < 0 ? -r + 1 : 0; }
 
+// The better of two results for the side they are seen from: the quicker
+// win, else no result, else the slower loss.
+int betterResult(int a, int b) {
+    if (a > 0 || b > 0) return a > 0 && (b <= 0 || a < b) ? a : b;
+    if (a == 0 || b == 0) return 0;
+    return std::min(a, b);
+}
+
+// Calls f(square) for the square of an entry and each of its key squares.
+template <typename F>
+void forEntryAndKeySquares(Move e, F&& f) {
+    f(moveSquare(e));
+    forEachKeySquare(e, f);
+}
+
 template <Color M>
 int quickResultFor(Position& pos) {
     constexpr Color N = oppositeColor(M);
@@ -39,6 +54,36 @@ int quickResultFor(Position& pos) {
     if (cntM[ClassHasFive] > 0) return 1;
     if (cntN[ClassHasFive] > 0) return -1;
     if (cntM[ClassFive] > 0) return 2;
+    // Under caro a stone on the free end of a five already blocked at the
+    // other stops it as well as one on its square, and may stop two fives at
+    // once: the replies are the squares that stop every five, taken from
+    // the first five's square and blocking ends.
+    if (pos.rule == Rule::Caro && cntN[ClassFive] > 0) {
+        const auto isFive = [&](Move e) { return entryClass(e) == ClassFive && entryGroup(e) == GroupFive; };
+        const auto stopsEveryFive = [&](Square sq) {
+            for (std::uint64_t i = 0; i < listN.count; ++i) {
+                const Move e = entryWithClass(pos, listN.entries[i], n);
+                if (!isFive(e)) continue;
+                bool stops = false;
+                forEntryAndKeySquares(e, [&](Square t) { stops = stops || t == sq; });
+                if (!stops) return false;
+            }
+            return true;
+        };
+        for (std::uint64_t i = 0; i < listN.count; ++i) {
+            const Move e = entryWithClass(pos, listN.entries[i], n);
+            if (!isFive(e)) continue;
+            int result = -3;
+            bool first = true;
+            forEntryAndKeySquares(e, [&](Square sq) {
+                if (!stopsEveryFive(sq)) return;
+                const int r = oneReplyLonger(replyOn(sq));
+                result = first ? r : betterResult(result, r);
+                first = false;
+            });
+            return result;
+        }
+    }
     if (cntN[ClassFive] >= 2) return -3;
     if (cntN[ClassFive] == 1) {
         for (std::uint64_t i = 0; i < listN.count; ++i) {
@@ -51,13 +96,26 @@ int quickResultFor(Position& pos) {
     }
     if (cntM[ClassWinningFour] > 0) return 4;
     if (cntN[ClassWinningFour] >= 2 && state.hasFour[m] == 0) {
+        // Under caro a winning four may also be spoiled from its key squares.
+        const bool keysToo = pos.rule == Rule::Caro;
         int result = -5;
         for (std::uint64_t i = 0; i < listN.count; ++i) {
             const Move e = entryWithClass(pos, listN.entries[i], n);
             if (entryClass(e) != ClassWinningFour || isForbiddenPoint(pos, moveSquare(e), M)) continue;
-            const int r = replyOn(moveSquare(e));
-            if (r <= 0) return 0;
-            result = std::min(result, -r - 1);
+            bool held = false;
+            const auto tryReply = [&](Square sq) {
+                if (held) return;
+                const int r = replyOn(sq);
+                if (r <= 0)
+                    held = true;
+                else
+                    result = std::min(result, -r - 1);
+            };
+            if (keysToo)
+                forEntryAndKeySquares(e, tryReply);
+            else
+                tryReply(moveSquare(e));
+            if (held) return 0;
         }
         return result;
     }

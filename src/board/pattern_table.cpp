@@ -13,41 +13,87 @@ namespace morrow {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Reduced windows. For one colour P a window's pattern depends only on which
-// cells hold P, which are empty and which hold anything else, so every
-// window is classified through its base-3 reduction: digit 0 empty, 1 P,
-// 2 other colour or wall. Digits 0..4 are window cells 0..4, digits 5..9
-// cells 6..10, and digit 10 (the most significant) is the centre, so that
-// dropping the centre is taking the index modulo 3^10.
+// Views. For one colour P a window's pattern depends only on the cells of
+// each side read from the centre outwards, empty or P's, up to the first
+// that is neither (where no line through the centre can pass), and on what
+// that end is: the other colour's stone or the edge. The side codes and the
+// view index are laid out in pattern_table.h.
 // ---------------------------------------------------------------------------
 
-constexpr int kSideCells = 10;
+constexpr int kSideCellCount = 5;
+constexpr std::uint32_t kWindowCellMask = (1u << kWindowCells) - 1;
+constexpr std::uint32_t kCentreBit = 1u << kWindowCentre;
 
-enum Digit : std::uint32_t { DigitEmpty = 0, DigitOwn = 1, DigitOther = 2 };
+enum class SideEnd : std::uint32_t { None, Stone, Edge };
 
-constexpr std::uint32_t digitOf(Color cell, Color p) {
-    return cell == Color::Empty ? DigitEmpty : cell == p ? DigitOwn : DigitOther;
+constexpr std::uint32_t kStoneEndCodes = 32;
+constexpr std::uint32_t kEdgeEndCodes = 63;
+
+// The code of a side: own holds bit k for an own cell k from the centre,
+// cells the number of cells before the end (5 with no end).
+constexpr std::uint32_t sideCode(std::uint32_t own, int cells, SideEnd end) {
+    if (end == SideEnd::None) return own;
+    return (end == SideEnd::Stone ? kStoneEndCodes : kEdgeEndCodes) + (1u << cells) - 1 + own;
 }
 
-// Window cell of each side digit.
-constexpr int sideDigitCell(int d) { return d < kWindowCentre ? d : d + 1; }
+// The side code of five window cells (2 bits each, cell `first` first, then
+// outwards by `step`) seen by colour p.
+constexpr std::uint32_t sideCodeOfCells(std::uint32_t bits, int first, int step, Color p) {
+    std::uint32_t own = 0;
+    for (int k = 0; k < kSideCellCount; ++k) {
+        const Color c = static_cast<Color>((bits >> (2 * (first + step * k))) & 3);
+        if (c == Color::Empty) continue;
+        if (c == p) {
+            own |= 1u << k;
+            continue;
+        }
+        return sideCode(own, k, c == Color::Wall ? SideEnd::Edge : SideEnd::Stone);
+    }
+    return sideCode(own, kSideCellCount, SideEnd::None);
+}
 
-// Bit planes (bit k = window cell k) of the P cells and the empty cells of a
-// reduced window.
+// Bit planes (bit k = window cell k) of a view: P's cells, the empty cells
+// and the edge's. Every other cell holds the other colour's stone; so does
+// every cell beyond the end of a side that ends at one, and beyond an end at
+// the edge every cell is edge.
 struct Planes {
     std::uint32_t own;
     std::uint32_t empty;
+    std::uint32_t edge;
+
+    std::uint32_t stones() const { return kWindowCellMask & ~(own | empty | edge); }
 };
 
-Planes planesOf(std::uint32_t reduced) {
-    Planes planes{0, 0};
-    for (int d = 0; d <= kSideCells; ++d) {
-        const int cell = d == kSideCells ? kWindowCentre : sideDigitCell(d);
-        const std::uint32_t digit = reduced % 3;
-        reduced /= 3;
-        if (digit == DigitOwn) planes.own |= 1u << cell;
-        if (digit == DigitEmpty) planes.empty |= 1u << cell;
+// Adds the cells of a side code to the planes: cell(k) is the window cell k
+// cells from the centre.
+template <typename Cell>
+void addSide(Planes& planes, std::uint32_t code, Cell cell) {
+    int cells = kSideCellCount;
+    SideEnd end = SideEnd::None;
+    std::uint32_t own = code;
+    if (code >= kStoneEndCodes) {
+        end = code >= kEdgeEndCodes ? SideEnd::Edge : SideEnd::Stone;
+        // rest + 1 is 2^cells plus the bits of the cells before the end.
+        const std::uint32_t rest = code - (end == SideEnd::Edge ? kEdgeEndCodes : kStoneEndCodes) + 1;
+        cells = std::bit_width(rest) - 1;
+        own = rest - (1u << cells);
     }
+    for (int k = 0; k < kSideCellCount; ++k) {
+        const std::uint32_t bit = 1u << cell(k);
+        if (k < cells)
+            (own >> k & 1 ? planes.own : planes.empty) |= bit;
+        else if (end == SideEnd::Edge)
+            planes.edge |= bit;
+    }
+}
+
+Planes planesOf(std::uint32_t view) {
+    Planes planes{0, 0, 0};
+    addSide(planes, view % kSideCodes, [](int k) { return kWindowCentre - 1 - k; });
+    addSide(planes, view / kSideCodes % kSideCodes, [](int k) { return kWindowCentre + 1 + k; });
+    const std::uint32_t centre = view / kSideViews;
+    if (centre == 0) planes.empty |= kCentreBit;
+    if (centre == 1) planes.own |= kCentreBit;
     return planes;
 }
 
@@ -153,7 +199,7 @@ constexpr RulePatterns kFiveOrMorePatterns = compilePatterns(LineRule::FiveOrMor
 
 constexpr std::uint16_t kQuietInfo = makePatternInfo(GroupQuiet, 0);
 
-// Classification of a reduced window for P: code in bits 0..7, info in 16..31.
+// Classification of a view for P: code in bits 0..7, info in 16..31.
 std::uint32_t packPattern(PatternCode code, std::uint16_t info) { return code | (std::uint32_t{info} << 16); }
 
 // Cells (bit k = window cell k) of the run of own stones through cell k.
@@ -182,9 +228,10 @@ int renjuFoursThroughCentre(std::uint32_t own, std::uint32_t empty) {
     return count;
 }
 
-std::uint32_t classifyReduced(std::uint32_t reduced, LineRule rule) {
-    const Planes planes = planesOf(reduced);
-    constexpr std::uint32_t centre = 1u << kWindowCentre;
+// The pattern list read by the exact-five, five-or-more and renju rules,
+// which never tell the edge from the other colour's stone.
+std::uint32_t classifyByList(const Planes& planes, LineRule rule) {
+    constexpr std::uint32_t centre = kCentreBit;
     const auto runThroughCentre = [&planes] { return std::popcount(runThrough(planes.own | centre, kWindowCentre)); };
     if (planes.own & centre) {
         // The run of P through the centre wins at exactly five, or at five
@@ -215,11 +262,168 @@ std::uint32_t classifyReduced(std::uint32_t reduced, LineRule rule) {
 }
 
 // ---------------------------------------------------------------------------
+// Caro. A five of P wins unless the other colour's stones stand on both of
+// its ends; the edge blocks nothing. Every code follows from what P's lines
+// through the centre can still become, read from the five-cell spans
+// through the centre (whose ends the window always shows):
+//   Five      the stone makes a winning five; its key cells are the ends
+//             where the other colour's stone would block it at both ends.
+//   Overline  the run through the stone is six or more, or a five blocked
+//             at both ends: no five through it can ever be made.
+//   OpenFour  the stone makes fives to come (five squares) that no single
+//             stone of the other colour stops; key cells: where the other
+//             colour's stone, had it been there, would have left less.
+//   Four      five squares that one stone stops; key cells: the stones that
+//             stop them all (the five squares and the ends that block).
+//             FourWithThree when after each of those stops one more stone
+//             makes another four through the stone.
+//   OpenThree, SplitOpenThree  no four yet, but one more stone makes an open
+//             four; key cells: where the other colour's stone leaves none.
+//             Solid when the run through the stone holds three or more.
+//   ClosedThree  one more stone makes a four; key cells: the squares that
+//             make one. DoubleClosedThree when two of those fours (each
+//             square with its five squares) share no cell.
+// ---------------------------------------------------------------------------
+
+// A line through the centre for P, as bit planes over window cells.
+struct CaroLine {
+    std::uint32_t own;
+    std::uint32_t empty;
+    std::uint32_t stones;  // the other colour's
+
+    CaroLine with(std::uint32_t cell) const { return {own | cell, empty & ~cell, stones}; }
+    CaroLine against(std::uint32_t cell) const { return {own, empty & ~cell, stones | cell}; }
+};
+
+constexpr std::uint32_t cellBit(int k) { return k >= 0 && k < kWindowCells ? 1u << k : 0; }
+
+// The fives to come through the centre (holding P): the five squares, and
+// the empty cells where a stone of the other colour stops every one of them
+// (0 when there is no five square).
+struct FivesToCome {
+    std::uint32_t squares;
+    std::uint32_t stops;
+};
+
+FivesToCome fivesToCome(const CaroLine& line) {
+    std::uint32_t squares = 0, stops = kWindowCellMask;
+    for (int first = 1; first <= kWindowCentre; ++first) {
+        const std::uint32_t span = 0x1Fu << first;
+        const std::uint32_t gap = span & line.empty;
+        if ((span & ~(line.own | line.empty)) != 0 || std::popcount(gap) != 1) continue;
+        const std::uint32_t below = cellBit(first - 1), above = cellBit(first + 5);
+        if ((line.own & (below | above)) != 0) continue;  // an overline
+        const bool stoneBelow = (line.stones & below) != 0, stoneAbove = (line.stones & above) != 0;
+        if (stoneBelow && stoneAbove) continue;
+        // Filling the gap stops it, and so does a stone on the one open end
+        // when the other end holds a stone already.
+        std::uint32_t stoppers = gap;
+        if (stoneBelow) stoppers |= above & line.empty;
+        if (stoneAbove) stoppers |= below & line.empty;
+        squares |= gap;
+        stops &= stoppers;
+    }
+    return {squares, squares != 0 ? stops : 0};
+}
+
+bool isUnstoppable(const CaroLine& line) {
+    const FivesToCome fives = fivesToCome(line);
+    return fives.squares != 0 && fives.stops == 0;
+}
+
+// The empty cells (not the centre) where one more P stone gives a line
+// for which test holds.
+template <typename Test>
+std::uint32_t cellsWhere(const CaroLine& line, Test&& test) {
+    std::uint32_t found = 0;
+    for (std::uint32_t rest = line.empty & ~kCentreBit; rest != 0; rest &= rest - 1) {
+        const std::uint32_t cell = rest & (~rest + 1);
+        if (test(line.with(cell))) found |= cell;
+    }
+    return found;
+}
+
+// The empty cells where a stone of the other colour makes test fail.
+template <typename Test>
+std::uint32_t cellsThatSpoil(const CaroLine& line, Test&& test) {
+    std::uint32_t found = 0;
+    for (std::uint32_t rest = line.empty & ~kCentreBit; rest != 0; rest &= rest - 1) {
+        const std::uint32_t cell = rest & (~rest + 1);
+        if (!test(line.against(cell))) found |= cell;
+    }
+    return found;
+}
+
+// One more stone makes an unstoppable line.
+bool hasOpenFourMove(const CaroLine& line) {
+    return cellsWhere(line, [](const CaroLine& next) { return isUnstoppable(next); }) != 0;
+}
+
+std::uint32_t classifyCaro(const Planes& planes) {
+    const CaroLine line{planes.own, planes.empty, planes.stones()};
+    if (!(line.empty & kCentreBit)) {
+        const std::uint32_t run = runThrough(line.own, kWindowCentre);
+        const std::uint32_t ends = (run >> 1 | run << 1) & ~run & kWindowCellMask;
+        const bool wins = (line.own & kCentreBit) && std::popcount(run) == 5 && (line.stones & ends) != ends;
+        return wins ? packPattern(ExistingFive, makePatternInfo(GroupNone, 0)) : packPattern(Occupied, kQuietInfo);
+    }
+    const CaroLine placed = line.with(kCentreBit);
+    const std::uint32_t run = runThrough(placed.own, kWindowCentre);
+    const std::uint32_t ends = (run >> 1 | run << 1) & ~run & kWindowCellMask;
+    const int length = std::popcount(run);
+    if (length >= 6 || (length == 5 && (line.stones & ends) == ends))
+        return packPattern(Overline, makePatternInfo(GroupNone, 0));
+    if (length == 5) {
+        // One end holding a stone already: a stone on the other blocks it.
+        const std::uint32_t blockers = (line.stones & ends) != 0 ? ends & line.empty : 0;
+        return packPattern(Five, makePatternInfo(GroupFive, static_cast<std::uint16_t>(blockers)));
+    }
+    const auto info = [](PatternGroup group, std::uint32_t keys) {
+        return makePatternInfo(group, static_cast<std::uint16_t>(keys));
+    };
+    // The five squares of a line through the centre: not 0 when the stone just added made a four.
+    const auto fourOf = [](const CaroLine& next) { return fivesToCome(next).squares; };
+    const FivesToCome fives = fivesToCome(placed);
+    if (fives.squares != 0) {
+        if (fives.stops == 0) {
+            const std::uint32_t keys =
+                cellsThatSpoil(line, [](const CaroLine& with) { return isUnstoppable(with.with(kCentreBit)); });
+            return packPattern(OpenFour, info(GroupFour, keys));
+        }
+        bool threeAfterEveryStop = true;
+        for (std::uint32_t rest = fives.stops; rest != 0; rest &= rest - 1)
+            threeAfterEveryStop = threeAfterEveryStop && cellsWhere(placed.against(rest & (~rest + 1)), fourOf) != 0;
+        return packPattern(threeAfterEveryStop ? FourWithThree : Four, info(GroupFour, fives.stops));
+    }
+    if (hasOpenFourMove(placed)) {
+        const std::uint32_t keys = cellsThatSpoil(placed, [](const CaroLine& with) { return hasOpenFourMove(with); });
+        return packPattern(length >= 3 ? OpenThree : SplitOpenThree, info(GroupThree, keys));
+    }
+    const std::uint32_t fourSquares = cellsWhere(placed, fourOf);
+    if (fourSquares == 0) return packPattern(Nothing, kQuietInfo);
+    bool twoApart = false;
+    for (std::uint32_t a = fourSquares; a != 0; a &= a - 1) {
+        const std::uint32_t first = a & (~a + 1);
+        const std::uint32_t firstFour = first | fourOf(placed.with(first));
+        for (std::uint32_t b = a & (a - 1); b != 0; b &= b - 1) {
+            const std::uint32_t second = b & (~b + 1);
+            twoApart = twoApart || (firstFour & (second | fourOf(placed.with(second)))) == 0;
+        }
+    }
+    return packPattern(twoApart ? DoubleClosedThree : ClosedThree, info(GroupThree, fourSquares));
+}
+
+std::uint32_t classifyView(std::uint32_t view, LineRule rule) {
+    const Planes planes = planesOf(view);
+    return rule == LineRule::Caro ? classifyCaro(planes) : classifyByList(planes, rule);
+}
+
+// ---------------------------------------------------------------------------
 // Update masks. For one colour C the part of the rule that concerns C depends
-// only on the C-reduction of the window with the centre cleared (the flank
-// tests never look at the centre), so it is summarised per reduced side
-// window: which empty cells C's segments mark at count thresholds 1 and 2,
-// and which counts occur in C's histogram.
+// only on C's view of the window with the centre cleared (the flank tests
+// never look at the centre), so it is summarised per side view: which empty
+// cells C's segments mark at count thresholds 1 and 2, and which counts
+// occur in C's histogram.
 // ---------------------------------------------------------------------------
 
 constexpr int kSegments = 7;  // five-cell segments starting at cells 0..6
@@ -231,8 +435,8 @@ struct SideSummary {
     bool onlyCountOne;               // counts 1 occur and 2..5 do not
 };
 
-SideSummary summariseSide(std::uint32_t sideReduced, LineRule rule) {
-    const Planes planes = planesOf(sideReduced);  // centre digit 0: centre empty
+SideSummary summariseSide(std::uint32_t sideView, LineRule rule) {
+    const Planes planes = planesOf(sideView);  // centre 0: centre empty
     const auto own = [&](int k) { return (planes.own >> k & 1) != 0; };
     int histogram[6] = {};
     SideSummary s{0, 0, false, false};
@@ -241,8 +445,9 @@ SideSummary summariseSide(std::uint32_t sideReduced, LineRule rule) {
         const bool eligible = (cells & ~(planes.own | planes.empty)) == 0;
         if (!eligible) continue;
         // An own stone beside a segment would make an overline of its five;
-        // where overlines win that changes nothing, and where they are
-        // forbidden the overline itself is a shape to keep up to date.
+        // where overlines win that changes nothing, where they are forbidden
+        // the overline itself is a shape to keep up to date, and under caro
+        // the segment's other side may still block a five.
         const bool flanked = rule == LineRule::ExactFive && ((k >= 1 && k <= 4 && own(k) && own(k + 5)) ||
                                                              (k >= 2 && k <= 5 && own(k - 1) && own(k + 4)));
         const int count = flanked ? 0 : std::popcount(planes.own & cells);
@@ -257,23 +462,23 @@ SideSummary summariseSide(std::uint32_t sideReduced, LineRule rule) {
     return s;
 }
 
-// Reduced side index contributions of the five cells 0..4 (low) or 6..10
-// (high) of a window, X reduction in bits 0..31 and O reduction in 32..63.
+// The view contributions of the five cells 0..4 (low) or 6..10 (high) of a
+// window, X's view in bits 0..31 and O's in 32..63.
 constexpr ViewDigits makeViewDigits() {
     ViewDigits digits{};
     for (std::uint32_t bits = 0; bits < 1024; ++bits) {
-        std::uint64_t x = 0, o = 0, scale = 1;
-        for (int k = 0; k < 5; ++k, scale *= 3) {
-            const Color c = static_cast<Color>((bits >> (2 * k)) & 3);
-            x += digitOf(c, Color::X) * scale;
-            o += digitOf(c, Color::O) * scale;
-        }
-        digits.lowCells[bits] = x | (o << 32);
-        digits.highCells[bits] = (x * 243) | ((o * 243) << 32);
+        const auto low = [bits](Color p) -> std::uint64_t { return sideCodeOfCells(bits, 4, -1, p); };
+        const auto high = [bits](Color p) -> std::uint64_t { return sideCodeOfCells(bits, 0, 1, p) * kSideCodes; };
+        digits.lowCells[bits] = low(Color::X) | low(Color::O) << 32;
+        digits.highCells[bits] = high(Color::X) | high(Color::O) << 32;
     }
-    for (std::uint32_t c = 0; c < 4; ++c)
-        digits.centre[c] = std::uint64_t{digitOf(static_cast<Color>(c), Color::X)} * kSideViews |
-                           (std::uint64_t{digitOf(static_cast<Color>(c), Color::O)} * kSideViews) << 32;
+    const auto centreDigit = [](Color cell, Color p) -> std::uint64_t {
+        return cell == Color::Empty ? 0 : cell == p ? 1 : 2;
+    };
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        const Color cell = static_cast<Color>(c);
+        digits.centre[c] = centreDigit(cell, Color::X) * kSideViews | (centreDigit(cell, Color::O) * kSideViews) << 32;
+    }
     return digits;
 }
 
@@ -287,7 +492,7 @@ void fillViewTable(LineRule rule, ViewEntry* views) {
     std::vector<SideSummary> summaries(kSideViews);
     for (std::uint32_t side = 0; side < kSideViews; ++side) summaries[side] = summariseSide(side, rule);
     for (std::uint32_t view = 0; view < kViewCount; ++view) {
-        const std::uint32_t pattern = classifyReduced(view, rule);
+        const std::uint32_t pattern = classifyView(view, rule);
         const SideSummary& summary = summaries[view % kSideViews];
         views[view] = ViewEntry{static_cast<std::uint16_t>(pattern >> 16), static_cast<std::uint8_t>(pattern & 0xFF), 0,
                                 summary.markedAtLeastOne, summary.markedAtLeastTwo};

@@ -1,11 +1,12 @@
 // Line patterns: the classification of an 11-cell line window for both
 // colours. For one colour a window's code, info and update-mask marks depend
-// only on which cells hold that colour, which are empty and which hold
-// anything else: its view, a base-3 number of eleven digits. A table per line
-// rule holds them by view (3^11 entries, 1.4 MB); a window is read through
-// the views of both colours, each in the table of that colour's line rule,
-// and a table of positional weights by window (which tell an opponent's
-// stone from a wall) completes the entry.
+// only on its view: on each side of the centre, the cells from the centre
+// outwards up to the first that holds neither that colour nor nothing (the
+// other colour's stone or the edge, which are told apart), and the centre.
+// A table per line rule holds them by view (26508 entries, 212 KB); a window
+// is read through the views of both colours, each in the table of that
+// colour's line rule, and a table of positional weights by window (which
+// tells an opponent's stone from a wall everywhere) completes the entry.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +17,21 @@ namespace morrow {
 
 // What a stone of one colour at the window centre makes in that line.
 enum PatternCode : std::uint8_t {
-    Occupied = 0,           // centre holds a stone that is not part of a winning five of this colour
-    Nothing = 1,            // no shape below
-    ClosedThree = 2,        // three in a five-cell span that can still become a four
-    DoubleClosedThree = 3,  // two such threes in this line
-    Overline = 4,           // six or more in a row where that does not win
+    Occupied = 0,             // centre holds a stone that is not part of a winning five of this colour
+    Nothing = 1,              // no shape below
+    ClosedThree = 2,          // three in a five-cell span that can still become a four
+    DoubleClosedThree = 3,    // two such threes in this line
+    Overline = 4,             // six or more in a row where that does not win; under caro also a five
+                              // blocked at both ends
     ForbiddenOverline = 5,    // renju black: six or more in a row, a forbidden shape
     ForbiddenDoubleFour = 6,  // renju black: two fours in this line, a forbidden shape
-    SplitOpenThree = 7,     // open three with a gap
-    OpenThree = 8,          // solid open three
-    Four = 9,               // four with one completion square
-    FourWithThree = 10,     // four that leaves a three in the line once blocked
-    OpenFour = 11,          // open four, or two fours in this line
-    Five = 12,              // a winning five
-    ExistingFive = 13,      // centre holds a stone of a winning five of this colour
+    SplitOpenThree = 7,       // open three with a gap
+    OpenThree = 8,            // solid open three
+    Four = 9,                 // four with one completion square
+    FourWithThree = 10,       // four that leaves a three in the line once blocked
+    OpenFour = 11,            // open four, or two fours in this line
+    Five = 12,                // a winning five
+    ExistingFive = 13,        // centre holds a stone of a winning five of this colour
 };
 
 inline constexpr int kPatternCodeCount = 14;
@@ -103,13 +105,23 @@ struct ViewEntry {
 };
 static_assert(sizeof(ViewEntry) == 8);
 
-inline constexpr std::uint32_t kSideViews = 59049;            // 3^10: the ten cells around the centre
-inline constexpr std::uint32_t kViewCount = 3 * kSideViews;  // 3^11
+// A side of the view: the five cells on one side of the centre read from
+// the centre outwards, each empty or the colour's own up to the first that
+// is neither, which ends the side as the other colour's stone or as the
+// edge; what lies beyond it cannot take part in a line through the centre.
+// Numbered 0..31 for a side with no end (bit k: cell k from the centre is
+// own), 32..62 for an end at the other colour's stone and 63..93 for an end
+// at the edge (2^j - 1 + the bits of the j cells before the end, added to 32
+// or 63).
+inline constexpr std::uint32_t kSideCodes = 94;
+inline constexpr std::uint32_t kSideViews = kSideCodes * kSideCodes;  // both sides of the centre
+inline constexpr std::uint32_t kViewCount = 3 * kSideViews;           // and the centre
 
 // The views of a window for X and for O: X's in the low 32 bits, O's in the
-// high ones. A view's digits are 0 empty, 1 the colour's stone, 2 anything
-// else; digits 0..4 are window cells 0..4, digits 5..9 cells 6..10 and digit
-// 10 the centre.
+// high ones. A view is the code of cells 0..4 (read from cell 4 outwards),
+// plus kSideCodes times the code of cells 6..10 (from cell 6 outwards), plus
+// kSideViews times the centre: 0 empty, 1 the colour's stone, 2 anything
+// else.
 struct ViewDigits {
     std::uint64_t lowCells[1024];   // cells 0..4 of a window, its bits 0..9
     std::uint64_t highCells[1024];  // cells 6..10, its bits 12..21
@@ -188,7 +200,9 @@ enum class LineRule : std::uint8_t {
     ExactFive,   // exactly five wins; six or more in a row is nothing
     FiveOrMore,  // five or more wins
     RenjuBlack,  // exactly five wins; six or more in a row and two fours in one line are forbidden
+    Caro,        // exactly five wins unless the other colour's stones block both of its ends
 };
+inline constexpr int kLineRuleCount = 4;
 
 // The line rules of X and of O under a winning rule; under renju black is
 // the colour given.
@@ -199,6 +213,7 @@ struct LineRules {
 constexpr LineRules lineRulesOf(Rule rule, Color black) {
     switch (rule) {
         case Rule::Freestyle: return {LineRule::FiveOrMore, LineRule::FiveOrMore};
+        case Rule::Caro: return {LineRule::Caro, LineRule::Caro};
         case Rule::Renju:
             return black == Color::O ? LineRules{LineRule::FiveOrMore, LineRule::RenjuBlack}
                                      : LineRules{LineRule::RenjuBlack, LineRule::FiveOrMore};

@@ -24,13 +24,6 @@ constexpr bool isFiveOrFour(Move e) {
 // key cell can lie anywhere from far below 0 to far past the grid.
 bool onBoard(const Position& pos, Square sq) { return sq >= 0 && isOnBoard(pos, sq); }
 
-Square keySquare(Move item, int k) { return moveSquare(item) + (k - kWindowCentre) * kDirectionStep[entryDirection(item)]; }
-
-template <typename F>
-void forEachKeySquare(Move item, F&& f) {
-    for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1) f(keySquare(item, std::countr_zero(mask)));
-}
-
 void emit(ScoredMove*& out, Move move) {
     out->move = move;
     ++out;
@@ -162,16 +155,22 @@ struct Generators {
             out = emitTagged(pos, m, classGroupTag(ClassFive, GroupFive), false, kUrgentBit, out);
             if (out != begin) return out;
         }
+        // A five is blocked on its square, and under caro also from the key
+        // squares where a stone would block it at both ends (the other
+        // rules' fives have none).
         if (cntN[ClassFive] > 0) {
-            out = emitTagged(pos, n, classGroupTag(ClassFive, GroupFive), false, kUrgentBit, out);
+            out = emitTagged(pos, n, classGroupTag(ClassFive, GroupFive), true, kUrgentBit, out);
             if (out != begin) return out;
         }
         if (cntM[ClassWinningFour] > 0) {
             out = emitTagged(pos, m, classGroupTag(ClassWinningFour, GroupFour), cntM[ClassWinningFour] == 1, 0, out);
             if (out != begin) return out;
         }
+        // Under caro one stone off the winning fours' squares can spoil
+        // several of them.
         if (cntN[ClassWinningFour] > 0) {
-            out = emitTagged(pos, n, classGroupTag(ClassWinningFour, GroupFour), cntN[ClassWinningFour] == 1, 0, out);
+            const bool withKeys = cntN[ClassWinningFour] == 1 || pos.rule == Rule::Caro;
+            out = emitTagged(pos, n, classGroupTag(ClassWinningFour, GroupFour), withKeys, 0, out);
             out = emitBareList(listM, true, out);
             if (out != begin) return out;
         }

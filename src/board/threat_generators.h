@@ -11,6 +11,7 @@
 // moves are all forbidden leaves black nothing to play.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "board/position.h"
@@ -41,6 +42,18 @@ static_assert(kKeyCellMask + 1u == 1u << (kMoveGroupShift - kMoveKeyCellShift) &
 static_assert(GroupNone < 4 && GroupFive < 4 && GroupFour < 4 && GroupThree < 4,
               "the group of every listed code fits the entry's two group bits");
 
+// The square of an item's key cell k (window cell k of its line); off the
+// grid, perhaps, for an item itself moved onto a key cell.
+constexpr Square keySquare(Move item, int k) {
+    return moveSquare(item) + (k - kWindowCentre) * kDirectionStep[entryDirection(item)];
+}
+// Calls f(square) for each key square of an item, in increasing window order.
+template <typename F>
+void forEachKeySquare(Move item, F&& f) {
+    for (std::uint32_t mask = entryKeyCells(item); mask != 0; mask &= mask - 1)
+        f(keySquare(item, std::countr_zero(mask)));
+}
+
 // Whether the list holds a five or a four (group 1 or 2) on the square.
 bool hasFiveOrFourOn(const ThreatList& list, Square sq);
 // Whether the opponent, whose list is given, has a five or a four on one of
@@ -49,20 +62,25 @@ bool isRefutedFour(const ThreatList& opponentList, Move fourEntry);
 
 // Output capacities. genAttacks emits at most one whole threat list and
 // genQuiet at most one item per square. genForcing is largest in its
-// four-three answer: every class-7 square of the opponent has exactly one four
-// (one key cell), which puts two group-2 items into the answer list and walks
-// from two squares in four directions, at most 8 items per walk: 64 items per
-// class-7 square, at most kMaxStones of them. The answer list itself holds at
-// most four items per opponent entry (an entry and its at most three key
-// cells), and the own list is emitted once more as bare squares. Every other
-// stage emits less: at most the two lists with their key cells plus the
+// four-three answer. The answer list holds every opponent entry of a
+// four-three square with its key cells (at most the ten window cells beside
+// the centre). Every class-7 square of the opponent has exactly one four,
+// with one key cell (two under caro, where a stone on a free end can stop a
+// five too); its entry and the items moved onto those cells each walk from
+// every key square in four directions, at most 8 items per walk: at most
+// 3 x 2 x 4 x 8 = 192 items per class-7 square, at most kMaxStones of them.
+// The own list is emitted once more as bare squares. Every other stage
+// emits less: at most the two lists with their key cells plus the
 // neighbourhood scan.
 inline constexpr int kMaxAttackMoves = kThreatListCapacity;
 inline constexpr int kMaxQuietMoves = kMaxStones;
-inline constexpr int kMaxForcingMoves = 4 * kThreatListCapacity + kThreatListCapacity + 64 * kMaxStones;
+inline constexpr int kMaxEntryKeyCells = kWindowCells - 1;
+inline constexpr int kMaxForcingMoves =
+    (1 + kMaxEntryKeyCells) * kThreatListCapacity + kThreatListCapacity + 192 * kMaxStones;
 inline constexpr int kMaxKeySquares = 11;
 
-// Forced moves: own five, block five, own winning four, block winning four,
+// Forced moves: own five, block five (under caro also on the ends that
+// would block it at both), own winning four, block winning four,
 // own four-three, answers to a four-three, own double three, answers to a
 // double three; stops after the first stage that emits anything.
 ScoredMove* genForcing(const Position& pos, ScoredMove* out);

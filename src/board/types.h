@@ -76,8 +76,10 @@ enum class Rule : std::uint8_t {
     Freestyle,  // five or more in a row wins, for both colours
     Renju,      // black wins by exactly five and may not make an overline, a double four or a
                 // double three (its forbidden points); white wins by five or more
+    Caro,       // exactly five in a row wins unless the other player's stones block both of its
+                // ends (the edge blocks nothing), for both colours
 };
-inline constexpr int kRuleCount = 3;
+inline constexpr int kRuleCount = 4;
 
 enum Direction : int {
     Horizontal = 0,

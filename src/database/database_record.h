@@ -3,7 +3,7 @@
 //
 //   u16 keyLength | key (keyLength bytes) | u16 valueLength | value (valueLength bytes)
 //
-// Key: format tag (1 for exact five, 2 for freestyle), board width, board
+// Key: format tag (1 exact five, 2 freestyle, 3 renju, 4 caro), board width, board
 // height, then the stones of the
 // first player (moves 1, 3, 5, ...) followed by those of the second player
 // (moves 2, 4, ...), two bytes (x, y) each, each group in ascending square
@@ -33,10 +33,12 @@ inline constexpr std::uint8_t kLabelScore = 255;  // plain score, nothing proven
 inline constexpr std::uint8_t kExactFiveKeyTag = 1;
 inline constexpr std::uint8_t kFreestyleKeyTag = 2;
 inline constexpr std::uint8_t kRenjuKeyTag = 3;
+inline constexpr std::uint8_t kCaroKeyTag = 4;
 constexpr std::uint8_t keyFormatTag(Rule rule) {
     switch (rule) {
         case Rule::Freestyle: return kFreestyleKeyTag;
         case Rule::Renju: return kRenjuKeyTag;
+        case Rule::Caro: return kCaroKeyTag;
         default: return kExactFiveKeyTag;
     }
 }

@@ -313,13 +313,7 @@ void GameController::applyInfo(std::string_view argument) {
             if (info->number >= 1) session.limitMemory(static_cast<std::uint64_t>(info->number));
             break;
         case InfoKey::HashSize: session.resizeTable(hashSizeBudgetBytes(info->number)); break;
-        case InfoKey::Rule: {
-            const RuleRequest request = ruleFromInfo(info->number);
-            if (!request.unsupported.empty())
-                sendLine("MESSAGE ", request.unsupported, " is not supported; playing exact five instead");
-            session.playRule(request.rule);
-            break;
-        }
+        case InfoKey::Rule: session.playRule(ruleFromInfo(info->number)); break;
         case InfoKey::CautionFactor: session.setCaution(cautionFactorFor(info->number)); break;
         case InfoKey::ThreadNum: session.setThreads(info->number); break;
         case InfoKey::UseDatabase:

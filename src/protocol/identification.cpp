@@ -6,7 +6,7 @@ namespace morrow {
 
 namespace {
 
-constexpr const char* kVariant = "ExactFive";  // the default rule; INFO RULE can choose freestyle
+constexpr const char* kVariant = "ExactFive";  // the default rule; INFO RULE chooses the others
 constexpr const char* kAuthor = "Morrow developers";
 constexpr const char* kCountry = "NL";
 

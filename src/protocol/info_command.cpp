@@ -71,11 +71,11 @@ void applyToSettings(Settings& settings, const InfoSetting& info) {
     }
 }
 
-RuleRequest ruleFromInfo(std::int64_t value) {
+Rule ruleFromInfo(std::int64_t value) {
     constexpr std::int64_t kExactFiveBit = 1, kRenjuBit = 4, kCaroBit = 8;
-    if (value & kRenjuBit) return {Rule::Renju, {}};
-    if (value & kCaroBit) return {Rule::ExactFive, "Caro"};
-    return {value & kExactFiveBit ? Rule::ExactFive : Rule::Freestyle, {}};
+    if (value & kRenjuBit) return Rule::Renju;
+    if (value & kCaroBit) return Rule::Caro;
+    return value & kExactFiveBit ? Rule::ExactFive : Rule::Freestyle;
 }
 
 int cautionFactorFor(std::int64_t value) {

@@ -83,14 +83,9 @@ std::optional<InfoSetting> readInfo(std::string_view argument);
 void applyToSettings(Settings& settings, const InfoSetting& info);
 
 // INFO RULE reads the manager's rule as bit values: 1 exactly five, 2
-// continuous game (no effect here), 4 renju, 8 caro. The rule the engine
-// plays for it, and the name of the rule asked for when that one cannot be
-// played (empty when the engine plays what was asked).
-struct RuleRequest {
-    Rule rule;
-    std::string_view unsupported;
-};
-RuleRequest ruleFromInfo(std::int64_t value);
+// continuous game (no effect here), 4 renju, 8 caro; renju comes before
+// caro, and caro before the exact-five bit.
+Rule ruleFromInfo(std::int64_t value);
 
 // CAUTION_FACTOR: 0..4 are taken as they are, anything else means 2.
 int cautionFactorFor(std::int64_t value);

@@ -50,7 +50,7 @@ TEST(EvaluationChoice, HandWrittenUnlessTheCommandLineAsksForANetwork) {
     EXPECT_EQ(builtIn.network, builtInNetwork());
     EXPECT_EQ(builtIn.errors, "");
     // The built-in weights serve exact five alone.
-    EXPECT_EQ(builtIn.description, "the built-in network for exact5, hand-written for freestyle and renju");
+    EXPECT_EQ(builtIn.description, "the built-in network for exact5, hand-written for freestyle, renju and caro");
 }
 
 TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
@@ -66,7 +66,7 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
     EXPECT_NE(read.network, builtInNetwork());
     EXPECT_EQ(read.network->checksum, builtInNetwork()->checksum);
     EXPECT_EQ(read.errors, "");
-    EXPECT_EQ(read.description, "the network of " + good + " for exact5, hand-written for freestyle and renju");
+    EXPECT_EQ(read.description, "the network of " + good + " for exact5, hand-written for freestyle, renju and caro");
 
     struct Case {
         const char* name;

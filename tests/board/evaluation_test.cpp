@@ -18,8 +18,9 @@ using namespace test;
 class Evaluation : public ::testing::TestWithParam<Color> {
 protected:
     Color me() const { return GetParam(); }
-    std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs) const {
-        return positionWith(15, 15, me(), mine, theirs, me());
+    std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs,
+                                    Rule rule = Rule::ExactFive) const {
+        return positionWith(15, 15, me(), mine, theirs, me(), rule);
     }
     std::uint16_t* counters(Position& pos, Color side) const { return currentState(pos).classCount[sideIndex(side)]; }
 };
@@ -156,6 +157,50 @@ TEST_P(Evaluation, QuickResultOfKnownOutcomes) {
         EXPECT_EQ(positionKey(*pos), key);
         EXPECT_EQ(pos->stoneCount, stones);
         EXPECT_EQ(pos->xToMove, me() == Color::X);
+    }
+}
+
+// Caro against exact five on the same stones: a stone on a five's free end
+// stops it when the other end holds a stone already, so a four has more
+// defences, two five squares may fall to one stone, and a four whose five
+// would be blocked at both ends is no four at all.
+TEST_P(Evaluation, QuickResultUnderCaroKnowsTheBlockedEnds) {
+    struct CaroCase {
+        const char* name;
+        std::vector<Stone> mine, theirs;
+        int caro, exactFive;
+    };
+    const CaroCase cases[] = {
+        {"their two five squares, one stone on either stops both",
+         {{1, 7}, {8, 7}},
+         {{3, 7}, {4, 7}, {5, 7}, {6, 7}},
+         0,
+         -3},
+        {"their four, held only by a stone on its far end, which also blocks their three",
+         {{2, 7}},
+         {{3, 7}, {4, 7}, {5, 7}, {6, 7}, {8, 8}, {8, 9}, {8, 10}},
+         0,
+         -5},
+        {"their fives blocked at both ends threaten nothing against our open three",
+         {{5, 10}, {6, 10}, {7, 10}, {2, 3}, {8, 3}, {12, 2}, {12, 8}},
+         {{3, 3}, {4, 3}, {5, 3}, {6, 3}, {12, 3}, {12, 4}, {12, 5}, {12, 6}},
+         4,
+         -3},
+        {"own four-three, their block would make a four blocked at both ends",
+         {{5, 7}, {6, 7}, {7, 7}, {8, 8}, {8, 9}, {9, 11}, {9, 5}},
+         {{4, 7}, {9, 8}, {9, 9}, {9, 10}},
+         6,
+         0},
+        {"own five blocked at both ends is no win", {{2, 7}, {3, 7}, {4, 7}, {5, 7}}, {{1, 7}, {7, 7}}, 0, 2},
+        {"own five at the edge wins", {{0, 7}, {1, 7}, {2, 7}, {3, 7}}, {{5, 7}}, 2, 2},
+    };
+    for (const CaroCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto caro = board(c.mine, c.theirs, Rule::Caro);
+        const std::uint64_t key = positionKey(*caro);
+        EXPECT_EQ(quickResult(*caro), c.caro);
+        EXPECT_EQ(positionKey(*caro), key);
+        EXPECT_EQ(quickResult(*board(c.mine, c.theirs)), c.exactFive);
     }
 }
 

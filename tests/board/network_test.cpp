@@ -62,7 +62,7 @@ std::vector<std::byte> randomWeightFile(const FileShape& shape, std::uint32_t se
     for (const int field : {1, shape.halfWidth, shape.hidden1, shape.hidden2, shape.quantum})
         append(file, static_cast<std::uint32_t>(field));
     append(file, 1000.0f);
-    append(file, std::uint32_t{7});
+    append(file, std::uint32_t{15});
     append(file, shape.flags);
     std::uniform_int_distribution<int> entry(-shape.tableLimit, shape.tableLimit);
     for (int i = 0; i < kShapeCount * shape.halfWidth; ++i) append(file, static_cast<std::int16_t>(entry(random)));
@@ -269,7 +269,7 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
         const auto weights = weightsOf(file);
         ASSERT_NE(weights->kernels, nullptr);
         const Reference reference{file, shape};
-        for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju})
+        for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju, Rule::Caro})
             for (const Board board : {Board{15, 15}, Board{20, 20}, Board{9, 6}, Board{5, 5}}) {
                 SCOPED_TRACE(::testing::Message() << shape.name << ", rule " << static_cast<int>(rule) << ", "
                                                   << board.width << " x " << board.height);

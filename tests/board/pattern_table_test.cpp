@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "board/board_tables.h"
 #include "board/pattern_table.h"
+#include "harness/referee_board.h"
 #include "harness/renju_rule.h"
 #include "support/line_window.h"
 
@@ -202,6 +205,7 @@ int windowStride() { return std::getenv("MORROW_SANITIZED") ? 17 : 1; }
 
 const PatternTables& exactFive() { return patternTablesFor(Rule::ExactFive); }
 const PatternTables& freestyle() { return patternTablesFor(Rule::Freestyle); }
+const PatternTables& caro() { return patternTablesFor(Rule::Caro); }
 
 class PatternTableTest : public ::testing::Test {
 protected:
@@ -212,23 +216,30 @@ const char* ruleName(Rule rule) { return rule == Rule::Freestyle ? "Freestyle" :
 
 class RulePatternTableTest : public ::testing::TestWithParam<Rule> {};
 
-TEST_P(RulePatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
-    const Rule rule = GetParam();
-    const PatternTables& tables = patternTablesFor(rule);
+// The table's codes and info for both colours against expected(cells,
+// colour) on every board window.
+template <class Expected>
+void expectCodesOnEveryBoardWindow(const PatternTables& tables, Expected&& expected) {
     long checked = 0, failures = 0;
     forEachBoardWindow(windowStride(), [&](Window w) {
         const PatternEntry e = lookupPattern(tables, w);
         for (Color p : {Color::X, Color::O}) {
-            const Classified expected = plainClassify(cellsOf(w), p, rule);
-            if ((patternCode(e, p) != expected.code || patternInfo(e, p) != expected.info) && ++failures <= 10)
+            const Classified want = expected(cellsOf(w), p);
+            if ((patternCode(e, p) != want.code || patternInfo(e, p) != want.info) && ++failures <= 10)
                 ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p) << ": code " << int{patternCode(e, p)}
-                              << " info " << patternInfo(e, p) << ", expected code " << expected.code << " info "
-                              << expected.info;
+                              << " info " << patternInfo(e, p) << ", expected code " << want.code << " info "
+                              << want.info;
         }
         ++checked;
     });
     EXPECT_EQ(failures, 0);
     EXPECT_GT(checked, 20000);
+}
+
+TEST_P(RulePatternTableTest, CodesAndInfoAgreeWithPlainMatchingOnEveryBoardWindow) {
+    const Rule rule = GetParam();
+    expectCodesOnEveryBoardWindow(patternTablesFor(rule),
+                                  [rule](const Cells& cells, Color p) { return plainClassify(cells, p, rule); });
 }
 
 TEST_P(RulePatternTableTest, UpdateMasksAgreeWithPlainCountingOnEveryBoardWindow) {
@@ -334,6 +345,177 @@ TEST(RenjuPatternTable, UpdateMasksAreThoseOfFreestyle) {
     EXPECT_EQ(failures, 0);
 }
 
+// ---------------------------------------------------------------------------
+// Caro read literally: the window as a one-row board (its walls the edges)
+// judged by the referee's caro five, every code worked out by putting
+// stones on the row and taking them off again.
+// ---------------------------------------------------------------------------
+
+class LiteralCaroLine {
+public:
+    // p's line: p is player 1 on the row, the other colour player 2.
+    LiteralCaroLine(const Cells& cells, Color p)
+        : left_(firstCell(cells)), width_(lastCell(cells) - left_ + 1), board_(width_, 1, harness::RefereeRule::Caro) {
+        for (int k = left_; k < left_ + width_; ++k)
+            if (cells[k] != Color::Empty) board_.place(k - left_, 0, cells[k] == p ? 1 : 2);
+    }
+
+    // The expected code and info of the window's centre for p.
+    Classified classifyCentre() {
+        if (!free(kWindowCentre)) {
+            if (own(kWindowCentre) && fiveAt(kWindowCentre)) return {ExistingFive, 0};
+            return {Occupied, 5 << 11};
+        }
+        put(kWindowCentre, 1);
+        const Classified c = classifyPlacedCentre();
+        take(kWindowCentre);
+        return c;
+    }
+
+private:
+    static int firstCell(const Cells& cells) {
+        int k = 0;
+        while (cells[k] == Color::Wall) ++k;
+        return k;
+    }
+    static int lastCell(const Cells& cells) {
+        int k = kWindowCells - 1;
+        while (cells[k] == Color::Wall) --k;
+        return k;
+    }
+
+    bool onRow(int k) const { return k >= left_ && k < left_ + width_; }
+    bool free(int k) const { return onRow(k) && board_.isFree(k - left_, 0); }
+    bool own(int k) const { return onRow(k) && board_.at(k - left_, 0) == 1; }
+    void put(int k, int player) { board_.place(k - left_, 0, player); }
+    void take(int k) { board_.remove(k - left_, 0); }
+    bool fiveAt(int k) const { return board_.makesFive(k - left_, 0); }
+
+    // Window cells (bit k = cell k) where a stone of p completes a winning
+    // five through the centre, which holds p.
+    int fiveSquares() {
+        int squares = 0;
+        for (int q = 0; q < kWindowCells; ++q) {
+            if (!free(q)) continue;
+            put(q, 1);
+            bool through = fiveAt(q);
+            for (int k = std::min(q, kWindowCentre) + 1; k < std::max(q, kWindowCentre); ++k)
+                through = through && own(k);
+            take(q);
+            if (through) squares |= 1 << q;
+        }
+        return squares;
+    }
+
+    // The free cells (not the centre) where a stone of player makes test hold.
+    template <typename Test>
+    int cellsWhere(int player, Test&& test) {
+        int cells = 0;
+        for (int k = 0; k < kWindowCells; ++k) {
+            if (k == kWindowCentre || !free(k)) continue;
+            put(k, player);
+            if (test()) cells |= 1 << k;
+            take(k);
+        }
+        return cells;
+    }
+
+    int stops() {
+        return cellsWhere(2, [this] { return fiveSquares() == 0; });
+    }
+    bool unstoppable() { return fiveSquares() != 0 && stops() == 0; }
+    bool hasOpenFourMove() {
+        return cellsWhere(1, [this] { return unstoppable(); }) != 0;
+    }
+    int runThroughCentre() const {
+        int from = kWindowCentre, to = kWindowCentre;
+        while (own(from - 1)) --from;
+        while (own(to + 1)) ++to;
+        return to - from + 1;
+    }
+
+    Classified classifyPlacedCentre() {
+        if (fiveAt(kWindowCentre)) return {Five, (1 << 11) | cellsWhere(2, [this] { return !fiveAt(kWindowCentre); })};
+        if (runThroughCentre() >= 5) return {Overline, 0};
+        if (fiveSquares() != 0) {
+            const int stopping = stops();
+            if (stopping == 0) {
+                take(kWindowCentre);
+                const int keys = cellsWhere(2, [this] {
+                    put(kWindowCentre, 1);
+                    const bool stillOpen = unstoppable();
+                    take(kWindowCentre);
+                    return !stillOpen;
+                });
+                put(kWindowCentre, 1);
+                return {OpenFour, (2 << 11) | keys};
+            }
+            bool threeAfterEveryStop = true;
+            for (int t = 0; t < kWindowCells; ++t) {
+                if (!(stopping >> t & 1)) continue;
+                put(t, 2);
+                threeAfterEveryStop = threeAfterEveryStop && cellsWhere(1, [this] { return fiveSquares() != 0; }) != 0;
+                take(t);
+            }
+            return {threeAfterEveryStop ? FourWithThree : Four, (2 << 11) | stopping};
+        }
+        if (hasOpenFourMove()) {
+            const int keys = cellsWhere(2, [this] { return !hasOpenFourMove(); });
+            return {runThroughCentre() >= 3 ? OpenThree : SplitOpenThree, (3 << 11) | keys};
+        }
+        const int fourSquares = cellsWhere(1, [this] { return fiveSquares() != 0; });
+        if (fourSquares == 0) return {Nothing, 5 << 11};
+        bool twoApart = false;
+        for (int a = 0; a < kWindowCells; ++a)
+            for (int b = a + 1; b < kWindowCells; ++b) {
+                if (!(fourSquares >> a & 1) || !(fourSquares >> b & 1)) continue;
+                put(a, 1);
+                const int first = (1 << a) | fiveSquares();
+                take(a);
+                put(b, 1);
+                const int second = (1 << b) | fiveSquares();
+                take(b);
+                twoApart = twoApart || (first & second) == 0;
+            }
+        return {twoApart ? DoubleClosedThree : ClosedThree, (3 << 11) | fourSquares};
+    }
+
+    int left_;
+    int width_;
+    harness::RefereeBoard board_;
+};
+
+TEST(CaroPatternTable, CodesAndInfoFollowTheLiteralRuleOnEveryBoardWindow) {
+    expectCodesOnEveryBoardWindow(
+        caro(), [](const Cells& cells, Color p) { return LiteralCaroLine(cells, p).classifyCentre(); });
+}
+
+// The generators' capacity counts on a four's two key cells at most.
+TEST(CaroPatternTable, AFourHasAtMostTwoKeyCells) {
+    long failures = 0;
+    forEachBoardWindow(windowStride(), [&](Window w) {
+        const PatternEntry e = lookupPattern(caro(), w);
+        for (Color p : {Color::X, Color::O}) {
+            const PatternCode code = patternCode(e, p);
+            if ((code == Four || code == FourWithThree) && std::popcount(infoKeyCells(patternInfo(e, p))) > 2 &&
+                ++failures <= 10)
+                ADD_FAILURE() << textOf(w) << " colour " << static_cast<int>(p);
+        }
+    });
+    EXPECT_EQ(failures, 0);
+}
+
+// Caro keeps every segment up to date, as freestyle does: a segment's five
+// may still be spoiled or blocked from beyond it.
+TEST(CaroPatternTable, UpdateMasksAreThoseOfFreestyle) {
+    long failures = 0;
+    forEachBoardWindow(windowStride(), [&](Window w) {
+        if (lookupUpdateMask(caro(), w) != lookupUpdateMask(freestyle(), w) && ++failures <= 10)
+            ADD_FAILURE() << textOf(w);
+    });
+    EXPECT_EQ(failures, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, RulePatternTableTest, ::testing::Values(Rule::ExactFive, Rule::Freestyle),
                          [](const auto& paramInfo) { return std::string(ruleName(paramInfo.param)); });
 
@@ -398,6 +580,30 @@ TEST_F(PatternTableTest, ClassifiesTheWorkedShapesWhereOverlinesWin) {
     expectClassified(freestyle(), cases);
 }
 
+// Caro: a five blocked at both ends by the other colour does not win, the
+// edge blocks nothing, and a stone that would block a five's second end
+// stops it as well as one on its square.
+TEST_F(PatternTableTest, ClassifiesTheWorkedShapesUnderCaro) {
+    const PatternCase cases[] = {
+        {".xxxx......", Color::X, Five, 0x0800},
+        {"oxxxx......", Color::X, Five, 0x0840},  // a stone on cell 6 would block it at both ends
+        {"oxxxx.o....", Color::X, Overline, 0},   // blocked at both ends
+        {"#xxxx.o....", Color::X, Five, 0x0800},  // the edge is no block
+        {"xxxxx......", Color::X, Overline, 0},
+        {".oxxx......", Color::X, Four, 0x10C0},      // O X X X X . . is stopped on either empty cell
+        {"o.xxx..o...", Color::X, Four, 0x1042},      // O . X X X X . O: either inner cell stops both fives
+        {"#.xxx..o...", Color::X, Four, 0x1002},      // only cell 1 stops both: the edge blocks nothing
+        {"..xxx......", Color::X, OpenFour, 0x10C3},  // O on a five square or just beyond one leaves a four
+        {"...xx......", Color::X, OpenThree, 0x18C6},
+        {".xxxxx.....", Color::X, ExistingFive, 0},
+        {"oxxxxxo....", Color::X, Occupied, 0x2800},
+        {"#xxxxxo....", Color::X, ExistingFive, 0},
+        {"..ooo.o....", Color::O, Five, 0x0800},
+        {"..xxx.o....", Color::O, Nothing, 0x2800},
+    };
+    expectClassified(caro(), cases);
+}
+
 TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
     const struct {
         const char* window;
@@ -414,7 +620,7 @@ TEST_F(PatternTableTest, UpdateMasksOfWorkedWindows) {
 }
 
 TEST_F(PatternTableTest, TablesAreCacheLineAligned) {
-    for (Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
+    for (Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju, Rule::Caro}) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).xViews) % 64, 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).oViews) % 64, 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(patternTablesFor(rule).weights) % 64, 0u);

@@ -377,6 +377,7 @@ std::string ruleName(Rule rule) {
     switch (rule) {
         case Rule::Freestyle: return "Freestyle";
         case Rule::Renju: return "Renju";
+        case Rule::Caro: return "Caro";
         default: return "ExactFive";
     }
 }
@@ -392,7 +393,8 @@ TEST_P(PositionRandomWalk, IncrementalStateMatchesRecomputation) {
 }
 
 // Freestyle walks on the board shapes where long runs are most common;
-// renju walks with either colour as black.
+// renju walks with either colour as black; caro on the shapes where fives
+// meet the edge most.
 INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                          ::testing::Values(WalkBoard{5, 5, Rule::ExactFive}, WalkBoard{6, 6, Rule::ExactFive},
                                            WalkBoard{5, 20, Rule::ExactFive}, WalkBoard{20, 5, Rule::ExactFive},
@@ -404,7 +406,11 @@ INSTANTIATE_TEST_SUITE_P(BoardSizes, PositionRandomWalk,
                                            WalkBoard{15, 15, Rule::Freestyle}, WalkBoard{20, 20, Rule::Freestyle},
                                            WalkBoard{6, 6, Rule::Renju}, WalkBoard{9, 9, Rule::Renju, Color::O},
                                            WalkBoard{15, 15, Rule::Renju}, WalkBoard{15, 15, Rule::Renju, Color::O},
-                                           WalkBoard{20, 20, Rule::Renju}, WalkBoard{20, 5, Rule::Renju, Color::O}),
+                                           WalkBoard{20, 20, Rule::Renju}, WalkBoard{20, 5, Rule::Renju, Color::O},
+                                           WalkBoard{5, 5, Rule::Caro}, WalkBoard{6, 6, Rule::Caro},
+                                           WalkBoard{5, 20, Rule::Caro}, WalkBoard{20, 5, Rule::Caro},
+                                           WalkBoard{9, 9, Rule::Caro}, WalkBoard{15, 15, Rule::Caro},
+                                           WalkBoard{20, 20, Rule::Caro}),
                          [](const auto& paramInfo) {
                              return ruleName(paramInfo.param.rule) + std::to_string(paramInfo.param.width) + "x" +
                                     std::to_string(paramInfo.param.height) +

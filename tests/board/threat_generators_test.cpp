@@ -3,6 +3,7 @@
 // which order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "board/cell_class.h"
@@ -32,8 +33,9 @@ class Generators : public ::testing::TestWithParam<Color> {
 protected:
     Color me() const { return GetParam(); }
     Color them() const { return oppositeColor(GetParam()); }
-    std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs) const {
-        return positionWith(15, 15, me(), mine, theirs, me());
+    std::unique_ptr<Position> board(const std::vector<Stone>& mine, const std::vector<Stone>& theirs,
+                                    Rule rule = Rule::ExactFive) const {
+        return positionWith(15, 15, me(), mine, theirs, me(), rule);
     }
     // An entry of either list as it reaches the mover: in the mover's colour.
     Move item(Stone p, int dir, const std::vector<Stone>& keys, int group, int cls) const {
@@ -55,6 +57,24 @@ TEST_P(Generators, BlocksTheirFive) {
     auto pos = board({{2, 9}}, {{3, 9}, {4, 9}, {5, 9}, {6, 9}});
     EXPECT_EQ(generate(*pos, forcing),
               std::vector<Move>{item({7, 9}, Horizontal, {}, GroupFive, ClassFive) | kUrgentBit});
+}
+
+TEST_P(Generators, UnderCaroBlocksTheirFiveAlsoOnItsFreeEnd) {
+    // Their closed four: a stone on (8, 9) would leave the five blocked at
+    // both ends, so it stops the four as well as its square does.
+    auto pos = board({{2, 9}}, {{3, 9}, {4, 9}, {5, 9}, {6, 9}}, Rule::Caro);
+    const Move five = item({7, 9}, Horizontal, {{8, 9}}, GroupFive, ClassFive);
+    EXPECT_EQ(generate(*pos, forcing), (std::vector<Move>{five | kUrgentBit, movedTo(five, {8, 9})}));
+}
+
+TEST_P(Generators, UnderCaroTheirWinningFoursComeWithTheirKeys) {
+    // Their open three: a stone two cells off either end spoils one of the
+    // open fours too (it would leave one five square that a stone stops
+    // together with the other), so every key square is offered.
+    auto pos = board({{12, 2}}, {{5, 7}, {6, 7}, {7, 7}}, Rule::Caro);
+    const std::vector<Move> moves = generate(*pos, forcing);
+    for (int x : {2, 3, 4, 8, 9, 10})
+        EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [&](Move m) { return moveSquare(m) == at({x, 7}); })) << x;
 }
 
 TEST_P(Generators, SingleWinningFourComesWithItsCompletionSquares) {

@@ -84,7 +84,8 @@ TEST_F(RecordSearch, ProvenBestScoreAlsoRecordsTheSearchedPosition) {
 }
 
 TEST_F(RecordSearch, RecordsOfEachRuleCarryTheirRuleInTheKey) {
-    for (const auto& [rule, tag] : {std::pair{Rule::Freestyle, kFreestyleKeyTag}, std::pair{Rule::Renju, kRenjuKeyTag}}) {
+    for (const auto& [rule, tag] : {std::pair{Rule::Freestyle, kFreestyleKeyTag}, std::pair{Rule::Renju, kRenjuKeyTag},
+                                    std::pair{Rule::Caro, kCaroKeyTag}}) {
         changeRule(*pos, rule);
         const std::vector<RootMove> rootMoves = {line(moveO(6, 6), 40, 30)};
         const std::vector<DatabaseRecord> records =

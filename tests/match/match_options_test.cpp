@@ -55,6 +55,8 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
     EXPECT_EQ(plain.settings.game.threads, 0);                  // not sent
     EXPECT_EQ(plain.settings.gamesPerProcess, 0);               // one process for all the games of its pair
 
+    EXPECT_EQ(std::get<MatchRequest>(parseToolOptions(matchWith({"--rule", "caro"}))).settings.game.rule, 8);
+
     const MatchRequest byDepth = std::get<MatchRequest>(parseToolOptions(matchWith({"--depth", "6", "--rule", "Renju"})));
     EXPECT_EQ(byDepth.settings.game.rule, 4);
     EXPECT_FALSE(byDepth.settings.game.time.clocked());
@@ -62,8 +64,9 @@ TEST(ToolOptions, MatchTakesItsSettingsAndDefaults) {
 }
 
 TEST(ToolOptions, OpeningMakerTakesItsSettings) {
-    ToolRequest request = parseToolOptions({"--make-openings", "--engine", "./e", "--output", "o.txt", "--size", "20",
-                                            "--stones", "3-4", "--depth", "16", "--black-scores", "-60,-10", "--seed", "9"});
+    ToolRequest request =
+        parseToolOptions({"--make-openings", "--engine", "./e", "--output", "o.txt", "--size", "20", "--stones", "3-4",
+                          "--depth", "16", "--black-scores", "-60,-10", "--seed", "9", "--rule", "8"});
     ASSERT_TRUE(std::holds_alternative<OpeningMakerSettings>(request)) << std::get<std::string>(request);
     const OpeningMakerSettings& maker = std::get<OpeningMakerSettings>(request);
     EXPECT_EQ(maker.size, 20);
@@ -73,6 +76,7 @@ TEST(ToolOptions, OpeningMakerTakesItsSettings) {
     EXPECT_EQ(maker.lowestBlackScore, -60);
     EXPECT_EQ(maker.highestBlackScore, -10);
     EXPECT_EQ(maker.seed, 9u);
+    EXPECT_EQ(maker.rule, 8);
 }
 
 TEST(ToolOptions, RefusedWithAReason) {
@@ -82,9 +86,8 @@ TEST(ToolOptions, RefusedWithAReason) {
     };
     const Case cases[] = {
         {{"--first", "a", "--second", "b"}, "needs --first, --second and --openings"},
-        {matchWith({"--rule", "2"}), "--rule takes freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8), not \"2\""},
-        {matchWith({"--rule", "caro"}), "--rule caro: the referee does not judge caro yet"},
-        {{"--make-openings", "--engine", "e", "--output", "o", "--rule", "8"}, "--rule 8: the referee does not judge caro"},
+        {matchWith({"--rule", "2"}),
+         "--rule takes freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8), not \"2\""},
         {matchWith({"--nodes", "1000", "--depth", "4"}), "exclude each other"},
         {matchWith({"--depth", "4", "--move-ms", "500"}), "--move-ms sets a clock"},
         {matchWith({"--size", "21"}), "--size takes a number from 5 to 20"},

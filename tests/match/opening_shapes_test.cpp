@@ -61,7 +61,8 @@ TEST(ShippedOpenings, EnoughQuietDistinctOpeningsForEachBoard) {
         const char* name;
         int size;
     };
-    for (const File& shipped : {File{"15x15.txt", 15}, File{"20x20.txt", 20}, File{"renju15x15.txt", 15}}) {
+    for (const File& shipped :
+         {File{"15x15.txt", 15}, File{"20x20.txt", 20}, File{"renju15x15.txt", 15}, File{"caro15x15.txt", 15}}) {
         const int size = shipped.size;
         const std::string path = std::string(MORROW_OPENINGS_DIR) + "/" + shipped.name;
         SCOPED_TRACE(path);

@@ -118,18 +118,12 @@ TEST(RuleFromInfo, BitValues) {
     const struct {
         std::int64_t value;
         Rule rule;
-        std::string_view unsupported;
     } cases[] = {
-        {0, Rule::Freestyle, ""},  {1, Rule::ExactFive, ""},  {2, Rule::Freestyle, ""},
-        {3, Rule::ExactFive, ""},  {4, Rule::Renju, ""},      {5, Rule::Renju, ""},
-        {8, Rule::ExactFive, "Caro"}, {12, Rule::Renju, ""},  {16, Rule::Freestyle, ""},
-        {-1, Rule::Renju, ""},
+        {0, Rule::Freestyle}, {1, Rule::ExactFive}, {2, Rule::Freestyle},  {3, Rule::ExactFive},
+        {4, Rule::Renju},     {5, Rule::Renju},     {8, Rule::Caro},       {9, Rule::Caro},
+        {10, Rule::Caro},     {12, Rule::Renju},    {16, Rule::Freestyle}, {-1, Rule::Renju},
     };
-    for (const auto& c : cases) {
-        const RuleRequest request = ruleFromInfo(c.value);
-        EXPECT_EQ(request.rule, c.rule) << c.value;
-        EXPECT_EQ(request.unsupported, c.unsupported) << c.value;
-    }
+    for (const auto& c : cases) EXPECT_EQ(ruleFromInfo(c.value), c.rule) << c.value;
 }
 
 TEST(CautionFactor, OutOfRangeMeansTwo) {

@@ -57,7 +57,7 @@ struct LimitCase {
 
 class MemoryLimit : public ::testing::TestWithParam<LimitCase> {};
 
-// The engine's own memory (about 45 MiB: line-pattern tables, the search
+// The engine's own memory (about 43 MiB: line-pattern tables, the search
 // thread's ordering tables, positions, runtime) comes first; the table gets
 // what is left. A limit below the engine's own needs is reported once and
 // leaves the table at its smallest size. Each case plays a game as white and

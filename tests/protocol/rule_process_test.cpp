@@ -1,10 +1,10 @@
-// INFO RULE through the real program: which rule the engine then plays, and
-// what it says when asked for a rule it cannot play.
+// INFO RULE through the real program: which rule the engine then plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/interactive_engine.h"
@@ -67,8 +67,6 @@ TEST_P(RuleProcess, PlaysTheRuleTheManagerSets) {
     EXPECT_EQ(runAndKeepAnswers(input), expected);
 }
 
-const char* const kCaro = "MESSAGE Caro is not supported; playing exact five instead";
-
 INSTANTIATE_TEST_SUITE_P(
     Rules, RuleProcess,
     ::testing::Values(RuleCase{"DefaultIsExactFive", {"START 15"}, nullptr, kBlock},
@@ -80,10 +78,23 @@ INSTANTIATE_TEST_SUITE_P(
                       // The engine has black: the six is an overline, forbidden.
                       RuleCase{"Renju", {"START 15", "INFO RULE 4"}, nullptr, kBlock},
                       RuleCase{"RenjuAfterFreestyle", {"INFO RULE 0", "START 15", "INFO RULE 4"}, nullptr, kBlock},
-                      RuleCase{"Caro", {"START 15", "INFO RULE 8"}, kCaro, kBlock},
-                      RuleCase{"CaroFreestyle", {"START 15", "INFO RULE 9"}, kCaro, kBlock},
                       RuleCase{"NotANumberChangesNothing", {"INFO RULE 0", "START 15", "INFO RULE X"}, nullptr, kSix}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Caro: the engine (1) has 3..6 on row 7 with both ends blocked (2,7 and
+// 8,7), so 7,7 makes a five that wins only where its ends do not count. The
+// opponent (2) has a four on column 10 from the board's edge, which under
+// caro blocks nothing: its one completion 10,4 must be taken.
+TEST(RuleProcessCaro, AFiveBlockedAtBothEndsIsNoWin) {
+    const Lines stones = {"3,7,1", "2,7,2",  "4,7,1",   "8,7,2",  "5,7,1",   "10,0,2",
+                          "6,7,1", "10,1,2", "12,12,1", "10,2,2", "12,13,1", "10,3,2"};
+    for (const auto& [rule, move] : {std::pair{"8", "10,4"}, std::pair{"9", "10,4"}, std::pair{"1", "7,7"}}) {
+        Lines input = {"START 15", std::string("INFO RULE ") + rule, "INFO MAX_DEPTH 4", "BOARD"};
+        input.insert(input.end(), stones.begin(), stones.end());
+        input.push_back("DONE");
+        EXPECT_EQ(runAndKeepAnswers(input), (Lines{"OK", move})) << "rule " << rule;
+    }
+}
 
 // A rule that arrives with stones on the board applies to them at once.
 TEST(RuleProcessMidGame, RuleChangeRebuildsTheBoard) {
@@ -109,7 +120,7 @@ TEST(RuleProcessAbout, AboutAndForbiddenPointsOfAnEmptyBoardAreTheSameUnderEvery
 // Random boards, black's stones twice as many as white's and near the
 // others, with either player as black (the first stone's): YXSHOWFORBID
 // under renju lists exactly the points the literal rule forbids black, and
-// under exact five none.
+// under exact five and caro none.
 TEST(RuleProcessForbidden, ShowForbidListsWhatTheRuleForbidsBlack) {
     std::mt19937 rng(25);
     Lines input;
@@ -139,7 +150,8 @@ TEST(RuleProcessForbidden, ShowForbidListsWhatTheRuleForbidsBlack) {
                 }
         expected.push_back(line + ".");
         expected.push_back("FORBID .");
-        for (const char* rule : {"4", "1"}) {
+        expected.push_back("FORBID .");
+        for (const char* rule : {"4", "1", "8"}) {
             input.insert(input.end(), {"START 15", std::string("INFO RULE ") + rule, "YXBOARD"});
             input.insert(input.end(), stones.begin(), stones.end());
             input.insert(input.end(), {"DONE", "YXSHOWFORBID"});

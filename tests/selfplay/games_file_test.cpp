@@ -95,7 +95,7 @@ TEST(GamesFile, MalformedFilesAreRefused) {
         {"length", badLength},
         {"width", withRecord([](GameRecord& r) { r.width = 4; })},
         {"height", withRecord([](GameRecord& r) { r.height = 21; })},
-        {"rule", withRecord([](GameRecord& r) { r.rule = 3; })},
+        {"rule", withRecord([](GameRecord& r) { r.rule = 4; })},
         {"winner", withRecord([](GameRecord& r) { r.winner = 3; })},
         {"stone on a stone", withRecord([](GameRecord& r) { r.moves[1].played = sq(11, 11); })},
         {"move off the board", withRecord([](GameRecord& r) { r.moves[1].played = sq(5, 17); })},

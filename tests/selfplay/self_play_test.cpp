@@ -58,7 +58,12 @@ std::vector<GameRecord> gamesIn(const std::string& path) {
 }
 
 RefereeRule refereeRuleOf(Rule rule) {
-    return rule == Rule::Renju ? RefereeRule::Renju : rule == Rule::Freestyle ? RefereeRule::Freestyle : RefereeRule::ExactFive;
+    switch (rule) {
+        case Rule::Renju: return RefereeRule::Renju;
+        case Rule::Freestyle: return RefereeRule::Freestyle;
+        case Rule::Caro: return RefereeRule::Caro;
+        default: return RefereeRule::ExactFive;
+    }
 }
 
 // Replays the record on a referee's board: every stone on a free square,
@@ -105,7 +110,7 @@ void expectPlayedToItsEnd(const GameRecord& record, const GameSettings& settings
 
 TEST(SelfPlay, TheSameSettingsGiveTheSameBytesAndEveryGameIsPlayedToItsEnd) {
     harness::TempDirectory folder;
-    for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju}) {
+    for (const Rule rule : {Rule::ExactFive, Rule::Freestyle, Rule::Renju, Rule::Caro}) {
         SCOPED_TRACE(static_cast<int>(rule));
         const RunSettings settings = smallRun(folder.file("a.games"), 3, rule);
         RunSettings again = settings;
@@ -198,6 +203,7 @@ TEST(SelfPlay, AFileOfOtherGamesIsLeftAloneAndTheRefusalNamesTheSettingThatDiffe
         {[](RunSettings& r) { r.game.nodes = 3001; }, "played with --nodes 3000; this run asks for --nodes 3001"},
         {[](RunSettings& r) { r.game.rule = Rule::Freestyle; },
          "played with --rule exact5; this run asks for --rule freestyle"},
+        {[](RunSettings& r) { r.game.rule = Rule::Caro; }, "played with --rule exact5; this run asks for --rule caro"},
         {[](RunSettings& r) { r.game.size = 10; }, "played with --size 9; this run asks for --size 10"},
         {[](RunSettings& r) { r.shard = 1, r.shardCount = 2; }, "has index 0, shard 1/2 plays 1 there"},
     };

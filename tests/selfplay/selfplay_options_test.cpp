@@ -36,6 +36,9 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(defaults));
     const RunSettings& plain = std::get<PlayRequest>(defaults).run;
     EXPECT_EQ(plain.game.rule, Rule::Freestyle);
+    const SelfPlayRequest caro = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "caro"});
+    ASSERT_TRUE(std::holds_alternative<PlayRequest>(caro));
+    EXPECT_EQ(std::get<PlayRequest>(caro).run.game.rule, Rule::Caro);
     EXPECT_EQ(plain.game.nodes, kDefaultNodes);
     EXPECT_EQ(plain.shardCount, 1u);
     EXPECT_EQ(plain.game.seed, 1u);
@@ -58,7 +61,6 @@ TEST(SelfPlayOptions, WordsThatCannotBeFollowedAreRefused) {
         {"--output", "x", "--games", "5", "--size", "4"},
         {"--output", "x", "--games", "5", "--size", "21"},
         {"--output", "x", "--games", "5", "--rule", "2"},
-        {"--output", "x", "--games", "5", "--rule", "caro"},
         {"--output", "x", "--games", "5", "--nodes", "0"},
         {"--output", "x", "--games", "-1"},
         {"--output", "x", "--games", "5", "--shard", "2/2"},

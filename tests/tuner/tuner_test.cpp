@@ -83,8 +83,7 @@ TEST(TrainingSetReader, KeepsQuietPositionsCountsGamesAndStopsAtABadLine) {
     } bad[] = {
         {"15\t1\t7,7\t8,8\t3\n", "line 2: expected 6 tab-separated fields"},
         {"21\t1\t7,7\t8,8\t3\t1\n", "line 2: a board size from 5 to 20"},
-        {"15\t2\t7,7\t8,8\t3\t1\n", "line 2: a rule freestyle, exact5 or renju (INFO RULE 0, 1 or 4)"},
-        {"15\tcaro\t7,7\t8,8\t3\t1\n", "line 2: a rule freestyle, exact5 or renju (INFO RULE 0, 1 or 4)"},
+        {"15\t2\t7,7\t8,8\t3\t1\n", "line 2: a rule freestyle, exact5, renju or caro (INFO RULE 0, 1, 4 or 8)"},
         {"15\t1\t7,7 7,7\t8,8\t3\t1\n", "line 2: stones x,y on the board, each square once"},
         {"15\t1\t7,7 15,7\t8,8\t3\t1\n", "line 2: stones x,y on the board, each square once"},
         {"15\t1\t7,7\t8,8\t3\t0.7\n", "line 2: a result 1, 0 or 0.5"},
@@ -97,6 +96,13 @@ TEST(TrainingSetReader, KeepsQuietPositionsCountsGamesAndStopsAtABadLine) {
         EXPECT_EQ(badSet.error, c.error) << c.line;
         EXPECT_EQ(badSet.positions.size(), 1u) << "reading stops at the bad line";
     }
+
+    // Caro by its name and its number.
+    TrainingSet caroSet;
+    std::istringstream caroIn("15\tcaro\t7,7 8,8 6,8\t5,9\t-12\t0\n15\t8\t7,7 8,8 6,8 5,9\t9,9\t4\t1\n");
+    readTrainingSet(caroIn, caroSet);
+    EXPECT_EQ(caroSet.error, "");
+    EXPECT_EQ(caroSet.positions.size(), 2u);
 }
 
 // Positions with random features whose targets follow sigmoid(k x value)
