@@ -62,17 +62,23 @@ TranspositionTable::TranspositionTable() { useSmallestTable(); }
 
 TranspositionTable::~TranspositionTable() {
     abandonResize();
+    releaseSwitchedOutTable();
     releaseLargeMemory(block);
 }
 
 std::uint32_t TranspositionTable::clusters() const {
-    return static_cast<std::uint32_t>(prepared ? prepared->asked : clusterCount);
+    return prepared ? static_cast<std::uint32_t>(prepared->asked) : clustersInUse();
+}
+
+void TranspositionTable::publish(TTCluster* clusters, std::uint64_t count) {
+    TableView& next = view.load(std::memory_order_relaxed) == &views[0] ? views[1] : views[0];
+    next = {clusters, count - 1};
+    view.store(&next, std::memory_order_release);
 }
 
 void TranspositionTable::useSmallestTable() {
     releaseLargeMemory(block);
-    table = smallestTable;
-    clusterCount = static_cast<std::uint32_t>(kMinClusterCount);
+    publish(smallestTable, kMinClusterCount);
     clear();
 }
 
@@ -88,10 +94,10 @@ void TranspositionTable::resize(std::uint64_t bytes) {
     const std::uint64_t wanted = clusterCountForBudget(bytes);
     if (prepared && prepared->wanted == wanted) return;
     abandonResize();
-    if (wanted == clusterCount) return;
+    if (wanted == clustersInUse()) return;
     // What the system grants is known at once; only its memory takes time.
     auto [granted, count] = reserveClusters(wanted);
-    if (count == clusterCount) {
+    if (count == clustersInUse()) {
         releaseLargeMemory(granted);
         return;
     }
@@ -106,17 +112,28 @@ void TranspositionTable::resize(std::uint64_t bytes) {
 }
 
 bool TranspositionTable::adoptResizedTable() {
-    if (!prepared || !prepared->ready.load()) return false;
-    if (prepared->filler.joinable()) prepared->filler.join();
-    if (prepared->block.base) {
-        releaseLargeMemory(block);
-        block = prepared->block;
-        table = static_cast<TTCluster*>(block.base);
-        clusterCount = static_cast<std::uint32_t>(prepared->clusters);
-    }
-    prepared.reset();
+    releaseSwitchedOutTable();
+    if (!switchToResizedTable()) return false;
+    releaseSwitchedOutTable();
     return true;
 }
+
+bool TranspositionTable::switchToResizedTable() {
+    // A block switched out earlier is still held by the search that did it.
+    if (!prepared || !prepared->ready.load() || switchedOut.base) return false;
+    // The filler has nothing left to do but to end (finishResize joins it first).
+    if (prepared->filler.joinable()) prepared->filler.join();
+    const bool switched = prepared->block.base != nullptr;
+    if (switched) {
+        switchedOut = block;
+        block = prepared->block;
+        publish(static_cast<TTCluster*>(block.base), prepared->clusters);
+    }
+    prepared.reset();
+    return switched;
+}
+
+void TranspositionTable::releaseSwitchedOutTable() { releaseLargeMemory(switchedOut); }
 
 void TranspositionTable::finishResize() {
     if (!prepared) return;
@@ -130,7 +147,8 @@ void TranspositionTable::giveBackAbove(std::uint64_t bytes) {
 }
 
 void TranspositionTable::clear() {
-    std::memset(static_cast<void*>(table), 0, std::size_t{clusterCount} * sizeof(TTCluster));
+    const TableView& inUse = *view.load(std::memory_order_relaxed);
+    std::memset(static_cast<void*>(inUse.clusters), 0, (inUse.indexMask + 1) * sizeof(TTCluster));
 }
 
 }  // namespace morrow

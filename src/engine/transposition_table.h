@@ -4,9 +4,11 @@
 // as two 64-bit words, each read and written whole, the first XORed with a
 // scramble of the second: a slot read while another thread writes it decodes
 // to a key check that matches no position (but by a chance of 2^-32), so no
-// search ever takes half of one result and half of another. resize(),
-// adoptResizedTable(), finishResize() and clear() run on the command thread
-// and must only be called while no search uses the table.
+// search ever takes half of one result and half of another. The searches
+// find the table through one view (its clusters and their index mask, read
+// together), which switchToResizedTable() replaces while they run. Every
+// other call that changes the table runs on the command thread and only
+// while no search uses the table.
 #pragma once
 
 #include <algorithm>
@@ -100,6 +102,13 @@ struct TTProbe {
     bool found;
 };
 
+// The table as the searches address it: a key's cluster is
+// clusters[key & indexMask].
+struct TableView {
+    TTCluster* clusters;
+    std::uint64_t indexMask;  // the cluster count less one
+};
+
 // Which saves may overwrite a deeper result of the same position.
 enum class SaveRule {
     ByDepth,        // only when the new depth is not 4 or more below the old one
@@ -140,19 +149,30 @@ public:
     // Asks for the table of a budget in bytes (clusterCountForBudget) and
     // returns at once. An unchanged cluster count keeps every entry. A new
     // block gets its memory on a thread of its own while the searches go on
-    // with the table in use, which it replaces, empty, when a search starts
-    // after the memory is in place (adoptResizedTable): a turn never waits
-    // for the system to find and clear the pages, neither before its search
-    // nor inside it. The two blocks are held together only when they fit
-    // the budget together; otherwise the table in use gives way at once to
-    // the smallest one. When the system refuses the block, the largest
-    // smaller table it grants is taken, down to the smallest, which never
-    // fails: the process never ends because of a size.
+    // with the table in use, which it replaces, empty, as soon as the memory
+    // is in place: before the next search (adoptResizedTable) or inside the
+    // one running (switchToResizedTable). A turn never waits for the system
+    // to find and clear the pages, neither before its search nor inside it.
+    // The two blocks are held together only when they fit the budget
+    // together; otherwise the table in use gives way at once to the
+    // smallest one. When the system refuses the block, the largest smaller
+    // table it grants is taken, down to the smallest, which never fails:
+    // the process never ends because of a size.
     void resize(std::uint64_t bytes);
 
-    // Takes the table a resize prepared once its memory is in place; true
-    // when it did. Called before every search.
+    // Takes the table a resize prepared once its memory is in place, and
+    // gives back the block it replaces; true when the table in use changed.
+    // Called before every search.
     bool adoptResizedTable();
+
+    // The same while a search runs, called by the one thread that steers
+    // it: every thread addresses the new table from its next probe on. The
+    // block replaced keeps its memory until releaseSwitchedOutTable(), since
+    // the searches may still hold slots of it.
+    bool switchToResizedTable();
+
+    // Gives back the block a switch replaced; called once no search uses it.
+    void releaseSwitchedOutTable();
 
     // Waits until the table a resize prepares has its memory and takes it.
     void finishResize();
@@ -172,7 +192,8 @@ public:
     void newSearch() { generation += 8; }
 
     TTCluster* clusterFor(std::uint64_t key) const {
-        return table + (key & (clusterCount - 1));
+        const TableView& v = *view.load(std::memory_order_acquire);
+        return v.clusters + (key & v.indexMask);
     }
 
     // Inline: every node probes, and a result handed back through memory
@@ -223,8 +244,10 @@ public:
     // the one in use.
     std::uint32_t clusters() const;
     std::uint64_t bytes() const { return std::uint64_t{clusters()} * sizeof(TTCluster); }
-    // The table the searches use now.
-    std::uint32_t clustersInUse() const { return clusterCount; }
+    // The table the searches use now; may be read while they run.
+    std::uint32_t clustersInUse() const {
+        return static_cast<std::uint32_t>(view.load(std::memory_order_acquire)->indexMask + 1);
+    }
     std::uint16_t currentGeneration() const { return generation; }
     bool usesLargePages() const { return block.largePageBytes != 0; }
 
@@ -233,11 +256,18 @@ private:
 
     // Gives up the block in use for the table the object holds, emptied.
     void useSmallestTable();
+    // Makes the searches address count clusters from there on.
+    void publish(TTCluster* clusters, std::uint64_t count);
 
-    TTCluster* table = nullptr;
-    std::uint32_t clusterCount = 0;
+    // The view the searches read, one of two: a switch fills the other and
+    // points the searches at it, so that no thread reads a view while it is
+    // written. (A search switches at most once, since no resize is asked
+    // for while it runs.)
+    std::atomic<const TableView*> view{nullptr};
+    TableView views[2] = {};
     std::uint16_t generation = 0;
     LargeMemoryBlock block;  // the block in use; none while the smallest table is
+    LargeMemoryBlock switchedOut;  // the block a running search switched away from
     std::unique_ptr<PreparedTable> prepared;  // a resize under way
     TTCluster smallestTable[kMinClusterCount];
 };

@@ -44,6 +44,31 @@ void raiseTo(std::atomic<int>& deepest, int depth) {
     }
 }
 
+// What a worker's deepening starts from: no depth finished, the evaluation
+// not yet centred, and for the main worker no root-search history.
+void startDeepening(SearchWorker& worker, MainSearchWorker* main) {
+    worker.finishedDepth = 0;
+    worker.position->evaluationBias = kBaseEvaluationBias;
+    if (main) {
+        main->rootFailLow = false;
+        main->bestMoveShifts = 0.0;
+        main->bestMoveSinceDepth = 0;
+    }
+}
+
+// The main worker's search begins anew, as one begun now would: its
+// ordering statistics, its stack and its root moves as they were at the
+// start, and the deepening from the first depth.
+void beginAnew(MainSearchWorker& main, SearchStack& stack) {
+    clearOrderingTables(main);
+    initSearchStack(stack);
+    main.rootMoves = main.initialRootMoves;
+    main.iterationDepth = 1;
+    main.deepestPly = 0;
+    main.context.deepestIteration.store(0);
+    startDeepening(main, &main);
+}
+
 }  // namespace
 
 void iterativeDeepening(SearchWorker& worker) {
@@ -59,14 +84,8 @@ void iterativeDeepening(SearchWorker& worker) {
     int& iterationDepth = worker.iterationDepth;
     int& lineIndex = worker.lineIndex;
 
-    worker.finishedDepth = 0;
     if (!main) clearOrderingTables(worker);
-    pos.evaluationBias = kBaseEvaluationBias;
-    if (main) {
-        main->rootFailLow = false;
-        main->bestMoveShifts = 0.0;
-        main->bestMoveSinceDepth = 0;
-    }
+    startDeepening(worker, main);
     const int lines = static_cast<int>(std::min<std::size_t>(limits.multiPV, rootMoves.size()));
     const int maxDepth = std::max<int>(1, static_cast<int>(pos.width * pos.height) - 1 - static_cast<int>(pos.stoneCount));
 
@@ -74,6 +93,16 @@ void iterativeDeepening(SearchWorker& worker) {
     double timeShrink = 1.0;
     int depth = 0;
     for (++iterationDepth; iterationDepth <= kMaxIterationDepth; ++iterationDepth) {
+        // The table a resize asked for serves the rest of the search once its
+        // memory is in place, every thread's next probe on. It starts empty,
+        // and the main worker begins its search anew on it, so that the move
+        // is the one a search begun on that table finds, later by what the
+        // memory took and the iteration under way. The other workers go on.
+        if (main && context.table.switchToResizedTable()) {
+            beginAnew(*main, stack);
+            previousBestMove = kNoMove;
+            timeShrink = 1.0;
+        }
         // An iteration another thread has completed is not searched again:
         // the table holds its results.
         iterationDepth = std::max(iterationDepth, context.deepestIteration.load(std::memory_order_relaxed) + 1);

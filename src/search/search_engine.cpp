@@ -61,6 +61,7 @@ void SearchEngine::beginSearch(const Position& root, const SearchLimits& limits,
         worker->finishedDepth = 0;
         worker->rootMoves = rootMoves;
     }
+    main.initialRootMoves = rootMoves;
     mainThread.wakeForSearch();
 }
 

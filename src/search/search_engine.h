@@ -106,11 +106,14 @@ public:
     // The budget a table of the given size gets under the memory limit.
     std::uint64_t tableBudget(std::uint64_t bytes) const;
     // Asks for the table of a budget and returns at once (the table gets its
-    // memory on a thread of its own and serves from the first search after);
-    // true when it gets the size of the budget.
+    // memory on a thread of its own and serves as soon as it has it, from
+    // the next time check of a search running then or from the next search
+    // on); true when it gets the size of the budget.
     bool resizeTable(std::uint64_t budgetBytes);
     // Bytes of the table asked for last.
     std::uint64_t tableBytes() const { return context.table.bytes(); }
+    // Bytes of the table the searches use now; may be asked while one runs.
+    std::uint64_t tableBytesInUse() const { return std::uint64_t{context.table.clustersInUse()} * sizeof(TTCluster); }
     // Waits until the table asked for last has its memory, and takes it.
     void finishTableResize() { context.table.finishResize(); }
 

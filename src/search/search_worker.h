@@ -71,6 +71,7 @@ struct MainSearchWorker final : SearchWorker {
     int callsUntilCheck = kNodesPerTimeCheck;
     SearchListener* listener = nullptr;  // told what the search finds; null for searches nobody watches
     SearchResult result;                 // of the last search
+    std::vector<RootMove> initialRootMoves;  // the root moves as the running search got them
 
     // Root-search state carried through the iterations of one search.
     bool rootFailLow = false;

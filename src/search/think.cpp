@@ -92,6 +92,9 @@ void think(MainSearchWorker& main, ThreadPool& pool) {
     const bool ponderEnded = context.ponder.active.exchange(false);
     main.result = resultOf(chosenWorker, context.time.quickMove(limits), ponderEnded);
     if (main.listener) main.listener->searchFinished(main.result);
+    // Once the move is told, a table switched away from during the search
+    // goes back to the system.
+    context.table.releaseSwitchedOutTable();
 }
 
 SearchWorker& chooseResultWorker(const SearchContext& context) {

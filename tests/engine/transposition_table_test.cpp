@@ -365,5 +365,45 @@ TEST(TableResize, TheTableInUseServesUntilTheNewOneIsAdopted) {
     EXPECT_FALSE(tt.adoptResizedTable());
 }
 
+// The thread that steers the searches switches to the resized table while
+// others probe and save: from then on every probe of theirs lands in the
+// new block, while saves into slots of the old one taken just before the
+// switch still find their memory.
+TEST(TableResize, ASwitchWhileOthersProbeMovesEveryLaterProbeToTheNewTable) {
+    TranspositionTable tt;
+    tt.resize(std::uint64_t{1} << 20);  // 2^14 clusters
+    tt.finishResize();
+    tt.resize(std::uint64_t{4} << 20);  // 2^16 clusters, getting their memory
+    constexpr int kSearchers = 3;
+    constexpr int kProbesAfterSwitch = 20000;
+    std::atomic<const TTCluster*> newTable{nullptr};
+    std::atomic<int> finished{0};
+    int strays[kSearchers] = {};
+    auto searcher = [&](int t) {
+        std::uint64_t key = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(t + 1);
+        for (int after = 0; after < kProbesAfterSwitch;) {
+            const TTCluster* const table = newTable.load();
+            key = key * 6364136223846793005ull + 1442695040888963407ull;
+            TTSlot& slot = tt.probe(key).slot;
+            tt.save(slot, key, 7, BoundExact, 5, 0x421, 7);
+            if (!table) continue;
+            ++after;
+            const auto* cluster = reinterpret_cast<const TTCluster*>(&slot);
+            if (cluster < table || cluster >= table + (1u << 16)) ++strays[t];
+        }
+        finished.fetch_add(1);
+    };
+    std::thread searchers[kSearchers];
+    for (int t = 0; t < kSearchers; ++t) searchers[t] = std::thread(searcher, t);
+    while (!tt.switchToResizedTable()) std::this_thread::yield();
+    newTable.store(tt.clusterFor(0));
+    for (std::thread& thread : searchers) thread.join();
+    tt.releaseSwitchedOutTable();
+    EXPECT_EQ(finished.load(), kSearchers);
+    for (int t = 0; t < kSearchers; ++t) EXPECT_EQ(strays[t], 0) << "searcher " << t;
+    EXPECT_EQ(tt.clustersInUse(), 1u << 16);
+    EXPECT_FALSE(tt.switchToResizedTable());
+}
+
 }  // namespace
 }  // namespace morrow

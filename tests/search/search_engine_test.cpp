@@ -120,6 +120,81 @@ TEST(SearchEngine, APonderSearchWaitsForItsReply) {
     }
 }
 
+// Records the result of the search and the bytes of the table it used
+// when it ended.
+class TableSizeListener final : public SearchListener {
+public:
+    explicit TableSizeListener(const SearchEngine& searchEngine) : engine(searchEngine) {}
+    void iterationFinished(const SearchReport&) override {}
+    void searchFinished(const SearchResult& searchResult) override {
+        const std::lock_guard lock(mutex);
+        result = searchResult;
+        finalTable = engine.tableBytesInUse();
+    }
+
+    const SearchEngine& engine;
+    std::mutex mutex;
+    SearchResult result;
+    std::uint64_t finalTable = 0;
+};
+
+// A search begun before the memory of a larger table is in place takes the
+// table over as soon as it is, all its threads together, and ends on it;
+// the main thread then searches anew, so that with one thread a search to
+// a depth finds what a search begun on the larger table finds. (Each case
+// is tried again when the memory was in place as the search began, which a
+// descheduled test thread may see, or only after it ended.)
+TEST(SearchEngine, ASearchBegunBeforeTheResizedTableIsReadyEndsOnIt) {
+    const auto pos = positionWith(15, 15, Color::X, {{7, 7}, {8, 6}, {9, 7}}, {{8, 8}, {6, 8}}, Color::O);
+    const std::uint64_t budget = std::uint64_t{128} << 20;
+    SearchLimits infinite;
+    infinite.infinite = 1;
+    const SearchLimits toDepth = depthLimit(16);
+    SearchEngine ready(1);
+    ready.resizeTable(budget);
+    ready.finishTableResize();
+    const SearchResult expected = ready.search(*pos, toDepth, nullptr);
+
+    struct Case {
+        unsigned threads;
+        const SearchLimits& limits;
+    };
+    for (const Case& c : {Case{3, infinite}, Case{1, toDepth}}) {
+        SCOPED_TRACE(c.threads);
+        bool tested = false;
+        for (int attempt = 0; attempt < 3 && !tested; ++attempt) {
+            SearchEngine engine(c.threads);
+            const std::uint64_t startUp = engine.tableBytesInUse();
+            ASSERT_TRUE(engine.resizeTable(budget));
+            const std::uint64_t larger = engine.tableBytes();
+            ASSERT_GT(larger, startUp);
+            TableSizeListener listener(engine);
+            engine.beginSearch(*pos, c.limits, &listener, nullptr);
+            const bool begunOnTheOldTable = engine.tableBytesInUse() == startUp;
+            if (c.limits.infinite != 0) {
+                // Bounded, so that a fault fails the test rather than hanging it.
+                for (int i = 0; i < 20000 && engine.tableBytesInUse() != larger; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));  // searching on the new table
+                engine.stop();
+            }
+            engine.waitForSearch();
+            const std::lock_guard lock(listener.mutex);
+            if (!begunOnTheOldTable || (c.limits.infinite == 0 && listener.finalTable != larger)) continue;
+            tested = true;
+            EXPECT_EQ(listener.finalTable, larger);
+            EXPECT_EQ(engine.tableBytesInUse(), larger);
+            EXPECT_NE(listener.result.move, kNoMove);
+            if (c.limits.infinite != 0) continue;
+            EXPECT_EQ(listener.result.move, expected.move);
+            EXPECT_EQ(listener.result.score, expected.score);
+            EXPECT_EQ(listener.result.finishedDepth, expected.finishedDepth);
+            EXPECT_EQ(listener.result.rankedMoves, expected.rankedMoves);
+        }
+        if (!tested) GTEST_SKIP() << "the memory was in place as each search began, or only after it ended";
+    }
+}
+
 // Under a memory limit the threads asked for give way first to the smallest
 // table, and the table takes what the rest leaves; without a limit the
 // threads asked for are made.
