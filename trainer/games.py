@@ -7,8 +7,10 @@ u32 length of the rest, u64 seed, u32 index, u8 width, height, rule, winner,
 u32 nodes, u16 opening stones k, u16 moves m, k u16 squares (x * 32 + y,
 black first) and m move entries of 8 bytes (u16 played, u16 best, i16 score,
 u8 flags, u8 depth). A record cut short at the end of the file (the writer
-was stopped, or the file is still being appended to) is left out."""
+was stopped, or the file is still being appended to) is left out. Files
+compressed with xz (NAME.games.xz) are read as they are."""
 
+import lzma
 import struct
 
 import numpy as np
@@ -208,8 +210,9 @@ def _empty():
 
 
 def read(path):
-    """(Games, torn) of one file."""
-    with open(path, "rb") as f:
+    """(Games, torn) of one file; a name ending in .xz is read through xz
+    (the compressed form the data is kept in)."""
+    with (lzma.open(path, "rb") if path.endswith(".xz") else open(path, "rb")) as f:
         return parse(f.read(), path)
 
 

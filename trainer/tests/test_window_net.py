@@ -150,6 +150,15 @@ class Reader(unittest.TestCase):
         g, torn = games.parse(self.HEADER + self.won)
         self.assertFalse(torn)
         self.assertEqual(len(g), 4)
+        with tempfile.TemporaryDirectory() as folder:
+            import lzma
+            path = os.path.join(folder, "a.games.xz")
+            with lzma.open(path, "wb") as f:
+                f.write(self.HEADER + self.won + self.drawn)
+            both = games.read_files([path, path])
+            self.assertEqual((both.game_count, len(both)), (4, 10))
+            np.testing.assert_array_equal(both.position_stones(9), [])
+            np.testing.assert_array_equal(both.position_stones(8), both.position_stones(3))
         self.assertEqual(len(games.parse(self.HEADER[:10])[0]), 0)
         self.assertTrue(games.parse(self.HEADER[:10])[1])
         bad_length = self.won[:4] + self.won[4:-8]  # the length word promises more than the counts hold
