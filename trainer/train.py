@@ -87,12 +87,17 @@ def prefetched(positions, order, batch, inputs, depth=3):
     out = queue.Queue(depth)
 
     def work():
-        for rows in batches(order, batch):
-            out.put((rows, inputs(*positions.boards(rows))))
-        out.put(None)
+        try:
+            for rows in batches(order, batch):
+                out.put((rows, inputs(*positions.boards(rows))))
+            out.put(None)
+        except BaseException as fault:  # handed to the consumer, which raises it
+            out.put(fault)
 
     threading.Thread(target=work, daemon=True).start()
     while (item := out.get()) is not None:
+        if isinstance(item, BaseException):
+            raise item
         yield item
 
 
