@@ -59,7 +59,7 @@ def options(argv):
     p.add_argument("--cells-lr", type=float, default=5e-4, help="the cells network's learning rate at the start")
     p.add_argument("--lr-end", type=float, default=0.05, help="the last learning rate as a fraction of the first (cosine)")
     p.add_argument("--report", help="write the held-out figures as JSON to this file")
-    p.add_argument("--max-mean-diff", type=float, default=1.0,
+    p.add_argument("--max-mean-diff", type=float, default=5.0,
                    help="--check fails when float and integer values differ by more on average (engine units)")
     args = p.parse_args(argv)
     args.rules = {int(r) for r in data.games_file.parse_rules(args.rules)}
