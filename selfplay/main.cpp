@@ -1,6 +1,6 @@
 // morrow-selfplay: plays the engine against itself in-process and appends
-// the games to a games file, or exports games files as training samples
-// for the evaluation network. Run it with --help for the options.
+// the games to a games file, or exports the hand-written evaluation of the
+// games' positions. Run it with --help for the options.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -40,5 +40,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (PlayRequest* playing = std::get_if<PlayRequest>(&request)) return play(*playing);
-    return exportSamples(std::get<ExportSettings>(request), std::cerr);
+    return exportEvaluations(std::get<EvalExportSettings>(request), std::cerr);
 }

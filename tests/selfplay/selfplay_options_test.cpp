@@ -1,5 +1,5 @@
 // The command line: every option reaches its setting (INFO RULE values
-// read as the engine reads them), export takes several games files, and
+// read as the engine reads them), export-eval takes several games files, and
 // words that cannot be followed are refused with a reason.
 #include "selfplay/selfplay_options.h"
 
@@ -44,12 +44,11 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     EXPECT_EQ(plain.game.seed, 1u);
 
     const SelfPlayRequest exporting =
-        parseSelfPlayOptions({"export", "--games", "a.games", "b.games", "--output", "s", "--positions-text", "t"});
-    const ExportSettings* settings = std::get_if<ExportSettings>(&exporting);
+        parseSelfPlayOptions({"export-eval", "--games", "a.games", "b.games", "--output", "s"});
+    const EvalExportSettings* settings = std::get_if<EvalExportSettings>(&exporting);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->gamesPaths, (std::vector<std::string>{"a.games", "b.games"}));
     EXPECT_EQ(settings->outputPath, "s");
-    EXPECT_EQ(settings->positionsTextPath, "t");
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseSelfPlayOptions({"--help"})));
 }
 
@@ -71,8 +70,10 @@ TEST(SelfPlayOptions, WordsThatCannotBeFollowedAreRefused) {
         {"--output", "x", "--games", "5", "6"},
         {"--output", "x", "--games", "5", "--output", "y"},
         {"--output", "x", "--games", "5", "--positions-text", "t"},
-        {"export", "--games", "a.games"},
-        {"export", "--output", "s", "--games", "a", "--nodes", "5"},
+        {"export-eval", "--games", "a.games"},
+        {"export-eval", "--output", "s", "--games", "a", "--nodes", "5"},
+        {"export-eval", "--output", "s", "--games", "a", "--positions-text", "t"},
+        {"export", "--output", "s", "--games", "a"},
     };
     for (const auto& words : cases) {
         std::string line;
