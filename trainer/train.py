@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Trains the line-window network on self-play games and exports its weight
-file (design/window-network.md).
+file (docs/window-network.md).
 
     trainer/train.py --data DATA/exact15-*.games --out window.wnet --stage table --h 16 --seed 1
     trainer/train.py --check window.wnet --data DATA/exact15-*.games

@@ -1,4 +1,4 @@
-"""Line windows and their shape ids (design/window-network.md).
+"""Line windows and their shape ids (docs/window-network.md).
 
 The window of square s in direction d is the 11 cells s + (k - 5) step(d),
 k = 0..10; the network reads the ten around the centre. Cells: 0 empty,

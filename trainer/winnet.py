@@ -1,4 +1,4 @@
-"""The line-window network in PyTorch (design/window-network.md).
+"""The line-window network in PyTorch (docs/window-network.md).
 
 Per square, from the side to move's frame: u = [sum_d A[id_d], sum_d
 A[id'_d]] (the mover's shapes, then the other side's), a = clamp(u, 0, 1),
