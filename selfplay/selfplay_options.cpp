@@ -28,6 +28,9 @@ const char* const kSelfPlayUsage =
     "      --random-plies R    the first R moves after the opening may be random (default 6)\n"
     "      --random-chance Q   the chance of each of them to be random (default 0.5)\n"
     "      --random-among K    a random move is one of the search's first K root moves (default 4)\n"
+    "      --weights FILE      both sides evaluate with the network of this weight file (for the rules\n"
+    "                          it serves); without it, with the hand-written evaluation. The file is\n"
+    "                          not recorded in the games: name it in the command kept with them\n"
     "  morrow-selfplay export-eval --games A.games [B.games ...] --output OUT.eval\n"
     "      writes the hand-written static evaluation (no search, bias 0) of every searched\n"
     "      position of the games, in file order, with whether the position is quiet\n";
@@ -36,7 +39,8 @@ namespace {
 
 const std::set<std::string> kPlayOptions = {"--output",   "--games",          "--seed",         "--size",
                                             "--rule",     "--nodes",          "--shard",        "--openings",
-                                            "--openings-share", "--random-plies", "--random-chance", "--random-among"};
+                                            "--openings-share", "--random-plies", "--random-chance", "--random-among",
+                                            "--weights"};
 const std::set<std::string> kExportOptions = {"--games", "--output"};
 
 // Each option's values as given: several for export's --games, one for the rest.
@@ -117,6 +121,7 @@ SelfPlayRequest playRequest(const OptionWords& options) {
     }
     if (!error.empty()) return error;
     if (options.count("--openings")) request.openingsPath = options.at("--openings").front();
+    if (options.count("--weights")) request.weightsPath = options.at("--weights").front();
     return request;
 }
 

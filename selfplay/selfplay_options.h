@@ -14,6 +14,7 @@ namespace morrow::selfplay {
 struct PlayRequest {
     RunSettings run;           // everything but the balanced openings, which are read from the file
     std::string openingsPath;  // empty: random openings only
+    std::string weightsPath;   // the network both sides evaluate with; empty: the hand-written evaluation
 };
 
 struct HelpRequest {};

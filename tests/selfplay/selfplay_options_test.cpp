@@ -15,7 +15,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     const SelfPlayRequest request = parseSelfPlayOptions(
         {"--output", "x.games", "--games", "500", "--seed", "77", "--size", "20", "--rule", "4", "--nodes", "12345",
          "--shard", "3/8", "--openings", "o.txt", "--openings-share", "0.25", "--random-plies", "9", "--random-chance",
-         "0.75"});
+         "0.75", "--weights", "n.wnet"});
     const PlayRequest* play = std::get_if<PlayRequest>(&request);
     ASSERT_NE(play, nullptr);
     const RunSettings& run = play->run;
@@ -24,6 +24,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     EXPECT_EQ(run.shard, 3u);
     EXPECT_EQ(run.shardCount, 8u);
     EXPECT_EQ(play->openingsPath, "o.txt");
+    EXPECT_EQ(play->weightsPath, "n.wnet");
     EXPECT_EQ(run.game.seed, 77u);
     EXPECT_EQ(run.game.size, 20);
     EXPECT_EQ(run.game.rule, Rule::Renju);
@@ -35,6 +36,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     const SelfPlayRequest defaults = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "Freestyle"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(defaults));
     const RunSettings& plain = std::get<PlayRequest>(defaults).run;
+    EXPECT_EQ(std::get<PlayRequest>(defaults).weightsPath, "") << "the hand-written evaluation";
     EXPECT_EQ(plain.game.rule, Rule::Freestyle);
     const SelfPlayRequest caro = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "caro"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(caro));
