@@ -32,7 +32,6 @@ void SearchSession::search(bool ponder, std::int64_t requested, bool extendedPro
     applyDeferredChanges();
     SearchLimits limits = limitsFromSettings(settings, game.width(), game.height(), game.blockedSquares(), requested);
     limits.setupStoneCount = static_cast<std::int32_t>(game.setupStoneCount());
-    searchUnderClock = underTimeManagement(limits);
     reportsExtended = extendedProtocol;
     // Raised here, before the search thread runs, so that the next command
     // already meets the search-mode gate.
@@ -42,7 +41,7 @@ void SearchSession::search(bool ponder, std::int64_t requested, bool extendedPro
 }
 
 void SearchSession::end() {
-    if (searching() && !searchUnderClock) stop();
+    stop();
     wait();
     engine.abandonTableResize();
 }

@@ -61,6 +61,7 @@ TEST_P(RuleProcess, PlaysTheRuleTheManagerSets) {
     input.push_back("BOARD");
     input.insert(input.end(), kStones.begin(), kStones.end());
     input.push_back("DONE");
+    input.push_back(test::kAwaitMove);
     Lines expected = {"OK"};
     if (c.message) expected.push_back(c.message);
     expected.push_back(c.move);
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RuleProcessMidGame, RuleChangeRebuildsTheBoard) {
     Lines input = {"START 15", "INFO MAX_DEPTH 4", "YXBOARD"};
     input.insert(input.end(), kStones.begin(), kStones.end());
-    for (const char* line : {"DONE", "INFO RULE 0", "YXNBEST 1"}) input.push_back(line);
+    for (const char* line : {"DONE", "INFO RULE 0", "YXNBEST 1", test::kAwaitMove}) input.push_back(line);
     EXPECT_EQ(runAndKeepAnswers(input), (Lines{"OK", kSix}));
 }
 

@@ -104,7 +104,8 @@ TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
     Settings settings;
     settings.turnTime = 700;
     const LineVerdict verdict =
-        evaluateLine(engine, *owned, decisionLimits(settings, 6, steadyClockMs()), decisionShareMs(settings, 6), 6);
+        evaluateLine(engine, *owned, decisionLimits(settings, 6, steadyClockMs()), decisionShareMs(settings, 6), 6,
+                     [] { return false; });
     const Square sq = moveSquare(verdict.move);
     EXPECT_TRUE(sq == makeSquare(6, 7) || sq == makeSquare(10, 7)) << squareX(sq) << "," << squareY(sq);
     // The game itself is untouched.

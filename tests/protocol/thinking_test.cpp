@@ -91,7 +91,7 @@ protected:
 
 TEST_F(Thinking, EmptyBoardPlaysTheCentre) {
     for (const auto& [size, centre] : {std::pair{15, "7,7"}, std::pair{20, "10,10"}, std::pair{6, "3,3"}}) {
-        const EngineRun r = run({"START " + std::to_string(size), "BEGIN", "END"});
+        const EngineRun r = run({"START " + std::to_string(size), "BEGIN", test::kAwaitMove, "END"});
         ASSERT_GE(r.lines.size(), 3u);
         EXPECT_EQ(r.lines.back(), centre);
         EXPECT_TRUE(isInfoLine(r.lines[r.lines.size() - 2], false)) << r.lines[r.lines.size() - 2];
@@ -119,9 +119,9 @@ TEST_F(Thinking, InformationLineBeforeTheMove) {
         Lines input = concat({{"START 15", "INFO timeout_turn 400", "INFO time_left 100000"}, c.before});
         if (c.lines == 3) {
             input = concat({input, {"YXBOARD"}, Lines(kMiddleGameBoard.begin() + 1, kMiddleGameBoard.end()),
-                            {"YXNBEST 3", "END"}});
+                            {"YXNBEST 3", test::kAwaitMove, "END"}});
         } else {
-            input = concat({input, kMiddleGameBoard, {"END"}});
+            input = concat({input, kMiddleGameBoard, {test::kAwaitMove, "END"}});
         }
         const EngineRun r = run(input);
         Lines info;
@@ -251,7 +251,7 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 300", "INFO time_left 100000"}, c.settings,
-                                        kMiddleGameBoard, {"END"}}));
+                                        kMiddleGameBoard, {test::kAwaitMove, "END"}}));
         Lines body;
         for (const std::string& line : r.lines)
             if (line.rfind("MESSAGE", 0) == 0 || isMove(line)) body.push_back(line);
