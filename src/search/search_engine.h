@@ -77,6 +77,7 @@ public:
         evaluation = weights;
         memory.setUse(MemoryUse::EvaluationNetwork, weights ? networkMemoryBytes(*weights) : 0);
     }
+    const NetworkWeights* evaluationNetwork() const { return evaluation; }
     // Rebuilds the reduction tables for a caution of 0..4 (INFO CAUTION_FACTOR).
     void setCaution(int caution);
     // Forgets what earlier searches stored in the table.

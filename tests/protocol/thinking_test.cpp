@@ -199,8 +199,8 @@ TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
 
 TEST_F(Thinking, InformationCommands) {
     const EngineRun r = run({"START 15", "YXSHOWINFO", "YXSHOWFORBID", "EVAL", "PLAY 7,7", "YXSHOWFORBID", "END"});
-    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 64", "MESSAGE INFO MAX_HASH_SIZE 26", "FORBID .",
-                              "FORBID ."}));
+    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 64", "MESSAGE INFO MAX_HASH_SIZE 26",
+                              "MESSAGE INFO EVALUATION hand-written", "FORBID .", "FORBID ."}));
 }
 
 TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
