@@ -33,10 +33,10 @@ enum class CommandSource { StandardInput, InjectedOnly };
 
 // How the list of a multi-line command ended.
 enum class ListEnd {
-    Done,        // the line holding DONE
-    BadLine,     // a line that is not the expected numbers; reported
-    Stopped,     // the command stopped reading before DONE
-    Ended,       // END came instead of a list line, or no line will come: the engine ends
+    Done,     // the line holding DONE
+    BadLine,  // a line that is not the expected numbers; reported
+    Stopped,  // the command stopped reading before DONE
+    Ended,    // END came instead of a list line, or no line will come: the engine ends
 };
 
 class GameController {

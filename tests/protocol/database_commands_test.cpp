@@ -204,7 +204,8 @@ TEST_F(DatabaseCommands, RootMovesFollowProvenResults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(folder.file("decide.db"), c.file);
-        const EngineRun r = run(concat({{"START 15"}, kQuickTurns, useFile("decide.db"), {"BOARD", "7,7,2", "DONE", test::kAwaitMove, "END"}}));
+        const EngineRun r = run(concat(
+            {{"START 15"}, kQuickTurns, useFile("decide.db"), {"BOARD", "7,7,2", "DONE", test::kAwaitMove, "END"}}));
         const std::string move = moveOf(r);
         ASSERT_FALSE(move.empty());
         if (c.allowed.empty()) {

@@ -136,31 +136,28 @@ TEST_P(EndingMidSearch, TheMoveComesFirstAndTheProcessEnds) {
     for (const Lines& part : {Lines{"START 15", "INFO show_detail 1", "YXSHOWFORBID"}, c.clock, Lines{"TURN 7,7"}})
         for (const std::string& line : part) engine.send(line);
     std::optional<std::string> line;
-    while ((line = engine.readLine(seconds(20))) && line->rfind("MESSAGE REALTIME", 0) != 0) {
-    }
+    while ((line = engine.readLine(seconds(20))) && line->rfind("MESSAGE REALTIME", 0) != 0) {}
     ASSERT_TRUE(line.has_value()) << "no iteration reported";
     if (c.closeInput)
         engine.closeInput();
     else
         engine.send("END");
     const auto deadline = InteractiveEngine::Clock::now() + exitBound();
-    while ((line = engine.readLine(deadline)) && !isMoveLine(*line)) {
-    }
+    while ((line = engine.readLine(deadline)) && !isMoveLine(*line)) {}
     EXPECT_TRUE(line.has_value()) << "no move";
     EXPECT_EQ(engine.waitForExit(exitBound()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, EndingMidSearch,
-    ::testing::Values(MidSearchCase{"EndUnderAHugeTurnTime", {kHugeTurn}, false},
-                      MidSearchCase{"InputClosedUnderAHugeTurnTime", {kHugeTurn}, true},
-                      MidSearchCase{"EndUnderAHugeMatchClockOnTwoThreads",
-                                    {kHugeTurn, "INFO timeout_match 2147483647", "INFO time_left 2147483647",
-                                     "INFO thread_num 2"},
-                                    false},
-                      MidSearchCase{"EndWithoutAClock", {}, false},
-                      MidSearchCase{"InputClosedWithoutAClock", {}, true}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clocks, EndingMidSearch,
+                         ::testing::Values(MidSearchCase{"EndUnderAHugeTurnTime", {kHugeTurn}, false},
+                                           MidSearchCase{"InputClosedUnderAHugeTurnTime", {kHugeTurn}, true},
+                                           MidSearchCase{"EndUnderAHugeMatchClockOnTwoThreads",
+                                                         {kHugeTurn, "INFO timeout_match 2147483647",
+                                                          "INFO time_left 2147483647", "INFO thread_num 2"},
+                                                         false},
+                                           MidSearchCase{"EndWithoutAClock", {}, false},
+                                           MidSearchCase{"InputClosedWithoutAClock", {}, true}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace morrow

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "protocol/parsing.h"
 #include "protocol/command_queue.h"
 #include "protocol/game_controller.h"
 #include "protocol/input_reader.h"
+#include "protocol/parsing.h"
 #include "protocol/settings.h"
 #include "search/search_engine.h"
 

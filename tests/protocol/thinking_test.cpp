@@ -118,7 +118,9 @@ TEST_F(Thinking, InformationLineBeforeTheMove) {
         SCOPED_TRACE(c.name);
         Lines input = concat({{"START 15", "INFO timeout_turn 400", "INFO time_left 100000"}, c.before});
         if (c.lines == 3) {
-            input = concat({input, {"YXBOARD"}, Lines(kMiddleGameBoard.begin() + 1, kMiddleGameBoard.end()),
+            input = concat({input,
+                            {"YXBOARD"},
+                            Lines(kMiddleGameBoard.begin() + 1, kMiddleGameBoard.end()),
                             {"YXNBEST 3", test::kAwaitMove, "END"}});
         } else {
             input = concat({input, kMiddleGameBoard, {test::kAwaitMove, "END"}});
@@ -250,8 +252,10 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 300", "INFO time_left 100000"}, c.settings,
-                                        kMiddleGameBoard, {test::kAwaitMove, "END"}}));
+        const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 300", "INFO time_left 100000"},
+                                        c.settings,
+                                        kMiddleGameBoard,
+                                        {test::kAwaitMove, "END"}}));
         Lines body;
         for (const std::string& line : r.lines)
             if (line.rfind("MESSAGE", 0) == 0 || isMove(line)) body.push_back(line);
