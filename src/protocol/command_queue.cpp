@@ -13,10 +13,10 @@ void CommandQueue::push(std::string line, std::int64_t arrival) {
     condition.notify_all();
 }
 
-void CommandQueue::pushPonderRequest(Square expectedReply) {
+void CommandQueue::pushPonderRequest(Square expectedReply, std::uint64_t askingSearch) {
     {
         std::lock_guard lock(mutex);
-        entries.push_back({{}, expectedReply, steadyClockMs()});
+        entries.push_back({{}, expectedReply, steadyClockMs(), askingSearch});
     }
     condition.notify_all();
 }

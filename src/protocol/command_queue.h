@@ -26,6 +26,7 @@ struct QueuedCommand {
     std::string line;
     std::optional<Square> ponderOn;
     std::int64_t arrival = 0;
+    std::uint64_t askingSearch = 0;  // of a request to ponder: the number of the search that asked
 };
 
 class CommandQueue {
@@ -35,8 +36,9 @@ public:
     // Appends a line arriving now.
     void push(std::string line) { push(std::move(line), steadyClockMs()); }
 
-    // Appends the request to ponder on the square.
-    void pushPonderRequest(Square expectedReply);
+    // Appends the request to ponder on the square, made by the search of
+    // that number.
+    void pushPonderRequest(Square expectedReply, std::uint64_t askingSearch);
 
     // No line follows the queued ones: once the queue has run dry, the pops
     // answer with nothing instead of waiting for a line that will never come.

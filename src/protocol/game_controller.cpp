@@ -45,6 +45,11 @@ void GameController::commandLoop() {
     for (;;) {
         std::optional<QueuedCommand> next = commands->popCommand();
         if (next && next->ponderOn) {
+            // A line queued before the request began another search (PONDER
+            // does, after waiting for this one): the request is out of date,
+            // and the search running may be a ponder search, which would
+            // never end by itself.
+            if (next->askingSearch != session.lastSearch()) continue;
             // Asked for by the search that just ended, which may still be
             // finishing; the ponder search's clock starts with the request.
             commandTime = next->arrival;

@@ -55,6 +55,9 @@ public:
     // A search started here runs; cleared by the search thread when it has
     // told its result.
     bool searching() const { return searchRuns.load(); }
+    // The number of the search started last (the first is 1): a request to
+    // ponder carries the number of the search that asked for it.
+    std::uint64_t lastSearch() const { return searchesStarted; }
     // The running search is a ponder search the manager's reply has not yet
     // confirmed.
     bool pondering() const { return engine.pondering(); }
@@ -110,6 +113,7 @@ private:
     AttachedDatabase& database;
     CommandQueue& commands;
     std::atomic<bool> searchRuns{false};
+    std::uint64_t searchesStarted = 0;  // written between searches only
     bool reportsExtended = false;   // the running search's reports name moves the extended protocol's way
     Move predictedReply = kNoMove;  // the opponent stone a ponder search thinks about
     ScoreTrend scoreTrend;          // how the chosen score moved from move to move, for the mood lines

@@ -180,7 +180,7 @@ TEST(CommandQueue, PonderRequestKeepsItsPlaceAndIsNoListLine) {
     CommandQueue queue;
     queue.push("YXQUERYDATABASEALL");
     queue.push("7,7");
-    queue.pushPonderRequest(makeSquare(8, 8));
+    queue.pushPonderRequest(makeSquare(8, 8), 1);
     queue.push("DONE");
     queue.push("TURN 8,8");
     queue.close();

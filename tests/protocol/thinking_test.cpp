@@ -226,6 +226,30 @@ TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
     }
 }
 
+// A search's request to ponder waits behind the lines that came before it.
+// When one of them began another search (PONDER waits for the search, then
+// ponders on a reply of its own), the request is out of date and dropped:
+// the command loop never waits for a ponder search, which ends only when a
+// command ends it.
+TEST_F(Thinking, ARequestToPonderOfAnEarlierSearchIsDropped) {
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
+    ASSERT_TRUE(engine.started());
+    for (const std::string& line :
+         concat({{"INFO pondering 1", "START 15", "INFO timeout_turn 300"}, kMiddleGameBoard, {"PONDER 3,3"}}))
+        engine.send(line);
+    const auto nextMove = [&engine] {
+        std::optional<std::string> line;
+        while ((line = engine.readLine(milliseconds(20000))) && !isMove(*line)) {}
+        return line;
+    };
+    expectFreeSquare(nextMove().value_or("no move"));
+    // The reply PONDER named: its search goes on as the search of this turn.
+    engine.send("TURN 3,3");
+    EXPECT_TRUE(nextMove().has_value()) << "TURN was not taken";
+    engine.send("END");
+    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
+}
+
 TEST_F(Thinking, EndDuringASearchPrintsTheMoveFirst) {
     for (const char* threads : {"1", "2"}) {
         SCOPED_TRACE(std::string(threads) + " threads");
