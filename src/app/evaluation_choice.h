@@ -24,9 +24,4 @@ struct EvaluationChoice {
 // answer), and the built-in network plays.
 EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors);
 
-// The evaluation each rule plays with after the choice, for --version:
-// "hand-written", or the network (built-in or the file's) for the rules it
-// serves and the hand-written evaluation for the others.
-std::string describeEvaluation(const EvaluationChoice& choice, const CommandLineOptions& options);
-
 }  // namespace morrow

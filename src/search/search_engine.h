@@ -5,10 +5,11 @@
 // the evaluation the searches use and the memory the engine may take.
 // Everything above the search layer searches through it alone.
 //
-// All of it is called from one thread, the command loop. A search runs on
-// the engine's threads: beginSearch returns at once, and only stop,
-// pondering, ponderHit and waitForSearch may be called while it runs; every
-// other call waits for nothing and must wait until no search runs.
+// All of it is called from one thread, the command loop, but for stop, which
+// any thread may call at any time. A search runs on the engine's threads:
+// beginSearch returns at once, and only stop, pondering, ponderHit and
+// waitForSearch may be called while it runs; every other call waits for
+// nothing and must wait until no search runs.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,7 @@ public:
         evaluation = weights;
         memory.setUse(MemoryUse::EvaluationNetwork, weights ? networkMemoryBytes(*weights) : 0);
     }
+    const NetworkWeights* evaluationNetwork() const { return evaluation; }
     // Rebuilds the reduction tables for a caution of 0..4 (INFO CAUTION_FACTOR).
     void setCaution(int caution);
     // Forgets what earlier searches stored in the table.

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "board/evaluation_description.h"
 #include "board/network.h"
 #include "harness/temp_directory.h"
 
@@ -35,7 +36,7 @@ Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
     EvaluationChoice evaluation = chooseEvaluation(options, errors);
     const NetworkWeights* network = networkFor(evaluation.network, Rule::ExactFive);
-    std::string description = describeEvaluation(evaluation, options);
+    std::string description = describeEvaluation(evaluation.network);
     return {std::move(evaluation), network, errors.str(), std::move(description)};
 }
 
