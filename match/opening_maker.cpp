@@ -55,9 +55,11 @@ constexpr int kMostFruitlessDraws = 1000000;
 std::string blackView(std::string_view word, std::size_t stones) {
     if (word.empty()) return "none";
     if (stones % 2 == 0) return std::string(word);
-    if (word[0] == '-') return std::string(word.substr(1));
-    std::string flipped(1, '-');
-    flipped.append(word[0] == '+' ? word.substr(1) : word);
+    // The sign turned over: "43" and "-43", "+M7" and "-M7".
+    const bool hasSign = word[0] == '-' || word[0] == '+';
+    const std::string_view magnitude = hasSign ? word.substr(1) : word;
+    std::string flipped(word[0] != '-' ? "-" : magnitude.starts_with('M') ? "+" : "");
+    flipped.append(magnitude);
     return flipped;
 }
 
