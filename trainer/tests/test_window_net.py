@@ -1,10 +1,11 @@
 """The trainer's definitions checked against literal readings of them: window
 ids (side index, shape id, the batch kernel against a square-by-square
 reading, mirror and colour-swap invariants), the games reader against
-hand-made files, the boards it builds, the pooled first stage and its
+hand-made files (whole and in pieces), the boards it builds, the pooled first stage and its
 gradient against plain torch, and the weight file's round trip and the
 engine's value against a square-by-square computation."""
 
+import lzma
 import os
 import struct
 import sys
@@ -172,6 +173,48 @@ class Reader(unittest.TestCase):
         for what, data in refused.items():
             with self.subTest(what), self.assertRaises(ValueError):
                 games.parse(data)
+
+    def test_a_file_kept_in_pieces_reads_as_the_whole_file(self):
+        records = [encode_game(1, i, 15, 15, 0, i % 3, [sq(7, 7)], [(sq(i % 15, 0), sq(i % 15, 0), i, 1, 5)])
+                   for i in range(7)]
+        whole = self.HEADER + b"".join(records)
+        with tempfile.TemporaryDirectory() as folder:
+            def write(name, data, compress=True):
+                path = os.path.join(folder, name)
+                with (lzma.open(path, "wb") if compress else open(path, "wb")) as f:
+                    f.write(data)
+                return path
+            full = write("w.games", whole, compress=False)
+            # Pieces as data/ keeps them: the first with the header, the later ones records only.
+            first = write("s.games.xz", self.HEADER + b"".join(records[:2]))
+            second = write("s.2.games.xz", b"".join(records[2:5]))
+            third = write("s.3.games", b"".join(records[5:]) + records[0][:11], compress=False)
+            other = write("t.games.xz", self.HEADER + records[3])
+            tenth = write("u.10.games.xz", records[4])
+            # Later pieces before their first, as a shell lists them; files in the order of their first pieces.
+            self.assertEqual(games.files_of([second, third, other, first]), [[other], [first, second, third]])
+            reported = []
+            joined = games.read_files([third, second, first], report=reported.append)
+            self.assertEqual(reported, [third])
+            expected = games.parse(whole)[0]
+            for name in games.Games.GAME_FIELDS + games.Games.POSITION_FIELDS:
+                np.testing.assert_array_equal(getattr(joined, name), getattr(expected, name), name)
+            np.testing.assert_array_equal(joined.stones, expected.stones)
+            self.assertEqual(len(games.read_files([full, full])), 2 * len(expected))  # whole files may repeat
+            cut = write("c.games.xz", self.HEADER + records[0] + records[1][:9])
+            cut_later = write("c.2.games.xz", records[1][9:])
+            headed = write("h.games.xz", self.HEADER + records[0])
+            headed_later = write("h.2.games.xz", self.HEADER + records[1])
+            refused = {"a later piece without its first": [second],
+                       "a gap": [first, third],
+                       "ten without two to nine": [write("u.games.xz", self.HEADER), tenth],
+                       "a piece twice": [first, second, second],
+                       "a first piece twice with later ones": [first, first, second],
+                       "a piece ending inside a record": [cut, cut_later],
+                       "a later piece with a header": [headed, headed_later]}
+            for what, paths in refused.items():
+                with self.subTest(what), self.assertRaises(ValueError):
+                    games.read_files(paths)
 
     def test_committed_games_and_the_boards_built_from_them(self):
         paths = [os.path.join(REPO, "tests", "data", f"selfplay-{r}-15x15.games") for r in ("exact", "renju")]
