@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import games  # noqa: E402
 import make_fixture  # noqa: E402
+import measure  # noqa: E402
 import native  # noqa: E402
 import positions  # noqa: E402
 import train  # noqa: E402
@@ -533,3 +534,18 @@ class PolicyOnFixedNetwork(unittest.TestCase):
         self.assertEqual(again[:36], plain[:36])
         self.assertEqual(again[40:len(plain) - 4], plain[40:-4])
 
+
+class PickerComparison(unittest.TestCase):
+    def test_ranks_among_the_quiet_stage(self):
+        columns = 15
+        sq = lambda x, y: x * 32 + y
+        scores = np.zeros((3, 15 * columns))
+        for (x, y), v in {(1, 1): 0.5, (2, 2): 2.0, (3, 3): 1.0}.items():
+            scores[:, y * columns + x] = v
+        stage = np.array([sq(1, 1), sq(2, 2), sq(3, 3)], dtype=np.uint16)
+        records = [(0, 0, np.zeros(0, np.uint16), stage),
+                   (0, 0, np.zeros(0, np.uint16), stage[:2]),  # the move is not in a short stage
+                   (1, 0, np.zeros(0, np.uint16), np.zeros(0, np.uint16))]  # a defence: no quiet stage
+        ranks = measure.quiet_stage_ranks(scores, records, np.array([sq(3, 3), sq(3, 3), sq(2, 2)]), columns)
+        self.assertEqual(ranks[0], 1)
+        self.assertGreaterEqual(min(ranks[1], ranks[2]), 3)  # a miss at top-1 and top-3 alike
