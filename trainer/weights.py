@@ -11,7 +11,9 @@ and runs the head in float on x = P / (Q x width x height); value = z x S,
 the mover's, engine units. The policy score of an empty square s is
 wp . a_s + bp, a_s = clamp(u_s, 0, Q) / Q in the mover's frame."""
 
+import argparse
 import struct
+import sys
 
 import numpy as np
 
@@ -161,3 +163,39 @@ def write(path, network):
     with open(path, "wb") as f:
         f.write(data)
     return data
+
+
+def with_policy_of(donor, network):
+    """network with donor's policy head (wp, bp). The policy reads the
+    table, so the two tables (and Q) must be the same; the value heads and S
+    may differ (a copy whose S is scaled, say). ValueError otherwise."""
+    if not donor.has_policy:
+        raise ValueError("the donor has no policy head")
+    if donor.q != network.q or donor.a.shape != network.a.shape or not np.array_equal(donor.a, network.a):
+        raise ValueError("the tables differ: the policy head belongs to the donor's table")
+    value = {k: v for k, v in network.head.items() if k not in ("wp", "bp")}
+    return Network(network.a, {**value, "wp": donor.head["wp"], "bp": donor.head["bp"]}, network.q, network.s,
+                   network.rules)
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description="puts the policy head of one weight file on another of the same table")
+    p.add_argument("--policy-of", required=True, help="the weight file whose policy head is taken")
+    p.add_argument("--onto", required=True, help="the weight file that gets it (same table and Q)")
+    p.add_argument("--out", required=True)
+    args = p.parse_args(argv)
+    donor, network = read(args.policy_of), read(args.onto)
+    try:
+        out = with_policy_of(donor, network)
+    except ValueError as fault:
+        sys.exit(f"{args.onto}: {fault}")
+    same_value = all(np.array_equal(donor.head[k], network.head[k]) for k, _ in head_shapes(network.h, network.k1,
+                                                                                             network.k2))
+    data = write(args.out, out)
+    print(f"tables identical (H {network.h}, Q {network.q}); value heads {'identical' if same_value else 'differ'}; "
+          f"S {donor.s:.4f} -> {network.s:.4f} (x {network.s / donor.s:.4f}); wrote {args.out} ({len(data)} bytes, "
+          f"checksum {checksum(data[:-4]):08x})")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

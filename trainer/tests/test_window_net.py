@@ -549,3 +549,19 @@ class PickerComparison(unittest.TestCase):
         ranks = measure.quiet_stage_ranks(scores, records, np.array([sq(3, 3), sq(3, 3), sq(2, 2)]), columns)
         self.assertEqual(ranks[0], 1)
         self.assertGreaterEqual(min(ranks[1], ranks[2]), 3)  # a miss at top-1 and top-3 alike
+
+
+class PolicyGraft(unittest.TestCase):
+    def test_a_policy_head_moves_only_onto_the_same_table(self):
+        donor = WeightFile.network(None, flags=weights.FLAG_POLICY)
+        scaled = weights.Network(donor.a, {k: v for k, v in donor.head.items() if k not in ("wp", "bp")}, donor.q,
+                                 donor.s * 3, donor.rules)
+        grafted = weights.with_policy_of(donor, scaled)
+        self.assertEqual((grafted.s, grafted.flags), (scaled.s, weights.FLAG_POLICY))
+        for name in donor.head:
+            np.testing.assert_array_equal(grafted.head[name], donor.head[name], name)
+        other = WeightFile.network(None, seed=6)
+        with self.assertRaises(ValueError):
+            weights.with_policy_of(donor, other)
+        with self.assertRaises(ValueError):
+            weights.with_policy_of(scaled, donor)  # no policy to give
