@@ -32,6 +32,7 @@ import sys
 import numpy as np
 
 import native
+import orders
 import positions as data
 import train
 import weights
@@ -40,11 +41,6 @@ EVAL_MAGIC = b"MRWEVAL1"
 EVAL_HEADER = struct.Struct("<8sIIQ")
 EVAL_RECORD = np.dtype([("value", "<i4"), ("flags", "u1"), ("reserved", "u1", (3,))])
 EVAL_QUIET = 1
-ORDER_MAGIC = b"MRWORDR1"
-ORDER_HEADER = struct.Struct("<8sIIQ")
-ORDER_RECORD = struct.Struct("<QIHBBHH")
-ORDER_DEFENCE, ORDER_NO_QUIET_STAGE, ORDER_NO_CLASS = 1, 2, 0xFF
-QUIET_CLASS = 2  # the highest cell class of a quiet move (ClassThreeCombo)
 
 
 def read_eval(path, expected):
@@ -66,20 +62,11 @@ class Orders:
     handed out before the quiet stage, the quiet stage's squares)."""
 
     def __init__(self, path):
-        with open(path, "rb") as f:
-            raw = f.read()
-        magic, version, _, count = ORDER_HEADER.unpack_from(raw)
-        if magic != ORDER_MAGIC or version != 1:
-            raise ValueError(f"{path}: not an order file of version 1")
-        self.records, at = {}, ORDER_HEADER.size
-        for _ in range(count):
-            seed, index, ply, flags, cls, before, quiet = ORDER_RECORD.unpack_from(raw, at)
-            at += ORDER_RECORD.size
-            squares = np.frombuffer(raw, dtype="<u2", count=before + quiet, offset=at)
-            at += 2 * (before + quiet)
-            self.records.setdefault((seed, index, ply), (flags, cls, squares[:before], squares[before:]))
-        if at != len(raw):
-            raise ValueError(f"{path}: {len(raw) - at} bytes after the {count} records")
+        f = orders.OrderFile(path)
+        self.records = {}
+        for k in range(len(f)):
+            self.records.setdefault((int(f.seed[k]), int(f.index[k]), int(f.ply[k])),
+                                    (int(f.flags[k]), int(f.best_class[k]), f.before_squares(k), f.quiet_squares(k)))
 
     def of(self, positions):
         """The records of the positions, in their order (KeyError for one
@@ -105,7 +92,7 @@ def order_table(held, records, nets):
     quiet_stage = [r[3] for r in records]
     any_stage = [np.concatenate([r[2], r[3]]) for r in records]
     in_stage = np.array([m in stage for m, stage in zip(move, quiet_stage)]) & labelled
-    quiet = np.array([r[1] <= QUIET_CLASS for r in records]) & labelled
+    quiet = np.array([r[1] <= orders.QUIET_CLASS for r in records]) & labelled
     sets = [("best in quiet stage", in_stage), ("quiet best", quiet), ("all", labelled)]
 
     def found(lists, k):
@@ -115,11 +102,11 @@ def order_table(held, records, nets):
     for name, rank, among_quiet in nets:
         rows.append((f"{name}: policy over the empty squares", rank == 0, rank < 3))
         rows.append((f"{name}: policy over the picker's quiet stage", among_quiet == 0, among_quiet < 3))
-    defending = int(sum(1 for r in records if r[0] & ORDER_DEFENCE))
+    defending = int(sum(1 for r in records if r[0] & orders.DEFENCE))
     lines = [f"{int(labelled.sum())} labelled held-out positions: {int(in_stage.sum())} with the best move in the "
-             f"picker's quiet stage, {int(quiet.sum())} with a quiet best move (class <= {QUIET_CLASS}); "
+             f"picker's quiet stage, {int(quiet.sum())} with a quiet best move (class <= {orders.QUIET_CLASS}); "
              f"{defending} must defend (no quiet stage), "
-             f"{int(sum(1 for r in records if r[0] & ORDER_NO_QUIET_STAGE))} end before the quiet stage",
+             f"{int(sum(1 for r in records if r[0] & orders.NO_QUIET_STAGE))} end before the quiet stage",
              f"{'top-1 / top-3 accuracy':<56s}" + "".join(f"{name:>22s}" for name, _ in sets)]
     for name, top1, top3 in rows:
         lines.append(f"{name:<56s}" + "".join(f"{top1[kept].mean():>13.4f} / {top3[kept].mean():.4f}"
