@@ -46,7 +46,7 @@ FORMAT = """\
 # `policy x,y:s x,y:s ...` gives the policy score s of every empty square
 # (x,y) of the case, squares in the order x, then y: s = wp . a + bp in
 # float64, a the square's clamp(u, 0, Q) / Q in the mover's frame (the
-# mover's half first).
+# mover's half first); the engine's float score must come within 0.001 of it.
 """
 
 
