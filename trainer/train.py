@@ -10,10 +10,12 @@ game whose id is a multiple of 10 is held out and only measured. The float
 network learns p = sigmoid(z) for the side to move against the target
 lambda x result + (1 - lambda) x sigmoid(score / S), S fitted to the training
 results. With a policy head (--policy) the network also scores every empty
-square, trained by cross-entropy over the empty squares against the search's
-best move, weighted by --policy-weight beside the value's loss; with --from
+square, trained by cross-entropy over the empty squares (with --order over
+the move picker's quiet-stage squares) against the search's best move,
+weighted by --policy-weight beside the value's loss; with --from
 a finished weight file's table and value head are kept as they are (its
-integers, its S) and only the policy head learns. The export
+integers, its S) and only the policy head learns (with --tune they learn
+too, from where the file leaves them). The export
 rounds the table to int16 at Q per unit and writes the heads in float; the
 float model is kept beside it (NAME.float.pt) for --check."""
 
@@ -29,6 +31,7 @@ import numpy as np
 import torch
 
 import native
+import orders
 import positions as data
 import weights
 import winnet
@@ -57,6 +60,12 @@ def options(argv):
                    help="weight of the policy's cross-entropy beside the value's loss")
     p.add_argument("--from", dest="base", metavar="WEIGHTS",
                    help="keep this weight file's table, value head and S and train only a policy head on them")
+    p.add_argument("--order", metavar="ORDER",
+                   help="morrow-selfplay export-order of the same games files in the same order (every game): the "
+                        "policy's cross-entropy runs over the picker's quiet-stage squares, on the positions whose "
+                        "best move is among them")
+    p.add_argument("--tune", action="store_true",
+                   help="with --from, train its table and value head too, from where the file leaves them (S kept)")
     p.add_argument("--hidden", type=int, default=128, help="hidden units of the cells network")
     p.add_argument("--decay", type=float, default=1e-3, help="weight decay of the hybrid's free rows")
     p.add_argument("--lambda", dest="lam", type=float, default=0.0, help="weight of the game's result in the target")
@@ -122,9 +131,9 @@ def policy_ranks(scores, empty, target):
 
 
 def policy_loss(scores, empty, target, labelled):
-    """The mean cross-entropy of the policy over the empty squares against
-    the target squares, over the labelled positions (a label on an
-    occupied square is none)."""
+    """The mean cross-entropy of the policy over the empty squares (or
+    any squares empty marks) against the target squares, over the
+    labelled positions (a label on a square not marked is none)."""
     rows = torch.arange(len(target))
     labelled = labelled & (empty[rows, target] > 0)
     masked = scores.masked_fill(empty == 0, float("-inf"))
@@ -180,10 +189,23 @@ def build(args):
     return winnet.WindowNet(stage, args.h, args.k1, args.k2, args.policy)
 
 
+def quiet_stages(path, games):
+    """The export-order file of path for every position of games (record k
+    is position k: the same files in the same order); SystemExit if not."""
+    order = orders.OrderFile(path)
+    g = games.game
+    if len(order) != len(games.ply) or not (np.array_equal(order.seed, games.seed[g]) and
+                                             np.array_equal(order.index, games.index[g]) and
+                                             np.array_equal(order.ply, games.ply)):
+        sys.exit(f"{path}: not the export-order of these games files in this order ({len(order)} records for "
+                 f"{len(games.ply)} positions)")
+    return order
+
+
 def build_on(args, base):
     """The network of --from: the weight file's table (its integers / Q) and
-    value head, held fixed, and a fresh policy head, the only parameters
-    that learn. Sets the options of the shape to the file's."""
+    value head, held fixed unless --tune, and a policy head, fresh or the
+    file's own when it has one. Sets the options of the shape to the file's."""
     if args.policy == "none":
         sys.exit("--from trains a policy head: give --policy")
     args.stage, args.h, args.k1, args.k2 = "table", base.h, base.k1, base.k2
@@ -193,8 +215,11 @@ def build_on(args, base):
         for layer, w, b in ((net.l1, "w1", "b1"), (net.l2, "w2", "b2"), (net.l3, "w3", "b3")):
             layer.weight.copy_(torch.from_numpy(np.array(base.head[w])).view_as(layer.weight))
             layer.bias.copy_(torch.from_numpy(np.array(base.head[b])).view_as(layer.bias))
+        if base.has_policy:  # its policy head is where this one starts
+            net.wp[0].copy_(torch.from_numpy(np.array(base.head["wp"])))
+            net.bp.copy_(torch.from_numpy(np.array(base.head["bp"])))
     for name, parameter in net.named_parameters():
-        parameter.requires_grad_(name in ("wp", "bp"))
+        parameter.requires_grad_(args.tune or name in ("wp", "bp"))
     return net
 
 
@@ -232,7 +257,7 @@ def train(args):
     scores_held = data.sigmoid(held.score / scale)
     print(f"{len(training)} training positions, {len(held)} held out ({time.time() - start:.1f} s to load)")
     net = build_on(args, base) if base else build(args)
-    print((f"table and value head of {args.base}, held fixed; " if base else "") +
+    print((f"table and value head of {args.base}, {'tuned' if args.tune else 'held fixed'}; " if base else "") +
           f"S = {scale:.1f}{' (fitted)' if not (args.score_scale or base) else ''}, lambda = {args.lam}, first stage "
           f"{args.stage}, H = {args.h}, K1 = {args.k1}, K2 = {args.k2}, {args.threads} threads"
           + (f", policy {args.policy} at weight {args.policy_weight}" if args.policy != "none" else ""))
@@ -244,6 +269,7 @@ def train(args):
     steps = args.epochs * math.ceil(len(training) / args.batch)
     step, history = 0, []
     labelled = torch.from_numpy(training.labelled)
+    stages = quiet_stages(args.order, training.games) if args.order else None
     for epoch in range(1, args.epochs + 1):
         began = time.time()
         net.train()
@@ -263,9 +289,12 @@ def train(args):
                 loss = shown = torch.mean((torch.sigmoid(z) - target) ** 2)
             if args.policy != "none":
                 squares = torch.from_numpy(training.move_squares(rows, x[4]))
-                ce = policy_loss(scores, x[2], squares, labelled[rows])
+                # The squares the policy is asked to choose among: the empty ones, or the quiet stage's.
+                among = x[2] if stages is None else torch.from_numpy(
+                    stages.quiet_masks(training.index[rows], x[4], x[2].shape[1]).astype(np.float32))
+                ce = policy_loss(scores, among, squares, labelled[rows])
                 # On a fixed value network the value's loss teaches nothing.
-                loss = ce if base else loss + args.policy_weight * ce
+                loss = ce if base and not args.tune else loss + args.policy_weight * ce
                 total_policy += float(ce) * len(rows)
             optimiser.zero_grad()
             loss.backward()
@@ -318,14 +347,14 @@ def describe_quantised(q):
 
 
 def export(args, net, scale, base=None):
-    """Writes the weight file and the float model; on --from the file's own
-    table, value head, Q, S and rules with the policy head added."""
+    """Writes the weight file and the float model; on --from (not tuned) the
+    file's own table, value head, Q, S and rules with the policy head added."""
     if args.policy == "neighbours":
         sys.exit("the neighbours' policy head has no place in the weight file: it is for measuring only")
     with torch.no_grad():
         table = net.stage.table().double().numpy()
         head = {k: v.detach().double().numpy() for k, v in net.head_arrays().items()}
-    if base:
+    if base and not args.tune:
         network = weights.Network(base.a, {**base.head, "wp": head["wp"], "bp": head["bp"]}, base.q, base.s, base.rules)
     else:
         network = weights.Network(weights.quantise_table(table, args.q), head, args.q, scale, rules_mask(args.rules))

@@ -25,6 +25,7 @@ import games  # noqa: E402
 import make_fixture  # noqa: E402
 import measure  # noqa: E402
 import native  # noqa: E402
+import orders  # noqa: E402
 import positions  # noqa: E402
 import train  # noqa: E402
 import weights  # noqa: E402
@@ -565,3 +566,31 @@ class PolicyGraft(unittest.TestCase):
             weights.with_policy_of(donor, other)
         with self.assertRaises(ValueError):
             weights.with_policy_of(scaled, donor)  # no policy to give
+
+
+class OrderFiles(unittest.TestCase):
+    def test_records_and_quiet_stage_masks(self):
+        sq = lambda x, y: x * 32 + y
+        records = [(7, 3, 4, 0, 1, [sq(1, 2)], [sq(0, 0), sq(4, 1)]),
+                   (7, 3, 5, 1, 0xFF, [sq(2, 2), sq(3, 3)], []),
+                   (9, 0, 2, 0, 0, [], [sq(14, 14), sq(0, 14), sq(7, 0)])]
+        body = b"".join(orders.RECORD.pack(seed, index, ply, flags, cls, len(before), len(quiet)) +
+                        struct.pack(f"<{len(before) + len(quiet)}H", *before, *quiet)
+                        for seed, index, ply, flags, cls, before, quiet in records)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "o.order")
+            with open(path, "wb") as f:
+                f.write(orders.HEADER.pack(orders.MAGIC, 1, 0, len(records)) + body)
+            o = orders.OrderFile(path)
+            with open(path, "ab") as f:
+                f.write(b"\0")
+            with self.assertRaises(ValueError):
+                orders.OrderFile(path)
+        self.assertEqual(len(o), 3)
+        np.testing.assert_array_equal(o.ply, [4, 5, 2])
+        np.testing.assert_array_equal(o.best_class, [1, 0xFF, 0])
+        np.testing.assert_array_equal(o.before_squares(1), [sq(2, 2), sq(3, 3)])
+        np.testing.assert_array_equal(o.quiet_squares(2), [sq(14, 14), sq(0, 14), sq(7, 0)])
+        mask = o.quiet_masks([2, 1, 0], 15, 225)
+        self.assertEqual([sorted(np.flatnonzero(m)) for m in mask],
+                         [sorted([14 * 15 + 14, 14 * 15 + 0, 0 * 15 + 7]), [], sorted([0, 1 * 15 + 4])])
