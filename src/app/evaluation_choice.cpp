@@ -48,27 +48,38 @@ std::string listed(const std::vector<std::string>& names) {
 
 EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
     EvaluationChoice choice;
+    const NetworkWeights* weights = nullptr;
     if (!options.weightsPath.empty()) {
         std::string error;
         choice.readWeights = readWeightsFile(options.weightsPath, error);
-        choice.network = choice.readWeights.get();
-        if (!choice.network) {
+        weights = choice.readWeights.get();
+        if (!weights) {
             errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
                    << std::endl;
-            choice.network = builtInNetwork();
+            weights = builtInNetwork();
         }
-        return choice;
+    } else if (options.network || options.policy) {
+        weights = builtInNetwork();
     }
-    if (options.network) choice.network = builtInNetwork();
+    if (!weights) return choice;
+    choice.use = {.weights = weights, .value = !options.policy, .policy = !options.noPolicy};
+    if (options.policy && !weights->hasPolicy())
+        errors << "POLICY: the network has no policy head; the moves are ordered without one" << std::endl;
     return choice;
 }
 
 std::string describeEvaluation(const EvaluationChoice& choice, const CommandLineOptions& options) {
+    const NetworkUse& use = choice.use;
+    const bool policy = use.policy && use.weights && use.weights->hasPolicy();
     std::vector<std::string> served, others;
-    for (const auto& [rule, name] : kRuleNames) (networkFor(choice.network, rule) ? served : others).push_back(name);
+    for (const auto& [rule, name] : kRuleNames)
+        (networkFor(use.weights, rule) && (use.value || policy) ? served : others).push_back(name);
     if (served.empty()) return "hand-written";
-    std::string text =
-        choice.network == builtInNetwork() ? "the built-in network" : "the network of " + options.weightsPath;
+    const std::string network =
+        use.weights == builtInNetwork() ? "the built-in network" : "the network of " + options.weightsPath;
+    std::string text = !use.value ? "hand-written with the policy of " + network
+                       : policy   ? network + " and its policy"
+                                  : network;
     text += " for " + listed(served);
     if (!others.empty()) text += ", hand-written for " + listed(others);
     return text;

@@ -60,7 +60,7 @@ int runEngine(int argc, char** argv) {
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
     SearchEngine engine(searchThreadsFor(options.threads));
-    engine.useEvaluation(evaluation.network);
+    engine.useEvaluation(evaluation.use);
     if (options.bench) {
         runBench(engine, static_cast<unsigned>(options.multiPV));
         return 0;

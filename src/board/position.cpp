@@ -394,6 +394,16 @@ void refreshNetwork(Position& pos) {
         }
 }
 
+// The network the position keeps for its rule and what it serves, from the
+// owner's choice.
+void chooseNetworkRoles(Position& pos) {
+    const NetworkUse& use = pos.chosenNetwork;
+    const NetworkWeights* served = networkFor(use.weights, pos.rule);
+    pos.valueNetwork = use.value ? served : nullptr;
+    pos.policyNetwork = use.policy && served && served->hasPolicy() ? served : nullptr;
+    pos.network = pos.valueNetwork ? pos.valueNetwork : pos.policyNetwork;
+}
+
 void recountClasses(Position& pos) {
     PlyState& state = currentState(pos);
     std::memset(state.classCount, 0, sizeof state.classCount);
@@ -420,7 +430,7 @@ void rebuildPatternState(Position& pos) {
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
-    pos.network = networkFor(pos.chosenNetwork, pos.rule);
+    chooseNetworkRoles(pos);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
     std::memset(&pos.forbiddenStates[0], 0, sizeof(ForbiddenPlyState));
@@ -604,9 +614,12 @@ void changeRule(Position& pos, Rule rule) {
     if (pos.rule != rule) replayUnder(pos, rule, pos.blackColor);
 }
 
-void useNetwork(Position& pos, const NetworkWeights* weights) {
-    pos.chosenNetwork = weights;
-    if (networkFor(weights, pos.rule) != pos.network) replayUnder(pos, pos.rule, pos.blackColor);
+void useNetwork(Position& pos, const NetworkUse& use) {
+    const NetworkWeights* const kept = pos.network;
+    pos.chosenNetwork = use;
+    chooseNetworkRoles(pos);
+    // A network kept already has its vectors in place; another needs them made.
+    if (pos.network != kept) replayUnder(pos, pos.rule, pos.blackColor);
 }
 
 void setBlackColor(Position& pos, std::uint32_t colorBits) {

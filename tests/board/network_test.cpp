@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "board/evaluation.h"
 #include "board/network_kernels.h"
 #include "board/position.h"
 #include "platform/processor.h"
@@ -80,7 +82,7 @@ const FileShape kShapes[] = {
     {"H16"},
     {"H32 with a policy head and narrow layers", 32, 24, 8, 512, 256, 1},
     // u wraps in 16 bits: the kept and the fresh sums must still agree.
-    {"H16 of extreme entries", 16, 32, 32, 799, 16000},
+    {"H16 of extreme entries and a policy head", 16, 32, 32, 799, 16000, 1},
 };
 
 // Weights read from a file, which they keep.
@@ -147,6 +149,20 @@ struct Reference {
                 for (std::size_t c = 0; c < u.size(); ++c) p[c] += std::clamp<int>(u[c], 0, shape.quantum);
             }
         return p;
+    }
+
+    // The policy logit of the empty square (x, y) for the side to move, in
+    // double precision: wp . clamp(u, 0, Q) / Q in the mover's frame, + bp.
+    double policy(const Position& pos, int x, int y) const {
+        const int h = shape.halfWidth, f = 2 * h;
+        const std::size_t wp = std::size_t(shape.hidden1) * (f + 1) + std::size_t(shape.hidden2) * (shape.hidden1 + 2) + 1;
+        const std::vector<std::int16_t> u = vector(pos, x, y);
+        double logit = head(wp + f);
+        for (int c = 0; c < f; ++c) {
+            const int channel = pos.xToMove ? c : (c + h) % f;
+            logit += head(wp + c) * std::clamp<int>(u[channel], 0, shape.quantum) / double(shape.quantum);
+        }
+        return logit;
     }
 
     // The value for the side to move, in double precision.
@@ -226,13 +242,40 @@ void randomWalk(Position& pos, std::uint32_t seed, int steps, Check check) {
 std::unique_ptr<Position> positionUsing(const NetworkWeights* weights, int width, int height,
                                         Rule rule = Rule::ExactFive) {
     auto pos = test::newPosition(width, height, rule);
-    useNetwork(*pos, weights);
+    useNetwork(*pos, {.weights = weights, .value = true});
     return pos;
 }
 
 struct Board {
     int width, height;
 };
+
+// The largest difference rounding wp to the kernels' rows makes to a
+// logit: half a step of the rows for each channel, whose activation is at
+// most 1 (and a little for the float division).
+double policyTolerance(const NetworkWeights& weights) {
+    return 0.5 * weights.channels() / weights.policyQuantum + 1e-4;
+}
+
+// The policy score of every empty square, scored all at once as the move
+// picker does, against the reference's logit.
+::testing::AssertionResult policyAgreesWithReference(const Position& pos, const Reference& reference) {
+    std::vector<ScoredMove> items;
+    for (int x = 0; x < static_cast<int>(pos.width); ++x)
+        for (int y = 0; y < static_cast<int>(pos.height); ++y)
+            if (isEmptySquare(pos, makeSquare(x, y))) items.push_back({makeMoveWord(makeSquare(x, y), Color::X), 0});
+    scorePolicy(pos, items.data(), static_cast<int>(items.size()));
+    const NetworkWeights& weights = *pos.policyNetwork;
+    for (const ScoredMove& item : items) {
+        const Square sq = moveSquare(item.move);
+        const double expected = reference.policy(pos, squareX(sq), squareY(sq));
+        const float logit = policyLogit(weights, item.score);
+        if (!(std::abs(logit - expected) <= policyTolerance(weights)))
+            return ::testing::AssertionFailure() << "the policy of " << squareX(sq) << "," << squareY(sq) << " is "
+                                                 << logit << ", afresh " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult agreesWithReference(const Position& pos, const Reference& reference) {
     const int channels = 2 * reference.shape.halfWidth;
@@ -255,14 +298,15 @@ struct Board {
     const Value value = networkValue(*pos.network, kept, pos.xToMove != 0, squares);
     if (std::abs(value - expected) > 1.0)
         return ::testing::AssertionFailure() << "value " << value << ", afresh " << expected;
-    return ::testing::AssertionSuccess();
+    return pos.policyNetwork ? policyAgreesWithReference(pos, reference) : ::testing::AssertionSuccess();
 }
 
 // After every make, take-back, pass and completion, under every rule (and
 // once the rule changes), on
 // square and rectangular boards, small and large, for networks of either
-// width: the kept vectors of the empty squares, the pooled sum and the value
-// equal those computed afresh.
+// width: the kept vectors of the empty squares, the pooled sum, the value
+// and, with a policy head, every empty square's policy equal those computed
+// afresh. A network kept for its policy alone keeps them alike.
 TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
     for (const FileShape& shape : kShapes) {
         const std::vector<std::byte> file = randomWeightFile(shape, 11);
@@ -273,8 +317,11 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
             for (const Board board : {Board{15, 15}, Board{20, 20}, Board{9, 6}, Board{5, 5}}) {
                 SCOPED_TRACE(::testing::Message() << shape.name << ", rule " << static_cast<int>(rule) << ", "
                                                   << board.width << " x " << board.height);
-                auto pos = positionUsing(weights.get(), board.width, board.height, rule);
+                auto pos = test::newPosition(board.width, board.height, rule);
+                const bool policyAlone = weights->hasPolicy() && rule == Rule::Renju;
+                useNetwork(*pos, {.weights = weights.get(), .value = !policyAlone, .policy = true});
                 ASSERT_EQ(pos->network, weights.get());
+                ASSERT_EQ(pos->policyNetwork, weights->hasPolicy() ? weights.get() : nullptr);
                 ASSERT_TRUE(agreesWithReference(*pos, reference));
                 randomWalk(*pos, 7, board.width == 20 ? 150 : 250,
                            [&](int step) { ASSERT_TRUE(agreesWithReference(*pos, reference)) << "step " << step; });
@@ -303,6 +350,7 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
             std::vector<std::uint32_t> vectors[2];
             std::vector<std::vector<std::int32_t>> pooled[2];
             std::vector<float> logits[2];
+            std::vector<std::int32_t> policies[2];  // of every square, empty or not, for the side to move
             for (int k = 0; k < 2; ++k)
                 randomWalk(*pos[k], 3, 400, [&](int) {
                     std::vector<std::byte> bytes(sizeof pos[k]->squareVectors);
@@ -311,9 +359,17 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
                     const std::int32_t* p = currentState(*pos[k]).pooled;
                     pooled[k].emplace_back(p, p + 2 * shape.halfWidth);
                     logits[k].push_back(weights[k]->kernels->logit(*weights[k], p, pos[k]->xToMove != 0, 1e-4f));
+                    if (!weights[k]->hasPolicy()) return;
+                    std::vector<ScoredMove> items;
+                    for (int x = 0; x < board.width; ++x)
+                        for (int y = 0; y < board.height; ++y) items.push_back({static_cast<Move>(makeSquare(x, y)), 0});
+                    weights[k]->kernels->policy(*weights[k], pos[k]->squareVectors, pos[k]->xToMove != 0,
+                                                items.data(), static_cast<int>(items.size()));
+                    for (const ScoredMove& item : items) policies[k].push_back(item.score);
                 });
             ASSERT_EQ(vectors[0], vectors[1]);
             ASSERT_EQ(pooled[0], pooled[1]);
+            ASSERT_EQ(policies[0], policies[1]);
             ASSERT_EQ(logits[0].size(), logits[1].size());
             EXPECT_EQ(std::memcmp(logits[0].data(), logits[1].data(), sizeof(float) * logits[0].size()), 0);
         }
@@ -324,14 +380,22 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
 
 // The positions the trainer wrote with its own reading of the network
 // (trainer/make_fixture.py; the file's head describes it): the pooled sums
-// in the mover's frame exactly, and the value within 0.5.
+// in the mover's frame exactly, the value within 0.5 and, where a case has
+// one, the policy of every empty square within what rounding wp to the
+// kernels' rows allows and 0.001 more. A case's policy line, optional and
+// after its `case` line, is
+//     policy x,y:score x,y:score ...
+// with one `x,y:score` for each empty square of the position, in any order:
+// the square's policy logit for the side to move, wp . clamp(u, 0, Q) / Q
+// + bp with u in the mover's frame (at least four decimals). Files without
+// such lines check no policy.
 TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
     const std::string folder = MORROW_TEST_DATA_DIR;
     std::ifstream cases(folder + "/window_network_cases.txt");
     if (!cases.is_open()) GTEST_SKIP() << "the trainer's window_network_cases.txt is not in tests/data";
     std::unique_ptr<NetworkWeights> weights;
     std::unique_ptr<Position> pos;
-    int checked = 0;
+    int checked = 0, policiesChecked = 0;
     for (std::string line; std::getline(cases, line);) {
         std::istringstream fields(line);
         std::string word;
@@ -353,7 +417,8 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
             ASSERT_NE(weights, nullptr) << "a case before the weights line";
             int width = 0, height = 0, stones = 0;
             fields >> width >> height >> stones;
-            pos = positionUsing(weights.get(), width, height);
+            pos = test::newPosition(width, height);
+            useNetwork(*pos, {.weights = weights.get(), .value = true, .policy = true});
             for (int k = 0; k < stones; ++k) {
                 std::string stone;
                 fields >> stone;
@@ -384,9 +449,32 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
                                               << " stones";
             EXPECT_NEAR(networkValue(*weights, currentState(*pos).pooled, pos->xToMove != 0, squares), expected, 1.0);
             ++checked;
+        } else if (word == "policy") {
+            ASSERT_NE(pos, nullptr);
+            ASSERT_TRUE(weights->hasPolicy()) << "a policy line for weights without a policy head";
+            std::vector<ScoredMove> items;
+            std::vector<double> expected;
+            for (std::string entry; fields >> entry;) {
+                int x = -1, y = -1;
+                double score = 0;
+                ASSERT_EQ(std::sscanf(entry.c_str(), "%d,%d:%lf", &x, &y, &score), 3) << entry;
+                ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int>(pos->width) && y < static_cast<int>(pos->height))
+                    << entry;
+                ASSERT_TRUE(isEmptySquare(*pos, makeSquare(x, y))) << entry << " is not empty";
+                items.push_back({static_cast<Move>(makeSquare(x, y)), 0});
+                expected.push_back(score);
+            }
+            EXPECT_EQ(items.size(), pos->width * pos->height - pos->stoneCount) << "one score for each empty square";
+            scorePolicy(*pos, items.data(), static_cast<int>(items.size()));
+            for (std::size_t k = 0; k < items.size(); ++k)
+                EXPECT_NEAR(policyLogit(*weights, items[k].score), expected[k], policyTolerance(*weights) + 1e-3)
+                    << squareX(moveSquare(items[k].move)) << "," << squareY(moveSquare(items[k].move)) << " of "
+                    << pos->stoneCount << " stones";
+            ++policiesChecked;
         }
     }
     EXPECT_GE(checked, 10);
+    EXPECT_TRUE(policiesChecked == 0 || policiesChecked == checked) << "a policy line for some cases only";
 }
 
 // --- The weight file ---
@@ -433,6 +521,8 @@ TEST(WeightFile, RefusesFilesThatAreNotThisNetworkInOneLineAndKeepsTheWeights) {
         {"Q beyond what a move's sum holds", changed(24, 800, true), "not one this engine runs"},
         {"no value per logit", changed(28, 0, true), "value per logit"},
         {"an unknown flag", changed(36, 3, true), "not one this engine runs"},
+        {"a policy bias that is no number", changed(good.size() - 8, 0x7FC00000, true), "policy head"},
+        {"an infinite policy weight", changed(good.size() - 12, 0x7F800000, true), "policy head"},
         {"damaged table", damaged, "checksum"},
     };
     auto weights = weightsOf(randomWeightFile(kShapes[0], 2));
@@ -458,22 +548,69 @@ TEST(NetworkChoice, RulesTheWeightsDoNotServeHaveNoNetwork) {
     auto pos = test::newPosition(15, 15, Rule::ExactFive);
     makeMove(*pos, test::moveX(7, 7));
     makeMove(*pos, test::moveO(8, 8));
-    useNetwork(*pos, weights.get());
+    useNetwork(*pos, {.weights = weights.get(), .value = true});
     EXPECT_EQ(pos->network, nullptr);
     changeRule(*pos, Rule::Freestyle);
     EXPECT_EQ(pos->network, weights.get());
     resetPosition(*pos, 9, 9);
     EXPECT_EQ(pos->network, weights.get());
     makeMove(*pos, test::moveX(4, 4));
-    useNetwork(*pos, nullptr);
+    useNetwork(*pos, {});
     EXPECT_EQ(pos->network, nullptr);
     EXPECT_EQ(pos->stoneCount, 1u);
     EXPECT_EQ(cellAt(*pos, makeSquare(4, 4)), kColorBitsX);
 
     auto copy = test::newPosition(15, 15, Rule::ExactFive);
-    useNetwork(*copy, weights.get());
+    useNetwork(*copy, {.weights = weights.get(), .value = true});
     copyPosition(*copy, *pos);
     EXPECT_EQ(copy->network, weights.get()) << "a copy is evaluated as its own owner chose";
+}
+
+// The value, the policy, both or neither: the network kept is the one that
+// serves either, and the value of a network kept for its policy alone is the
+// hand-written evaluation's.
+TEST(NetworkChoice, ThePositionKeepsTheNetworkForItsValueItsPolicyOrBoth) {
+    const std::vector<std::byte> file = randomWeightFile(kShapes[1], 4);
+    const auto withPolicy = weightsOf(file);
+    const auto without = weightsOf(randomWeightFile(kShapes[0], 4));
+    struct Case {
+        const char* name;
+        NetworkUse use;
+        const NetworkWeights* network;
+        const NetworkWeights* value;
+        const NetworkWeights* policy;
+    };
+    const Case cases[] = {
+        {"none", {}, nullptr, nullptr, nullptr},
+        {"value and policy", {withPolicy.get(), true, true}, withPolicy.get(), withPolicy.get(), withPolicy.get()},
+        {"value alone", {withPolicy.get(), true, false}, withPolicy.get(), withPolicy.get(), nullptr},
+        {"policy alone", {withPolicy.get(), false, true}, withPolicy.get(), nullptr, withPolicy.get()},
+        {"neither", {withPolicy.get(), false, false}, nullptr, nullptr, nullptr},
+        {"the policy of weights without one", {without.get(), false, true}, nullptr, nullptr, nullptr},
+        {"value, and the policy of weights without one", {without.get(), true, true}, without.get(), without.get(),
+         nullptr},
+    };
+    const Reference reference{file, kShapes[1]};
+    auto handWritten = test::newPosition(15, 15);
+    auto pos = test::newPosition(15, 15);
+    for (const auto& stone : {test::moveX(7, 7), test::moveO(8, 8), test::moveX(6, 8)}) {
+        makeMove(*handWritten, stone);
+        makeMove(*pos, stone);
+    }
+    // From each choice to the next, so that a network already kept is kept on.
+    for (const Case& c : cases) {
+        useNetwork(*pos, c.use);
+        EXPECT_EQ(pos->network, c.network) << c.name;
+        EXPECT_EQ(pos->valueNetwork, c.value) << c.name;
+        EXPECT_EQ(pos->policyNetwork, c.policy) << c.name;
+        EXPECT_EQ(pos->stoneCount, 3u) << c.name;
+        if (!c.value) {
+            EXPECT_EQ(evaluate(*pos), evaluate(*handWritten)) << c.name;
+        }
+        if (c.network == withPolicy.get()) {
+            EXPECT_TRUE(agreesWithReference(*pos, reference)) << c.name;
+        }
+    }
 }
 
 }  // namespace
