@@ -151,7 +151,7 @@ Value networkEvaluation(const Position& pos, const NetworkWeights& network) {
 }  // namespace
 
 Value evaluate(const Position& pos) {
-    if (pos.valueNetwork) return networkEvaluation(pos, *pos.valueNetwork);
+    if (pos.network) return networkEvaluation(pos, *pos.network);
     const PlyState& state = currentState(pos);
     const int m = moverSide(pos);
     const std::uint16_t* cntM = state.classCount[m] + kFirstWeightedClass;

@@ -48,6 +48,13 @@ inline ShapeChange shapeChangeOf(WindowSides was, WindowSides now, std::uint32_t
     return change;
 }
 
+// The shape ids of a square's four windows, in X's frame and in the
+// colour-swapped one: its u is the sum of their rows.
+struct SquareShapes {
+    std::uint32_t own[kDirectionCount];
+    std::uint32_t swapped[kDirectionCount];
+};
+
 // A square's vector u (the first 2H values used).
 struct alignas(64) SquareVector {
     std::int16_t values[kMaxChannels];
@@ -70,6 +77,10 @@ struct NetworkKernels {
     // policy head.
     void (*policy)(const NetworkWeights& weights, const SquareVector* vectors, bool xToMove, ScoredMove* items,
                    int count);
+    // The same, each square's u summed afresh from the shape ids of its
+    // windows (shapes[k] for items[k]).
+    void (*policyOfShapes)(const NetworkWeights& weights, const SquareShapes* shapes, bool xToMove, ScoredMove* items,
+                           int count);
 };
 
 // The kernels of a half width (16 or 32) in SSE2 and in AVX2; null for

@@ -194,13 +194,13 @@ struct Position {
     std::int32_t evaluationBias;           // what evaluate() subtracts; 0 until a search centres it
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
-    // The network whose vectors the position keeps for its rule (null for
-    // none), and what it serves: the value (else the hand-written evaluation
-    // gives it) and the policy (its head scores the moves), each null when
-    // the network does not serve it. All from the owner's choice, which
+    // The network whose vectors and pooled sums the position keeps (null for
+    // none): the one that gives the value, else the hand-written evaluation
+    // does. The network whose policy head scores the moves (null for none):
+    // from the kept vectors when it is the network kept, else from the
+    // squares' windows when asked. Both from the owner's choice, which
     // resetPosition keeps.
     const NetworkWeights* network;
-    const NetworkWeights* valueNetwork;
     const NetworkWeights* policyNetwork;
     NetworkUse chosenNetwork;  // the owner's choice (useNetwork)
     std::uint8_t xToMove;
@@ -307,8 +307,8 @@ void changeRule(Position& pos, Rule rule);
 // its weights serve (networkFor), its value, its policy (when the weights
 // have a policy head), both or neither; the hand-written evaluation gives
 // the value otherwise. The stones are replayed when that changes the
-// network the position keeps. The choice stays through resets and changes
-// of rule. On a position that has been reset.
+// network the position keeps (the one of the value). The choice stays
+// through resets and changes of rule. On a position that has been reset.
 void useNetwork(Position& pos, const NetworkUse& use);
 
 // Names the colour (colour bits) of the side that moved first. Under renju,
@@ -321,11 +321,10 @@ void setBlackColor(Position& pos, std::uint32_t colorBits);
 void copyPosition(Position& target, const Position& source);
 
 // The integer policy scores (NetworkWeights::policyRows) of the squares of
-// count items, empty squares, written into their scores, from the vectors
-// the position keeps for its policy network (which it has).
-inline void scorePolicy(const Position& pos, ScoredMove* items, int count) {
-    pos.policyNetwork->kernels->policy(*pos.policyNetwork, pos.squareVectors, pos.xToMove != 0, items, count);
-}
+// count items, empty squares, written into their scores, on a position with
+// a policy network: from the vectors the position keeps when the network
+// gives its value too, else from the windows of the squares.
+void scorePolicy(const Position& pos, ScoredMove* items, int count);
 
 // --- Moves ---
 

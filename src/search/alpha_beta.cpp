@@ -169,7 +169,7 @@ public:
             // After a pass the hand-written evaluation's value is the one
             // before it turned round, less the tempo given away; a network
             // reads the turn from its pooled sum at no cost.
-            ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.valueNetwork
+            ss->staticEval = eval = (ss - 1)->currentMove == kPassMove && !pos.network
                                         ? kPassEvalBase - (ss - 1)->staticEval
                                         : evaluate(pos);
             context.table.save(*slot, key, kValueNone, BoundNone, kEvaluationDepth, 0, eval);

@@ -238,14 +238,6 @@ void randomWalk(Position& pos, std::uint32_t seed, int steps, Check check) {
     }
 }
 
-// An empty board evaluated with the weights.
-std::unique_ptr<Position> positionUsing(const NetworkWeights* weights, int width, int height,
-                                        Rule rule = Rule::ExactFive) {
-    auto pos = test::newPosition(width, height, rule);
-    useNetwork(*pos, {.weights = weights, .value = true});
-    return pos;
-}
-
 struct Board {
     int width, height;
 };
@@ -257,16 +249,20 @@ double policyTolerance(const NetworkWeights& weights) {
     return 0.5 * weights.channels() / weights.policyQuantum + 1e-4;
 }
 
-// The policy score of every empty square, scored all at once as the move
-// picker does, against the reference's logit.
-::testing::AssertionResult policyAgreesWithReference(const Position& pos, const Reference& reference) {
+// The empty squares with their policy scores, as the move picker asks them.
+std::vector<ScoredMove> emptySquarePolicies(const Position& pos) {
     std::vector<ScoredMove> items;
     for (int x = 0; x < static_cast<int>(pos.width); ++x)
         for (int y = 0; y < static_cast<int>(pos.height); ++y)
-            if (isEmptySquare(pos, makeSquare(x, y))) items.push_back({makeMoveWord(makeSquare(x, y), Color::X), 0});
+            if (isEmptySquare(pos, makeSquare(x, y))) items.push_back({static_cast<Move>(makeSquare(x, y)), 0});
     scorePolicy(pos, items.data(), static_cast<int>(items.size()));
+    return items;
+}
+
+// The policy score of every empty square against the reference's logit.
+::testing::AssertionResult policyAgreesWithReference(const Position& pos, const Reference& reference) {
     const NetworkWeights& weights = *pos.policyNetwork;
-    for (const ScoredMove& item : items) {
+    for (const ScoredMove& item : emptySquarePolicies(pos)) {
         const Square sq = moveSquare(item.move);
         const double expected = reference.policy(pos, squareX(sq), squareY(sq));
         const float logit = policyLogit(weights, item.score);
@@ -278,6 +274,7 @@ double policyTolerance(const NetworkWeights& weights) {
 }
 
 ::testing::AssertionResult agreesWithReference(const Position& pos, const Reference& reference) {
+    if (!pos.network) return pos.policyNetwork ? policyAgreesWithReference(pos, reference) : ::testing::AssertionSuccess();
     const int channels = 2 * reference.shape.halfWidth;
     const std::vector<std::int32_t> fresh = reference.pooled(pos);
     const std::int32_t* kept = currentState(pos).pooled;
@@ -306,7 +303,8 @@ double policyTolerance(const NetworkWeights& weights) {
 // square and rectangular boards, small and large, for networks of either
 // width: the kept vectors of the empty squares, the pooled sum, the value
 // and, with a policy head, every empty square's policy equal those computed
-// afresh. A network kept for its policy alone keeps them alike.
+// afresh, and so does the policy of a network that serves its policy
+// alone, which reads the windows.
 TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
     for (const FileShape& shape : kShapes) {
         const std::vector<std::byte> file = randomWeightFile(shape, 11);
@@ -320,7 +318,7 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
                 auto pos = test::newPosition(board.width, board.height, rule);
                 const bool policyAlone = weights->hasPolicy() && rule == Rule::Renju;
                 useNetwork(*pos, {.weights = weights.get(), .value = !policyAlone, .policy = true});
-                ASSERT_EQ(pos->network, weights.get());
+                ASSERT_EQ(pos->network, policyAlone ? nullptr : weights.get());
                 ASSERT_EQ(pos->policyNetwork, weights->hasPolicy() ? weights.get() : nullptr);
                 ASSERT_TRUE(agreesWithReference(*pos, reference));
                 randomWalk(*pos, 7, board.width == 20 ? 150 : 250,
@@ -332,7 +330,9 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
     }
 }
 
-// The SSE2 and the AVX2 code keep the same integers and give the same floats.
+// The SSE2 and the AVX2 code keep the same integers and give the same
+// floats; the policy read from the kept vectors and from the windows is
+// the same in both.
 TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
     if (vectorLevel() != VectorLevel::Avx2) GTEST_SKIP() << "this processor (or MORROW_SIMD) leaves out AVX2";
     for (const FileShape& shape : kShapes) {
@@ -342,34 +342,35 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
         avx2->kernels = avx2NetworkKernels(shape.halfWidth);
         for (const Board board : {Board{15, 15}, Board{20, 20}, Board{7, 12}}) {
             SCOPED_TRACE(::testing::Message() << shape.name << ", " << board.width << " x " << board.height);
-            std::unique_ptr<Position> pos[2];
+            // Positions 0 and 1 keep the network (SSE2, AVX2), 2 and 3 use its
+            // policy alone.
+            std::unique_ptr<Position> pos[4];
             const NetworkWeights* weights[2] = {sse2.get(), avx2.get()};
-            for (int k = 0; k < 2; ++k) pos[k] = positionUsing(weights[k], board.width, board.height);
-            // The same walk on both; after every step the vectors (by their
-            // checksum), the pooled sum and the logit.
+            for (int k = 0; k < 4; ++k) {
+                pos[k] = test::newPosition(board.width, board.height);
+                useNetwork(*pos[k], {.weights = weights[k % 2], .value = k < 2, .policy = true});
+            }
+            // The same walk on all; after every step the vectors (by their
+            // checksum), the pooled sum, the logit and the policy.
             std::vector<std::uint32_t> vectors[2];
             std::vector<std::vector<std::int32_t>> pooled[2];
             std::vector<float> logits[2];
-            std::vector<std::int32_t> policies[2];  // of every square, empty or not, for the side to move
-            for (int k = 0; k < 2; ++k)
+            std::vector<std::int32_t> policies[4];  // of the empty squares, step after step
+            for (int k = 0; k < 4; ++k)
                 randomWalk(*pos[k], 3, 400, [&](int) {
+                    if (shape.flags != 0)
+                        for (const ScoredMove& item : emptySquarePolicies(*pos[k])) policies[k].push_back(item.score);
+                    if (k >= 2) return;
                     std::vector<std::byte> bytes(sizeof pos[k]->squareVectors);
                     std::memcpy(bytes.data(), pos[k]->squareVectors, bytes.size());
                     vectors[k].push_back(fnv1a(bytes, bytes.size()));
                     const std::int32_t* p = currentState(*pos[k]).pooled;
                     pooled[k].emplace_back(p, p + 2 * shape.halfWidth);
                     logits[k].push_back(weights[k]->kernels->logit(*weights[k], p, pos[k]->xToMove != 0, 1e-4f));
-                    if (!weights[k]->hasPolicy()) return;
-                    std::vector<ScoredMove> items;
-                    for (int x = 0; x < board.width; ++x)
-                        for (int y = 0; y < board.height; ++y) items.push_back({static_cast<Move>(makeSquare(x, y)), 0});
-                    weights[k]->kernels->policy(*weights[k], pos[k]->squareVectors, pos[k]->xToMove != 0,
-                                                items.data(), static_cast<int>(items.size()));
-                    for (const ScoredMove& item : items) policies[k].push_back(item.score);
                 });
             ASSERT_EQ(vectors[0], vectors[1]);
             ASSERT_EQ(pooled[0], pooled[1]);
-            ASSERT_EQ(policies[0], policies[1]);
+            for (int k = 1; k < 4; ++k) ASSERT_EQ(policies[k], policies[0]) << "position " << k;
             ASSERT_EQ(logits[0].size(), logits[1].size());
             EXPECT_EQ(std::memcmp(logits[0].data(), logits[1].data(), sizeof(float) * logits[0].size()), 0);
         }
@@ -566,29 +567,27 @@ TEST(NetworkChoice, RulesTheWeightsDoNotServeHaveNoNetwork) {
     EXPECT_EQ(copy->network, weights.get()) << "a copy is evaluated as its own owner chose";
 }
 
-// The value, the policy, both or neither: the network kept is the one that
-// serves either, and the value of a network kept for its policy alone is the
-// hand-written evaluation's.
-TEST(NetworkChoice, ThePositionKeepsTheNetworkForItsValueItsPolicyOrBoth) {
+// The value, the policy, both or neither: the network kept is the value's,
+// the position's value without it is the hand-written evaluation's, and the
+// policy serves with the network kept or without it.
+TEST(NetworkChoice, ThePositionUsesTheNetworkForItsValueItsPolicyOrBoth) {
     const std::vector<std::byte> file = randomWeightFile(kShapes[1], 4);
     const auto withPolicy = weightsOf(file);
     const auto without = weightsOf(randomWeightFile(kShapes[0], 4));
     struct Case {
         const char* name;
         NetworkUse use;
-        const NetworkWeights* network;
-        const NetworkWeights* value;
+        const NetworkWeights* network;  // kept, for the value
         const NetworkWeights* policy;
     };
     const Case cases[] = {
-        {"none", {}, nullptr, nullptr, nullptr},
-        {"value and policy", {withPolicy.get(), true, true}, withPolicy.get(), withPolicy.get(), withPolicy.get()},
-        {"value alone", {withPolicy.get(), true, false}, withPolicy.get(), withPolicy.get(), nullptr},
-        {"policy alone", {withPolicy.get(), false, true}, withPolicy.get(), nullptr, withPolicy.get()},
-        {"neither", {withPolicy.get(), false, false}, nullptr, nullptr, nullptr},
-        {"the policy of weights without one", {without.get(), false, true}, nullptr, nullptr, nullptr},
-        {"value, and the policy of weights without one", {without.get(), true, true}, without.get(), without.get(),
-         nullptr},
+        {"none", {}, nullptr, nullptr},
+        {"value and policy", {withPolicy.get(), true, true}, withPolicy.get(), withPolicy.get()},
+        {"value alone", {withPolicy.get(), true, false}, withPolicy.get(), nullptr},
+        {"policy alone", {withPolicy.get(), false, true}, nullptr, withPolicy.get()},
+        {"neither", {withPolicy.get(), false, false}, nullptr, nullptr},
+        {"the policy of weights without one", {without.get(), false, true}, nullptr, nullptr},
+        {"value, and the policy of weights without one", {without.get(), true, true}, without.get(), nullptr},
     };
     const Reference reference{file, kShapes[1]};
     auto handWritten = test::newPosition(15, 15);
@@ -601,13 +600,12 @@ TEST(NetworkChoice, ThePositionKeepsTheNetworkForItsValueItsPolicyOrBoth) {
     for (const Case& c : cases) {
         useNetwork(*pos, c.use);
         EXPECT_EQ(pos->network, c.network) << c.name;
-        EXPECT_EQ(pos->valueNetwork, c.value) << c.name;
         EXPECT_EQ(pos->policyNetwork, c.policy) << c.name;
         EXPECT_EQ(pos->stoneCount, 3u) << c.name;
-        if (!c.value) {
+        if (!c.network) {
             EXPECT_EQ(evaluate(*pos), evaluate(*handWritten)) << c.name;
         }
-        if (c.network == withPolicy.get()) {
+        if (c.network == withPolicy.get() || c.policy) {
             EXPECT_TRUE(agreesWithReference(*pos, reference)) << c.name;
         }
     }
