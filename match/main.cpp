@@ -14,6 +14,17 @@ namespace {
 
 using namespace morrow::match;
 
+// The command line as it could be typed again: words with blanks quoted.
+std::string commandLineOf(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (i > 0) line += ' ';
+        line += word.find_first_of(" \t") == std::string::npos ? word : '"' + word + '"';
+    }
+    return line;
+}
+
 int playMatch(MatchRequest& request) {
     std::ifstream file(request.openingsPath);
     if (!file) {
@@ -49,5 +60,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (MatchRequest* match = std::get_if<MatchRequest>(&request)) return playMatch(*match);
-    return makeOpenings(std::get<OpeningMakerSettings>(request));
+    OpeningMakerSettings& maker = std::get<OpeningMakerSettings>(request);
+    maker.commandLine = commandLineOf(argc, argv);
+    return makeOpenings(maker);
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "harness/number_text.h"
 #include "harness/rule_names.h"
@@ -45,6 +46,11 @@ const char* const kUsage =
     "      --size N  --rule R (as for a match)  --count N (300)  --depth N (14)  --black-scores LO,HI (-120,-40: the\n"
     "      scores kept, seen from black, in the engine's printed units; the engine must take YXHASHCLEAR)\n"
     "      --stones A-B (2-5)  --radius N (3)  --seed N (1)  --concurrency N (1)  --silence-ms N (60000)\n"
+    "      --confirm-ms N      confirm each opening the depth search keeps with a search of N ms on one\n"
+    "                          thread (a turn limit, no match clock), kept when it proves no result and\n"
+    "                          scores black within --confirm-black-scores LO,HI (default: --black-scores);\n"
+    "                          with --depth 0 there is no depth search\n"
+    "      --candidates FILE   judge the openings of FILE in turn instead of random ones\n"
     "An engine command is split at blanks (quotes keep a word together); each engine runs in a\n"
     "temporary folder of its own.\n";
 
@@ -60,7 +66,8 @@ const std::set<std::string> kMatchOptions = {"--first",      "--second",      "-
 const std::set<std::string> kMakerOptions = {"--make-openings", "--engine", "--output",      "--size",
                                              "--rule",          "--count",  "--depth",       "--black-scores",
                                              "--stones",        "--radius", "--seed",        "--concurrency",
-                                             "--silence-ms"};
+                                             "--silence-ms",    "--confirm-ms", "--confirm-black-scores",
+                                             "--candidates"};
 
 using harness::readNumber;
 
@@ -117,6 +124,16 @@ std::optional<SprtSettings> readSprt(const std::string& text) {
     return sprt;
 }
 
+// "LO,HI" with LO <= HI.
+std::optional<BlackScoreWindow> readWindow(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto lowest = readNumber<int>(std::string_view(text).substr(0, comma));
+    const auto highest = readNumber<int>(std::string_view(text).substr(comma + 1));
+    if (!lowest || !highest || *highest < *lowest) return std::nullopt;
+    return BlackScoreWindow{*lowest, *highest};
+}
+
 ToolRequest readMatch(OptionValues& options) {
     MatchRequest request;
     MatchSettings& settings = request.settings;
@@ -167,7 +184,8 @@ ToolRequest readMaker(OptionValues& options) {
     settings.size = options.number("--size", settings.size, 5, 20);
     settings.rule = options.rule("--rule", settings.rule);
     settings.count = options.number("--count", settings.count, 1, 1000000);
-    settings.depth = options.number("--depth", settings.depth, 1, 99);
+    settings.depth = options.number("--depth", settings.depth, 0, 99);
+    settings.confirmMs = options.number("--confirm-ms", settings.confirmMs, 0, 3600000);
     settings.radius = options.number("--radius", settings.radius, 1, 9);
     settings.seed = options.number<std::uint32_t>("--seed", settings.seed, 0, UINT32_MAX);
     settings.concurrency = options.number("--concurrency", settings.concurrency, 1, 64);
@@ -183,15 +201,23 @@ ToolRequest readMaker(OptionValues& options) {
         settings.fewestStones = *fewest;
         settings.mostStones = *most;
     }
-    if (options.has("--black-scores")) {
-        const std::string window = options.text("--black-scores");
-        const std::size_t comma = window.find(',');
-        const auto lowest = readNumber<int>(std::string_view(window).substr(0, comma));
-        const auto highest =
-            comma == std::string::npos ? std::nullopt : readNumber<int>(std::string_view(window).substr(comma + 1));
-        if (!lowest || !highest || *highest < *lowest) return std::string("--black-scores takes LO,HI with LO <= HI");
-        settings.lowestBlackScore = *lowest;
-        settings.highestBlackScore = *highest;
+    for (const auto& [name, window] : {std::pair{"--black-scores", &settings.screenWindow},
+                                       std::pair{"--confirm-black-scores", &settings.confirmWindow}}) {
+        if (!options.has(name)) continue;
+        const std::optional<BlackScoreWindow> read = readWindow(options.text(name));
+        if (!read) return std::string(name) + " takes LO,HI with LO <= HI";
+        *window = *read;
+    }
+    if (!options.has("--confirm-black-scores")) settings.confirmWindow = settings.screenWindow;
+    if (settings.confirmMs == 0) {
+        if (settings.depth == 0) return std::string("--depth 0 leaves no search without --confirm-ms");
+        if (options.has("--confirm-black-scores")) return std::string("--confirm-black-scores needs --confirm-ms");
+    }
+    if (options.has("--candidates")) {
+        for (const char* name : {"--stones", "--radius", "--seed"})
+            if (options.has(name))
+                return std::string(name) + " shapes random openings, which --candidates replaces";
+        settings.candidatesPath = options.text("--candidates");
     }
     if (2 * settings.radius + 1 > settings.size) return std::string("--radius reaches beyond the board");
     return settings;

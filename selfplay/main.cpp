@@ -1,10 +1,15 @@
 // morrow-selfplay: plays the engine against itself in-process and appends
-// the games to a games file, or exports games files as training samples
-// for the evaluation network. Run it with --help for the options.
+// the games to a games file, or exports the hand-written evaluation of the
+// games' positions. Run it with --help for the options.
+#include <cstddef>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "board/network.h"
 
 #include "selfplay/selfplay_options.h"
 
@@ -24,6 +29,21 @@ int play(PlayRequest& request) {
         }
         game.openings = std::move(read.openings);
     }
+    std::unique_ptr<morrow::NetworkWeights> weights;
+    if (!request.weightsPath.empty()) {
+        std::ifstream file(request.weightsPath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        weights = std::make_unique<morrow::NetworkWeights>();
+        std::string error = file.is_open() ? "" : "cannot be read";
+        if (error.empty())
+            morrow::readNetworkWeights({reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()}, *weights,
+                                       error);
+        if (!error.empty()) {
+            std::cerr << "selfplay: --weights " << request.weightsPath << ": " << error << "\n";
+            return 2;
+        }
+        request.run.network = weights.get();
+    }
     return runSelfPlay(request.run, std::cerr);
 }
 
@@ -40,5 +60,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (PlayRequest* playing = std::get_if<PlayRequest>(&request)) return play(*playing);
-    return exportSamples(std::get<ExportSettings>(request), std::cerr);
+    return exportEvaluations(std::get<EvalExportSettings>(request), std::cerr);
 }

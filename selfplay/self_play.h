@@ -60,6 +60,7 @@ private:
 // A run: the games of one shard appended to one file until it holds `games`.
 struct RunSettings {
     GameSettings game;
+    const NetworkWeights* network = nullptr;  // the evaluation of both sides, with its policy if it has one; null: the hand-written one
     std::string outputPath;
     std::uint32_t shard = 0;
     std::uint32_t shardCount = 1;

@@ -28,16 +28,20 @@ const char* const kSelfPlayUsage =
     "      --random-plies R    the first R moves after the opening may be random (default 6)\n"
     "      --random-chance Q   the chance of each of them to be random (default 0.5)\n"
     "      --random-among K    a random move is one of the search's first K root moves (default 4)\n"
-    "  morrow-selfplay export --games A.games [B.games ...] --output OUT.samples [--positions-text OUT.txt]\n"
-    "      writes a sample (features, score, result, flags) for every position of the games\n"
-    "      searched first in its file, and with --positions-text the stones of each, a line a sample\n";
+    "      --weights FILE      both sides evaluate with the network of this weight file (for the rules\n"
+    "                          it serves); without it, with the hand-written evaluation. The file is\n"
+    "                          not recorded in the games: name it in the command kept with them\n"
+    "  morrow-selfplay export-eval --games A.games [B.games ...] --output OUT.eval\n"
+    "      writes the hand-written static evaluation (no search, bias 0) of every searched\n"
+    "      position of the games, in file order, with whether the position is quiet\n";
 
 namespace {
 
 const std::set<std::string> kPlayOptions = {"--output",   "--games",          "--seed",         "--size",
                                             "--rule",     "--nodes",          "--shard",        "--openings",
-                                            "--openings-share", "--random-plies", "--random-chance", "--random-among"};
-const std::set<std::string> kExportOptions = {"--games", "--output", "--positions-text"};
+                                            "--openings-share", "--random-plies", "--random-chance", "--random-among",
+                                            "--weights"};
+const std::set<std::string> kExportOptions = {"--games", "--output"};
 
 // Each option's values as given: several for export's --games, one for the rest.
 using OptionWords = std::map<std::string, std::vector<std::string>>;
@@ -117,15 +121,16 @@ SelfPlayRequest playRequest(const OptionWords& options) {
     }
     if (!error.empty()) return error;
     if (options.count("--openings")) request.openingsPath = options.at("--openings").front();
+    if (options.count("--weights")) request.weightsPath = options.at("--weights").front();
     return request;
 }
 
 SelfPlayRequest exportRequest(const OptionWords& options) {
-    if (!options.count("--output") || !options.count("--games")) return std::string("export needs --games and --output");
-    ExportSettings settings;
+    if (!options.count("--output") || !options.count("--games"))
+        return std::string("export-eval needs --games and --output");
+    EvalExportSettings settings;
     settings.gamesPaths = options.at("--games");
     settings.outputPath = options.at("--output").front();
-    if (options.count("--positions-text")) settings.positionsTextPath = options.at("--positions-text").front();
     return settings;
 }
 
@@ -133,7 +138,7 @@ SelfPlayRequest exportRequest(const OptionWords& options) {
 
 SelfPlayRequest parseSelfPlayOptions(const std::vector<std::string>& words) {
     if (words.size() == 1 && words.front() == "--help") return HelpRequest{};
-    const bool exporting = !words.empty() && words.front() == "export";
+    const bool exporting = !words.empty() && words.front() == "export-eval";
     OptionWords options;
     const std::string error = exporting ? collect(words, 1, kExportOptions, "--games", options)
                                         : collect(words, 0, kPlayOptions, "", options);

@@ -1,12 +1,12 @@
 // The self-play tool's command line: a run of self-play games into a games
-// file, or the export of games files as samples.
+// file, or the export of the hand-written evaluation of their positions.
 #pragma once
 
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "selfplay/sample_export.h"
+#include "selfplay/eval_export.h"
 #include "selfplay/self_play.h"
 
 namespace morrow::selfplay {
@@ -14,12 +14,13 @@ namespace morrow::selfplay {
 struct PlayRequest {
     RunSettings run;           // everything but the balanced openings, which are read from the file
     std::string openingsPath;  // empty: random openings only
+    std::string weightsPath;   // the network both sides evaluate with; empty: the hand-written evaluation
 };
 
 struct HelpRequest {};
 
 // What the words ask for, or the reason they cannot be followed.
-using SelfPlayRequest = std::variant<PlayRequest, ExportSettings, HelpRequest, std::string>;
+using SelfPlayRequest = std::variant<PlayRequest, EvalExportSettings, HelpRequest, std::string>;
 SelfPlayRequest parseSelfPlayOptions(const std::vector<std::string>& words);
 
 extern const char* const kSelfPlayUsage;

@@ -28,11 +28,4 @@ struct EvaluationChoice {
 // POLICY with a network that has no policy head says so in one line.
 EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors);
 
-// The evaluation each rule plays with after the choice, for --version:
-// "hand-written", or for the rules the network (built-in or the file's)
-// serves its value, with its policy when that orders the moves, or the
-// hand-written evaluation with its policy, and for the others the
-// hand-written evaluation.
-std::string describeEvaluation(const EvaluationChoice& choice, const CommandLineOptions& options);
-
 }  // namespace morrow

@@ -12,6 +12,7 @@
 #include "app/evaluation_choice.h"
 #include "app/program_text.h"
 #include "bench/bench.h"
+#include "board/evaluation_description.h"
 #include "platform/console.h"
 #include "platform/large_memory.h"
 #include "protocol/game_controller.h"
@@ -51,7 +52,7 @@ int runEngine(int argc, char** argv) {
     }
     const EvaluationChoice evaluation = chooseEvaluation(options, std::cerr);
     if (options.version) {
-        std::cout << versionText(describeEvaluation(evaluation, options)) << std::flush;
+        std::cout << versionText(describeEvaluation(evaluation.use)) << std::flush;
         return 0;
     }
     if (!options.bench && standardInputIsTerminal()) std::cerr << terminalNotice() << std::endl;

@@ -148,6 +148,7 @@ struct NetworkWeights {
     const std::int16_t* shapeTable;            // [kShapeCount][H]
     std::shared_ptr<const std::byte[]> owned;  // the bytes shapeTable points into, for a file read from disk
     const NetworkKernels* kernels;             // the vector code for this H and this processor
+    std::string source;                        // the file the weights were read from; empty for the built-in file
     alignas(32) float hidden1Weights[kMaxChannels][kMaxHiddenWidth];
     alignas(32) float hidden1Bias[kMaxHiddenWidth];
     alignas(32) float hidden2Weights[kMaxHiddenWidth][kMaxHiddenWidth];

@@ -1,6 +1,7 @@
 #include "protocol/command_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace morrow {
 
@@ -12,10 +13,10 @@ void CommandQueue::push(std::string line, std::int64_t arrival) {
     condition.notify_all();
 }
 
-void CommandQueue::pushPonderRequest(Square expectedReply) {
+void CommandQueue::pushPonderRequest(Square expectedReply, std::uint64_t askingSearch) {
     {
         std::lock_guard lock(mutex);
-        entries.push_back({{}, expectedReply, steadyClockMs()});
+        entries.push_back({{}, expectedReply, steadyClockMs(), askingSearch});
     }
     condition.notify_all();
 }
@@ -26,6 +27,26 @@ void CommandQueue::close() {
         closed = true;
     }
     condition.notify_all();
+}
+
+void CommandQueue::endInput() {
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+        ended = true;
+        if (endOfInputAction) endOfInputAction();
+    }
+    condition.notify_all();
+}
+
+bool CommandQueue::inputEnded() const {
+    std::lock_guard lock(mutex);
+    return ended;
+}
+
+void CommandQueue::setEndOfInputAction(std::function<void()> action) {
+    std::lock_guard lock(mutex);
+    endOfInputAction = std::move(action);
 }
 
 std::optional<QueuedCommand> CommandQueue::popCommand() {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ struct QueuedCommand {
     std::string line;
     std::optional<Square> ponderOn;
     std::int64_t arrival = 0;
+    std::uint64_t askingSearch = 0;  // of a request to ponder: the number of the search that asked
 };
 
 class CommandQueue {
@@ -34,12 +36,26 @@ public:
     // Appends a line arriving now.
     void push(std::string line) { push(std::move(line), steadyClockMs()); }
 
-    // Appends the request to ponder on the square.
-    void pushPonderRequest(Square expectedReply);
+    // Appends the request to ponder on the square, made by the search of
+    // that number.
+    void pushPonderRequest(Square expectedReply, std::uint64_t askingSearch);
 
-    // Marks the end of the input: once the queue has run dry, the pops
+    // No line follows the queued ones: once the queue has run dry, the pops
     // answer with nothing instead of waiting for a line that will never come.
+    // (A program that injects its lines says so; it cuts no search short.)
     void close();
+
+    // The manager has let the engine go: the input reader has read END or
+    // met the end of its input. Closes the queue and runs the action given
+    // to setEndOfInputAction on the calling thread.
+    void endInput();
+    // endInput was called: the command loop will soon end the process.
+    bool inputEnded() const;
+    // What endInput does besides closing: stop the search running then,
+    // since the command loop may be busy with it (an empty action does
+    // nothing). It runs under the queue's lock, so once it is replaced it no
+    // longer runs at all.
+    void setEndOfInputAction(std::function<void()> action);
 
     // Waits for the oldest entry and takes it; nothing once the queue is
     // closed and empty.
@@ -51,10 +67,12 @@ public:
     std::optional<std::string> pop();
 
 private:
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::condition_variable condition;
     std::deque<QueuedCommand> entries;
     bool closed = false;
+    bool ended = false;  // endInput was called
+    std::function<void()> endOfInputAction;
 };
 
 }  // namespace morrow

@@ -30,17 +30,26 @@ GameController::GameController(SearchEngine& searchEngine, int size, std::string
       commands(std::make_shared<CommandQueue>()),
       game(size),
       session(searchEngine, game, settings, positionDatabase, *commands) {
+    // The command loop may be busy with a search when the manager lets the
+    // engine go (a swap2 decision runs on it): the reader stops that search.
+    commands->setEndOfInputAction([&stopped = engine] { stopped.stop(); });
     if (source == CommandSource::StandardInput) inputReader.emplace(commands);
     applyTuningText(settings.tuning, params);
     engine.setMemoryUse(MemoryUse::GamePosition, sizeof(Position));
 }
 
-GameController::~GameController() = default;
+// The reader may outlive the controller, blocked on its input.
+GameController::~GameController() { commands->setEndOfInputAction({}); }
 
 void GameController::commandLoop() {
     for (;;) {
         std::optional<QueuedCommand> next = commands->popCommand();
         if (next && next->ponderOn) {
+            // A line queued before the request began another search (PONDER
+            // does, after waiting for this one): the request is out of date,
+            // and the search running may be a ponder search, which would
+            // never end by itself.
+            if (next->askingSearch != session.lastSearch()) continue;
             // Asked for by the search that just ended, which may still be
             // finishing; the ponder search's clock starts with the request.
             commandTime = next->arrival;
@@ -80,7 +89,9 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
         } else if (input.command == Command::Info) {
             applyInfo(input.argument);
             return true;
-        } else {
+        } else if (input.command != Command::End) {
+            // END ends the ponder search with the process; the changes it
+            // deferred are not made.
             session.endPonder();
         }
     }
@@ -88,9 +99,9 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
     if (input.word.starts_with("YX")) extendedProtocol = true;
 
     switch (input.command) {
-        case Command::About: sendLine(aboutLine()); break;
+        case Command::About: sendLine(aboutLine(game.position().rule, engine.evaluationUse())); break;
         case Command::Begin: begin(); break;
-        case Command::End: session.end(); return false;
+        case Command::End: ending = true; break;
         case Command::Turn: turn(input.argument); break;
         case Command::Takeback: takeBack(input.argument); break;
         case Command::Board: board(); break;
@@ -119,13 +130,15 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
         case Command::YxSwap2Step2: break;
         case Command::YxNBest: setBestCount(input.argument); break;
         case Command::YxShowForbid: sendLine(forbiddenPointsLine(game.position())); break;
-        case Command::YxShowInfo: sendEngineInfo(); break;
+        case Command::YxShowInfo: sendEngineInfo(engine.evaluationUse()); break;
         case Command::Swap2Board: swap2Board(); break;
         case Command::YxQueryDatabaseAll: queryDatabaseAll(); break;
         case Command::YxSetDatabase: setDatabase(); break;
         case Command::Unknown: sendLine("UNKNOWN ", line); break;
     }
-    return true;
+    if (!ending) return true;
+    session.end();
+    return false;
 }
 
 std::optional<std::string> GameController::readCommand() {
@@ -138,6 +151,7 @@ ListEnd GameController::readNumberLines(std::size_t count, std::string_view comm
                                         const std::function<bool(std::span<const std::int64_t>)>& take) {
     while (const std::optional<std::string> line = readCommand()) {
         if (endsList(*line)) return ListEnd::Done;
+        if (lookupCommand(*line).command == Command::End) break;
         const std::vector<std::int64_t> numbers = parseNumberList(*line, ",");
         if (numbers.size() != count) {
             sendLine("ERROR ", count == 3 ? "x,y,who" : "x,y", " or DONE expected after ", command);
@@ -145,7 +159,8 @@ ListEnd GameController::readNumberLines(std::size_t count, std::string_view comm
         }
         if (!take(numbers)) return ListEnd::Stopped;
     }
-    return ListEnd::InputEnded;
+    ending = true;
+    return ListEnd::Ended;
 }
 
 void GameController::injectCommands(std::string_view text) {
@@ -223,7 +238,8 @@ void GameController::takeBack(std::string_view argument) {
 }
 
 void GameController::board() {
-    readStoneList();
+    // A position cut short is not searched: the engine is ending.
+    if (readStoneList() == ListEnd::Ended) return;
     session.resetScoreTrend();
     session.start(commandTime, extendedProtocol);
 }
@@ -239,7 +255,7 @@ void GameController::ponder(std::string_view argument) {
         session.startPonder(makeSquare(reply->x, reply->y), commandTime, extendedProtocol);
 }
 
-void GameController::readStoneList() {
+ListEnd GameController::readStoneList() {
     bool anyStone = false;
     const ListEnd end = readNumberLines(3, "BOARD", [&](std::span<const std::int64_t> stone) {
         const std::int64_t who = stone[2];
@@ -255,6 +271,7 @@ void GameController::readStoneList() {
         game.markSetUp();
     }
     if (end == ListEnd::BadLine) game.markSetUp();
+    return end;
 }
 
 void GameController::readBlockList(bool remove) {
@@ -295,7 +312,8 @@ void GameController::swap2Board() {
     session.resetScoreTrend();
     if (request == Swap2Request::Open) sendLine(Swap2Flow::proposedOpening(game.width(), game.height()));
     if (request != Swap2Request::DecideOnThree && request != Swap2Request::DecideOnFive) return;
-    const Swap2Decision decision = Swap2Flow::decide(engine, game.position(), settings, request, commandTime);
+    const Swap2Decision decision = Swap2Flow::decide(engine, game.position(), settings, request, commandTime,
+                                                     [this] { return commands->inputEnded(); });
     if (decision.swap) {
         sendLine("SWAP");
         return;

@@ -33,10 +33,10 @@ enum class CommandSource { StandardInput, InjectedOnly };
 
 // How the list of a multi-line command ended.
 enum class ListEnd {
-    Done,        // the line holding DONE
-    BadLine,     // a line that is not the expected numbers; reported
-    Stopped,     // the command stopped reading before DONE
-    InputEnded,  // no line will come
+    Done,     // the line holding DONE
+    BadLine,  // a line that is not the expected numbers; reported
+    Stopped,  // the command stopped reading before DONE
+    Ended,    // END came instead of a list line, or no line will come: the engine ends
 };
 
 class GameController {
@@ -54,7 +54,9 @@ public:
     void commandLoop();
 
     // Runs one line that arrived at the given steady clock time (ms); a
-    // search it starts counts its time from then. False only after END.
+    // search it starts counts its time from then. False only after END (or
+    // a list the input's end cut short), which stops the search running, a
+    // normal one printing its move first.
     bool dispatchCommand(std::string line, std::int64_t arrival = steadyClockMs());
 
     // Upper-cases the text and queues each of its newline-separated pieces,
@@ -80,7 +82,8 @@ private:
     // Each must hold `count` numbers ("x,y", or "x,y,who" for three); the
     // first that does not ends the list with "ERROR x,y or DONE expected
     // after <command>". Each list line goes to take, which returns false to
-    // stop reading there.
+    // stop reading there. END, or the end of the input, ends the list
+    // silently and the engine with it: the manager reads no answer.
     ListEnd readNumberLines(std::size_t count, std::string_view command,
                             const std::function<bool(std::span<const std::int64_t>)>& take);
     // Coordinates of a command argument on the current board; prints
@@ -100,8 +103,8 @@ private:
     void yxBoard();
     void ponder(std::string_view argument);
     void readBlockList(bool remove);
-    // The stones of BOARD and YXBOARD, each with its owner.
-    void readStoneList();
+    // The stones of BOARD and YXBOARD, each with its owner; how the list ended.
+    ListEnd readStoneList();
     // SWAP2BOARD: reads the listed stones onto the board and answers what
     // the swap2 flow asks of the engine.
     void swap2Board();
@@ -123,6 +126,7 @@ private:
     // extended protocol (information lines name moves its way, START takes
     // two sizes, realtime lines may be shown).
     bool extendedProtocol = false;
+    bool ending = false;           // END came, as a command or inside a list
     Swap2Flow swap2;               // the swap2 stage, left by the last SWAP2BOARD
     std::int64_t commandTime = 0;  // steady clock ms when the running command arrived
     SearchSession session;         // last: it works on the members above

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "board/cell_class.h"
+#include "board/evaluation_description.h"
 #include "board/threat_generators.h"
 #include "protocol/info_command.h"
 #include "protocol/output.h"
@@ -43,9 +44,10 @@ std::string forbiddenPointsLine(const Position& game) {
     return line;
 }
 
-void sendEngineInfo() {
+void sendEngineInfo(const NetworkUse& evaluation) {
     sendLine("MESSAGE INFO MAX_THREAD_NUM ", kMaxSearchThreads);
     sendLine("MESSAGE INFO MAX_HASH_SIZE ", kMaxHashSizeLog2Kib);
+    sendLine("MESSAGE INFO EVALUATION ", describeEvaluation(evaluation));
 }
 
 }  // namespace morrow

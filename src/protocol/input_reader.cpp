@@ -14,21 +14,21 @@ void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<
     bool pathFollows = false;
     while (!stop.load()) {
         if (!std::getline(input, line)) {
-            queue.close();
+            queue.endInput();
             return;
         }
         // Stamped as soon as it is read: the move a command asks for is timed from here.
         const std::int64_t arrival = steadyClockMs();
         std::string upper = line;
         upperCaseAscii(upper);
-        const bool last = upper == "END";
+        const Command command = lookupCommand(trimWhitespace(upper)).command;
         const bool keepCase = pathFollows;
-        pathFollows = !keepCase && lookupCommand(trimWhitespace(upper)).command == Command::YxSetDatabase;
+        pathFollows = !keepCase && command == Command::YxSetDatabase;
         queue.push(keepCase ? std::move(line) : std::move(upper), arrival);
-        if (last) {
+        if (command == Command::End) {
             // Nothing more is read; a list that took END as one of its lines
             // must not wait for lines that will never come.
-            queue.close();
+            queue.endInput();
             return;
         }
     }

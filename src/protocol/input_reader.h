@@ -12,10 +12,12 @@
 namespace morrow {
 
 // Reads lines until the stop flag is raised, the input ends or a line is
-// exactly "END" in any case (that line is the last one queued). The line
-// after a YXSETDATABASE line is queued as it came, every other one
-// upper-cased. At the end of the input and after END the queue is closed, so
-// the command loop learns that no line will follow.
+// END in any case (with blanks or a carriage return around it, or words
+// after it, as the command loop takes it: that line is the last one
+// queued). The line after a YXSETDATABASE line is queued as it came, every
+// other one upper-cased. At the end of the input and after END the queue's
+// input ends (CommandQueue::endInput), so the command loop learns that no
+// line will follow and a search running then stops at once.
 void readInputLines(std::istream& input, CommandQueue& queue, const std::atomic<bool>& stop);
 
 // Runs readInputLines on standard input on a detached thread. The queue and

@@ -32,8 +32,8 @@ void SearchSession::search(bool ponder, std::int64_t requested, bool extendedPro
     applyDeferredChanges();
     SearchLimits limits = limitsFromSettings(settings, game.width(), game.height(), game.blockedSquares(), requested);
     limits.setupStoneCount = static_cast<std::int32_t>(game.setupStoneCount());
-    searchUnderClock = underTimeManagement(limits);
     reportsExtended = extendedProtocol;
+    ++searchesStarted;
     // Raised here, before the search thread runs, so that the next command
     // already meets the search-mode gate.
     searchRuns.exchange(true);
@@ -42,7 +42,7 @@ void SearchSession::search(bool ponder, std::int64_t requested, bool extendedPro
 }
 
 void SearchSession::end() {
-    if (searching() && !searchUnderClock) stop();
+    stop();
     wait();
     engine.abandonTableResize();
 }
@@ -170,7 +170,7 @@ void SearchSession::searchFinished(const SearchResult& result) {
     // given the table's reply when there was one. A quick move asks for none.
     if (settings.ponderingEnabled && !result.quickMove && moveSquare(result.move) == reply &&
         result.ponderMove != kNoMove)
-        commands.pushPonderRequest(moveSquare(result.ponderMove));
+        commands.pushPonderRequest(moveSquare(result.ponderMove), searchesStarted);
     // No longer searching before the move is out: the manager's next command
     // may follow the move at once and must not be refused.
     searchRuns.exchange(false);

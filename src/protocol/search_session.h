@@ -46,15 +46,18 @@ public:
     void stop() { engine.stop(); }
     // Returns once no search runs.
     void wait() { engine.waitForSearch(); }
-    // END: a search bounded by the clock ends soon by itself; one bounded
-    // only by depth or nodes could run for many minutes after the manager
-    // has let the engine go, so it is stopped and its move printed now. A
-    // table still getting its memory is given up.
+    // END: the running search stops now, whatever bounds it (a turn time
+    // may be days, a depth or node limit minutes), and a normal one prints
+    // its move first; a ponder search prints nothing. A table still getting
+    // its memory is given up.
     void end();
 
     // A search started here runs; cleared by the search thread when it has
     // told its result.
     bool searching() const { return searchRuns.load(); }
+    // The number of the search started last (the first is 1): a request to
+    // ponder carries the number of the search that asked for it.
+    std::uint64_t lastSearch() const { return searchesStarted; }
     // The running search is a ponder search the manager's reply has not yet
     // confirmed.
     bool pondering() const { return engine.pondering(); }
@@ -110,7 +113,7 @@ private:
     AttachedDatabase& database;
     CommandQueue& commands;
     std::atomic<bool> searchRuns{false};
-    bool searchUnderClock = false;  // the last search started here is bounded by the manager's clock
+    std::uint64_t searchesStarted = 0;  // written between searches only
     bool reportsExtended = false;   // the running search's reports name moves the extended protocol's way
     Move predictedReply = kNoMove;  // the opponent stone a ponder search thinks about
     ScoreTrend scoreTrend;          // how the chosen score moved from move to move, for the mood lines

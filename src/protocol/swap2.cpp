@@ -21,6 +21,14 @@ constexpr Value kSwapBelowOnFive = 61;
 constexpr int kPliesOnThree = 4;
 constexpr int kPliesOnFive = 6;
 
+// Keeps the result of a line's search, which runs with nobody else told.
+class ResultKeeper final : public SearchListener {
+public:
+    void iterationFinished(const SearchReport&) override {}
+    void searchFinished(const SearchResult& searched) override { result = searched; }
+    SearchResult result;
+};
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -53,7 +61,7 @@ SearchLimits decisionLimits(const Settings& settings, int plies, std::int64_t ar
 }
 
 LineVerdict evaluateLine(SearchEngine& engine, const Position& game, const SearchLimits& limits, std::int32_t shareMs,
-                         int plies) {
+                         int plies, const DecisionCut& cut) {
     const OwnedPosition line = newOwnedPosition(static_cast<int>(game.width), static_cast<int>(game.height));
     copyPosition(*line, game);
     widenNearMaskToStones(*line);
@@ -61,15 +69,21 @@ LineVerdict evaluateLine(SearchEngine& engine, const Position& game, const Searc
     const RootMoveFilter symmetries = rootMoveFilter(nullptr);
 
     LineVerdict verdict{0, kNoMove};
+    ResultKeeper kept;
     for (int ply = 0;; ++ply) {
         SearchLimits lineLimits = limits;
         lineLimits.startTime = limits.startTime + std::int64_t{ply} * shareMs;
-        const SearchResult& result = engine.search(*line, lineLimits, symmetries);
+        engine.beginSearch(*line, lineLimits, &kept, symmetries);
+        // A stop raised before the search began was cleared by it.
+        if (cut()) engine.stop();
+        engine.waitForSearch();
+        const SearchResult& result = kept.result;
+        const bool cutShort = cut();
         const Move chosen = result.move;
         if (ply == 0) verdict.move = chosen;
         // Every other position of the line has the opponent to move.
-        verdict.score = ply % 2 == 0 ? result.score : -result.score;
-        if (ply == plies || chosen == kNoMove) return verdict;
+        if (!cutShort || result.finishedDepth > 0) verdict.score = ply % 2 == 0 ? result.score : -result.score;
+        if (ply == plies || chosen == kNoMove || cutShort) return verdict;
 
         // The side that just moved becomes the opponent: its stones turn O
         // and the side to move is X again.
@@ -106,11 +120,11 @@ std::string Swap2Flow::proposedOpening(int width, int height) {
 }
 
 Swap2Decision Swap2Flow::decide(SearchEngine& engine, const Position& game, const Settings& settings,
-                                Swap2Request request, std::int64_t arrival) {
+                                Swap2Request request, std::int64_t arrival, const DecisionCut& cut) {
     const bool onThree = request == Swap2Request::DecideOnThree;
     const int plies = onThree ? kPliesOnThree : kPliesOnFive;
-    const LineVerdict verdict =
-        evaluateLine(engine, game, decisionLimits(settings, plies, arrival), decisionShareMs(settings, plies), plies);
+    const LineVerdict verdict = evaluateLine(engine, game, decisionLimits(settings, plies, arrival),
+                                             decisionShareMs(settings, plies), plies, cut);
     const Value swapBelow = onThree ? kSwapBelowOnThree : kSwapBelowOnFive;
     return {verdict.score < swapBelow || verdict.move == kNoMove, verdict.move};
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,15 +42,21 @@ struct LineVerdict {
     Move move;    // the best move in the position itself; kNoMove when there is none
 };
 
+// Whether the manager has let the engine go, so that a decision must end now.
+using DecisionCut = std::function<bool()>;
+
 // Plays the line of best moves from a private copy of the game, searching
-// each position on the engine with no listener attached and exchanging the
-// colours after every move, so that the side to move is always the same
-// colour; judges the position reached after the given number of moves. A
-// line that ends early because the side to move has no move is judged where
-// it ends. Search j's clock starts j shares after limits.startTime, so that
-// the line ends within plies + 1 shares of it however long each search took.
+// each position on the engine and exchanging the colours after every move,
+// so that the side to move is always the same colour; judges the position
+// reached after the given number of moves. A line that ends early because
+// the side to move has no move is judged where it ends. Search j's clock
+// starts j shares after limits.startTime, so that the line ends within
+// plies + 1 shares of it however long each search took. Once cut() holds
+// (the engine's stop is raised when it comes to hold), the search running
+// ends and the line is judged where it stands: on the last search that
+// finished an iteration, the first search's move being the move in any case.
 LineVerdict evaluateLine(SearchEngine& engine, const Position& game, const SearchLimits& limits, std::int32_t shareMs,
-                         int plies);
+                         int plies, const DecisionCut& cut);
 
 // What a SWAP2BOARD asks of the engine.
 enum class Swap2Request {
@@ -82,9 +89,9 @@ public:
 
     // Judges the line of best moves from the game on the engine: the answer
     // to a request to decide on three or five stones, made within the turn
-    // time from the command's arrival.
+    // time from the command's arrival, or sooner once cut() holds.
     static Swap2Decision decide(SearchEngine& engine, const Position& game, const Settings& settings,
-                                Swap2Request request, std::int64_t arrival);
+                                Swap2Request request, std::int64_t arrival, const DecisionCut& cut);
 
 private:
     enum class Stage {

@@ -5,10 +5,11 @@
 // the evaluation the searches use and the memory the engine may take.
 // Everything above the search layer searches through it alone.
 //
-// All of it is called from one thread, the command loop. A search runs on
-// the engine's threads: beginSearch returns at once, and only stop,
-// pondering, ponderHit and waitForSearch may be called while it runs; every
-// other call waits for nothing and must wait until no search runs.
+// All of it is called from one thread, the command loop, but for stop, which
+// any thread may call at any time. A search runs on the engine's threads:
+// beginSearch returns at once, and only stop, pondering, ponderHit and
+// waitForSearch may be called while it runs; every other call waits for
+// nothing and must wait until no search runs.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,7 @@ public:
         const bool kept = use.weights && (use.value || (use.policy && use.weights->hasPolicy()));
         memory.setUse(MemoryUse::EvaluationNetwork, kept ? networkMemoryBytes(*use.weights) : 0);
     }
+    const NetworkUse& evaluationUse() const { return evaluation; }
     // Rebuilds the reduction tables for a caution of 0..4 (INFO CAUTION_FACTOR).
     void setCaution(int caution);
     // Forgets what earlier searches stored in the table.

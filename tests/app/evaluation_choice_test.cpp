@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "board/evaluation_description.h"
 #include "board/network.h"
 #include "harness/temp_directory.h"
 
@@ -37,7 +38,7 @@ Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
     EvaluationChoice evaluation = chooseEvaluation(options, errors);
     const NetworkWeights* network = networkFor(evaluation.use.weights, Rule::ExactFive);
-    std::string description = describeEvaluation(evaluation, options);
+    std::string description = describeEvaluation(evaluation.use);
     return {std::move(evaluation), network, errors.str(), std::move(description)};
 }
 

@@ -73,10 +73,31 @@ TEST(ToolOptions, OpeningMakerTakesItsSettings) {
     EXPECT_EQ(maker.fewestStones, 3);
     EXPECT_EQ(maker.mostStones, 4);
     EXPECT_EQ(maker.depth, 16);
-    EXPECT_EQ(maker.lowestBlackScore, -60);
-    EXPECT_EQ(maker.highestBlackScore, -10);
+    EXPECT_EQ(maker.screenWindow.lowest, -60);
+    EXPECT_EQ(maker.screenWindow.highest, -10);
     EXPECT_EQ(maker.seed, 9u);
     EXPECT_EQ(maker.rule, 8);
+    EXPECT_EQ(maker.confirmMs, 0);  // no confirmation unless asked
+    EXPECT_TRUE(maker.candidatesPath.empty());
+
+    // The confirmation's window is the screen's unless given.
+    const std::vector<std::string> base = {"--make-openings", "--engine", "./e", "--output", "o.txt"};
+    auto makerWith = [&base](std::vector<std::string> more) {
+        more.insert(more.begin(), base.begin(), base.end());
+        return std::get<OpeningMakerSettings>(parseToolOptions(more));
+    };
+    const OpeningMakerSettings confirming = makerWith({"--black-scores", "-200,0", "--confirm-ms", "20000"});
+    EXPECT_EQ(confirming.confirmMs, 20000);
+    EXPECT_EQ(confirming.depth, 14);
+    EXPECT_EQ(confirming.confirmWindow.lowest, -200);
+    EXPECT_EQ(confirming.confirmWindow.highest, 0);
+    const OpeningMakerSettings fromFile = makerWith({"--depth", "0", "--confirm-ms", "500", "--confirm-black-scores",
+                                                     "-120,-40", "--candidates", "old.txt"});
+    EXPECT_EQ(fromFile.depth, 0);
+    EXPECT_EQ(fromFile.screenWindow.lowest, -120);  // the default, unused without a screen
+    EXPECT_EQ(fromFile.confirmWindow.lowest, -120);
+    EXPECT_EQ(fromFile.confirmWindow.highest, -40);
+    EXPECT_EQ(fromFile.candidatesPath, "old.txt");
 }
 
 TEST(ToolOptions, RefusedWithAReason) {
@@ -103,6 +124,14 @@ TEST(ToolOptions, RefusedWithAReason) {
         {{"--make-openings", "--engine", "e", "--output", "o", "--stones", "4-2"}, "--stones takes"},
         {{"--make-openings", "--engine", "e", "--output", "o", "--black-scores", "10,-10"}, "--black-scores takes"},
         {{"--make-openings", "--engine", "e", "--output", "o", "--size", "5", "--radius", "3"}, "beyond the board"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--depth", "0"}, "--depth 0 leaves no search"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--confirm-black-scores", "-9,9"}, "needs --confirm-ms"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--confirm-ms", "9", "--confirm-black-scores", "9"},
+         "--confirm-black-scores takes LO,HI"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--confirm-ms", "-1"}, "--confirm-ms takes a number"},
+        {{"--make-openings", "--engine", "e", "--output", "o", "--candidates", "c", "--seed", "2"},
+         "--seed shapes random openings"},
+        {matchWith({"--confirm-ms", "100"}), "--confirm-ms belongs to --make-openings"},
     };
     for (const Case& c : cases) {
         const ToolRequest request = parseToolOptions(c.words);

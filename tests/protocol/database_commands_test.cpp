@@ -204,7 +204,8 @@ TEST_F(DatabaseCommands, RootMovesFollowProvenResults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(folder.file("decide.db"), c.file);
-        const EngineRun r = run(concat({{"START 15"}, kQuickTurns, useFile("decide.db"), {"BOARD", "7,7,2", "DONE", "END"}}));
+        const EngineRun r = run(concat(
+            {{"START 15"}, kQuickTurns, useFile("decide.db"), {"BOARD", "7,7,2", "DONE", test::kAwaitMove, "END"}}));
         const std::string move = moveOf(r);
         ASSERT_FALSE(move.empty());
         if (c.allowed.empty()) {
@@ -221,7 +222,8 @@ TEST_F(DatabaseCommands, SearchesAreRecordedAndReadBackByTheNextRun) {
     for (const bool sendEnd : {true, false}) {
         SCOPED_TRACE(sendEnd);
         fs::remove(folder.file("fresh.db"));
-        Lines first = concat({{"START 15"}, kQuickTurns, useFile("fresh.db"), {"BOARD", "7,7,2", "DONE"}});
+        Lines first =
+            concat({{"START 15"}, kQuickTurns, useFile("fresh.db"), {"BOARD", "7,7,2", "DONE", test::kAwaitMove}});
         if (sendEnd) first.push_back("END");
         const std::string move = moveOf(run(first));
         ASSERT_FALSE(move.empty());

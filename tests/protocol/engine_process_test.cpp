@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "board/network.h"
 #include "board/position.h"
 #include "harness/interactive_engine.h"
 #include "harness/temp_directory.h"
@@ -281,10 +283,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 // clang-format on
 
-TEST_F(EngineProcess, AboutIsOneIdentificationLine) {
-    const EngineRun result = run(Lines{"ABOUT"});
-    ASSERT_EQ(result.lines.size(), 1u);
-    EXPECT_TRUE(test::isAboutLine(result.lines[0])) << result.lines[0];
+// ABOUT is one identification line whose variant names the rule in force
+// and the evaluation that plays it; YXSHOWINFO names the evaluation of
+// every rule, the weight file's path included.
+TEST_F(EngineProcess, AboutAndShowInfoNameTheEvaluation) {
+    const std::span<const std::byte> builtIn = builtInNetworkFile();
+    const std::string weights = (scratch.path() / "mine.mnet").string();
+    std::ofstream(weights, std::ios::binary)
+        .write(reinterpret_cast<const char*>(builtIn.data()), static_cast<std::streamsize>(builtIn.size()));
+    struct Case {
+        std::vector<std::string> words;
+        const char* rule;
+        std::string variant;
+        std::string evaluation;
+    };
+    const std::string networkRules = " for exact5, hand-written for freestyle, renju and caro";
+    const Case cases[] = {
+        {{}, "1", "ExactFive with the hand-written evaluation", "hand-written"},
+        {{}, "4", "Renju with the hand-written evaluation", "hand-written"},
+        {{"NETWORK"}, "1", "ExactFive with the built-in network", "the built-in network" + networkRules},
+        // The built-in weights serve exact five alone.
+        {{"NETWORK"}, "0", "Freestyle with the hand-written evaluation", "the built-in network" + networkRules},
+        {{"WEIGHTS", weights}, "1", "ExactFive with a network file", "the network of " + weights + networkRules},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("INFO RULE ") + c.rule + (c.words.empty() ? "" : " after " + c.words.front()));
+        const EngineRun result = run(script({std::string("INFO RULE ") + c.rule, "ABOUT", "YXSHOWINFO"}), c.words);
+        ASSERT_EQ(result.lines.size(), 4u) << result.output;
+        EXPECT_TRUE(test::isAboutLine(result.lines[0])) << result.lines[0];
+        const auto fields = test::aboutFields(result.lines[0]);
+        ASSERT_EQ(fields.size(), 6u);
+        EXPECT_EQ(fields[3].second, c.variant);
+        EXPECT_EQ(result.lines[3], "MESSAGE INFO EVALUATION " + c.evaluation);
+    }
 }
 
 TEST_F(EngineProcess, RefusedStonePrintsTheBoardDump) {

@@ -10,6 +10,7 @@
 #include "protocol/command_queue.h"
 #include "protocol/game_controller.h"
 #include "protocol/input_reader.h"
+#include "protocol/parsing.h"
 #include "protocol/settings.h"
 #include "search/search_engine.h"
 
@@ -89,12 +90,41 @@ TEST(CommandArrival, TimesTheSearchFromTheArrivalOfItsCommand) {
     EXPECT_TRUE(hasMoveLine(output)) << output;
 }
 
-TEST(InputReader, EndWithTrailingCharactersDoesNotStopIt) {
-    std::istringstream input("END \nEND\r\nABOUT\n");
+// END is the last line read however the command loop reads it: with blanks
+// or a carriage return around it, or words after it; a longer word is not END.
+TEST(InputReader, StopsAfterEveryLineTheCommandLoopTakesForEnd) {
+    for (const char* end : {"END", " end ", "End\r", "END 5"}) {
+        std::istringstream input(std::string("ABOUT\nENDX\n") + end + "\nABOUT\n");
+        CommandQueue queue;
+        const std::atomic<bool> stop{false};
+        readInputLines(input, queue, stop);
+        EXPECT_TRUE(queue.inputEnded()) << end;
+        std::string upper = end;
+        upperCaseAscii(upper);
+        EXPECT_EQ(drain(queue), (std::vector<std::string>{"ABOUT", "ENDX", upper})) << end;
+    }
+}
+
+// The end of the input runs the queue's action once (the controller's stops
+// the search); a program that injects its lines and closes the queue cuts
+// nothing short.
+TEST(InputReader, TheEndOfTheInputRunsTheEndAction) {
+    std::istringstream input("ABOUT\n");
     CommandQueue queue;
+    int runs = 0;
+    queue.setEndOfInputAction([&runs] { ++runs; });
     const std::atomic<bool> stop{false};
     readInputLines(input, queue, stop);
-    EXPECT_EQ(drain(queue), (std::vector<std::string>{"END ", "END\r", "ABOUT"}));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(queue.inputEnded());
+
+    CommandQueue injected;
+    injected.setEndOfInputAction([&runs] { ++runs; });
+    injected.push("ABOUT");
+    injected.close();
+    EXPECT_EQ(drain(injected), std::vector<std::string>{"ABOUT"});
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(injected.inputEnded());
 }
 
 // File names may differ by case alone: the path after YXSETDATABASE is the
@@ -150,7 +180,7 @@ TEST(CommandQueue, PonderRequestKeepsItsPlaceAndIsNoListLine) {
     CommandQueue queue;
     queue.push("YXQUERYDATABASEALL");
     queue.push("7,7");
-    queue.pushPonderRequest(makeSquare(8, 8));
+    queue.pushPonderRequest(makeSquare(8, 8), 1);
     queue.push("DONE");
     queue.push("TURN 8,8");
     queue.close();

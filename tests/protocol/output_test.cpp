@@ -25,19 +25,22 @@ TEST(SendLine, WritesOneLinePerCallAndKeepsEmbeddedNewlines) {
 }
 
 TEST(AboutLineShape, RejectsOtherShapes) {
+    EXPECT_FALSE(test::isAboutLine(
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="ExactFive", author="A", country="NL")"));
     EXPECT_TRUE(test::isAboutLine(
-        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A B", country="NL")"));
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="ExactFive with the built-in network", author="A B", country="NL")"));
     EXPECT_FALSE(test::isAboutLine(
-        R"(name="Morrow", version="1.0.5-main-0123abc", build="Release", variant="V", author="A", country="NL")"));
+        R"(name="Morrow", version="1.0.5-main-0123abc", build="Release", variant="ExactFive with the built-in network", author="A", country="NL")"));
     EXPECT_FALSE(test::isAboutLine(
-        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL" )"));
+        R"(name="Morrow", version="1.0.5-main-0123abcd", build="Release", variant="ExactFive with the built-in network", author="A", country="NL" )"));
     EXPECT_FALSE(test::isAboutLine(
-        R"(name="Morrow",version="1.0.5-main-0123abcd", build="Release", variant="V", author="A", country="NL")"));
+        R"(name="Morrow",version="1.0.5-main-0123abcd", build="Release", variant="ExactFive with the built-in network", author="A", country="NL")"));
 }
 
 TEST(Identification, AboutLineHasTheSixFieldsInOrder) {
-    EXPECT_TRUE(test::isAboutLine(aboutLine())) << aboutLine();
-    EXPECT_NE(aboutLine().find("version=\"" + engineVersion() + "\""), std::string::npos);
+    const std::string about = aboutLine(Rule::ExactFive, NetworkUse{});
+    EXPECT_TRUE(test::isAboutLine(about)) << about;
+    EXPECT_NE(about.find("version=\"" + engineVersion() + "\""), std::string::npos);
 }
 
 }  // namespace

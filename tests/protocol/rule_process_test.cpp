@@ -61,6 +61,7 @@ TEST_P(RuleProcess, PlaysTheRuleTheManagerSets) {
     input.push_back("BOARD");
     input.insert(input.end(), kStones.begin(), kStones.end());
     input.push_back("DONE");
+    input.push_back(test::kAwaitMove);
     Lines expected = {"OK"};
     if (c.message) expected.push_back(c.message);
     expected.push_back(c.move);
@@ -100,20 +101,26 @@ TEST(RuleProcessCaro, AFiveBlockedAtBothEndsIsNoWin) {
 TEST(RuleProcessMidGame, RuleChangeRebuildsTheBoard) {
     Lines input = {"START 15", "INFO MAX_DEPTH 4", "YXBOARD"};
     input.insert(input.end(), kStones.begin(), kStones.end());
-    for (const char* line : {"DONE", "INFO RULE 0", "YXNBEST 1"}) input.push_back(line);
+    for (const char* line : {"DONE", "INFO RULE 0", "YXNBEST 1", test::kAwaitMove}) input.push_back(line);
     EXPECT_EQ(runAndKeepAnswers(input), (Lines{"OK", kSix}));
 }
 
-// The identification does not change with the rule, and an empty board has
-// no forbidden point under any.
-TEST(RuleProcessAbout, AboutAndForbiddenPointsOfAnEmptyBoardAreTheSameUnderEveryRule) {
+// The identification names the rule in force in its variant and changes
+// nothing else with it, and an empty board has no forbidden point under any.
+TEST(RuleProcessAbout, AboutNamesTheRuleAndAnEmptyBoardHasNoForbiddenPoint) {
     const Lines lines =
         runAndKeepAnswers({"ABOUT", "INFO RULE 0", "ABOUT", "YXSHOWFORBID", "INFO RULE 4", "ABOUT", "YXSHOWFORBID"});
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_TRUE(test::isAboutLine(lines[0])) << lines[0];
-    EXPECT_EQ(lines[1], lines[0]);
+    const std::string exactFive = "variant=\"ExactFive with ";
+    ASSERT_NE(lines[0].find(exactFive), std::string::npos) << lines[0];
+    const auto under = [&](const std::string& rule) {
+        std::string line = lines[0];
+        return line.replace(line.find(exactFive), exactFive.size(), "variant=\"" + rule + " with ");
+    };
+    for (const std::string& about : {lines[0], lines[1], lines[3]}) EXPECT_TRUE(test::isAboutLine(about)) << about;
+    EXPECT_EQ(lines[1], under("Freestyle"));
     EXPECT_EQ(lines[2], "FORBID .");
-    EXPECT_EQ(lines[3], lines[0]);
+    EXPECT_EQ(lines[3], under("Renju"));
     EXPECT_EQ(lines[4], "FORBID .");
 }
 

@@ -103,8 +103,8 @@ TEST(EvaluateLine, MoveIsTheAnswerToTheCurrentPosition) {
     const auto owned = test::positionWith(15, 15, Color::X, {{7, 9}, {9, 10}}, {{7, 7}, {8, 7}, {9, 7}}, Color::X);
     Settings settings;
     settings.turnTime = 700;
-    const LineVerdict verdict =
-        evaluateLine(engine, *owned, decisionLimits(settings, 6, steadyClockMs()), decisionShareMs(settings, 6), 6);
+    const LineVerdict verdict = evaluateLine(engine, *owned, decisionLimits(settings, 6, steadyClockMs()),
+                                             decisionShareMs(settings, 6), 6, [] { return false; });
     const Square sq = moveSquare(verdict.move);
     EXPECT_TRUE(sq == makeSquare(6, 7) || sq == makeSquare(10, 7)) << squareX(sq) << "," << squareY(sq);
     // The game itself is untouched.

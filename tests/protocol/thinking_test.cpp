@@ -91,7 +91,7 @@ protected:
 
 TEST_F(Thinking, EmptyBoardPlaysTheCentre) {
     for (const auto& [size, centre] : {std::pair{15, "7,7"}, std::pair{20, "10,10"}, std::pair{6, "3,3"}}) {
-        const EngineRun r = run({"START " + std::to_string(size), "BEGIN", "END"});
+        const EngineRun r = run({"START " + std::to_string(size), "BEGIN", test::kAwaitMove, "END"});
         ASSERT_GE(r.lines.size(), 3u);
         EXPECT_EQ(r.lines.back(), centre);
         EXPECT_TRUE(isInfoLine(r.lines[r.lines.size() - 2], false)) << r.lines[r.lines.size() - 2];
@@ -118,10 +118,12 @@ TEST_F(Thinking, InformationLineBeforeTheMove) {
         SCOPED_TRACE(c.name);
         Lines input = concat({{"START 15", "INFO timeout_turn 400", "INFO time_left 100000"}, c.before});
         if (c.lines == 3) {
-            input = concat({input, {"YXBOARD"}, Lines(kMiddleGameBoard.begin() + 1, kMiddleGameBoard.end()),
-                            {"YXNBEST 3", "END"}});
+            input = concat({input,
+                            {"YXBOARD"},
+                            Lines(kMiddleGameBoard.begin() + 1, kMiddleGameBoard.end()),
+                            {"YXNBEST 3", test::kAwaitMove, "END"}});
         } else {
-            input = concat({input, kMiddleGameBoard, {"END"}});
+            input = concat({input, kMiddleGameBoard, {test::kAwaitMove, "END"}});
         }
         const EngineRun r = run(input);
         Lines info;
@@ -199,8 +201,8 @@ TEST_F(Thinking, BestCountErrorsKeepTheOldCountAndStillSearch) {
 
 TEST_F(Thinking, InformationCommands) {
     const EngineRun r = run({"START 15", "YXSHOWINFO", "YXSHOWFORBID", "EVAL", "PLAY 7,7", "YXSHOWFORBID", "END"});
-    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 64", "MESSAGE INFO MAX_HASH_SIZE 26", "FORBID .",
-                              "FORBID ."}));
+    EXPECT_EQ(r.lines, (Lines{"OK", "MESSAGE INFO MAX_THREAD_NUM 64", "MESSAGE INFO MAX_HASH_SIZE 26",
+                              "MESSAGE INFO EVALUATION hand-written", "FORBID .", "FORBID ."}));
 }
 
 TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
@@ -222,6 +224,30 @@ TEST_F(Thinking, SearchModeRefusesCommandsAndYxStopEndsTheSearch) {
     expectFreeSquare(r.lines[6]);
     EXPECT_EQ(r.lines.size(), 7u);
     }
+}
+
+// A search's request to ponder waits behind the lines that came before it.
+// When one of them began another search (PONDER waits for the search, then
+// ponders on a reply of its own), the request is out of date and dropped:
+// the command loop never waits for a ponder search, which ends only when a
+// command ends it.
+TEST_F(Thinking, ARequestToPonderOfAnEarlierSearchIsDropped) {
+    InteractiveEngine engine(test::startEngineChild(scratch.path()));
+    ASSERT_TRUE(engine.started());
+    for (const std::string& line :
+         concat({{"INFO pondering 1", "START 15", "INFO timeout_turn 300"}, kMiddleGameBoard, {"PONDER 3,3"}}))
+        engine.send(line);
+    const auto nextMove = [&engine] {
+        std::optional<std::string> line;
+        while ((line = engine.readLine(milliseconds(20000))) && !isMove(*line)) {}
+        return line;
+    };
+    expectFreeSquare(nextMove().value_or("no move"));
+    // The reply PONDER named: its search goes on as the search of this turn.
+    engine.send("TURN 3,3");
+    EXPECT_TRUE(nextMove().has_value()) << "TURN was not taken";
+    engine.send("END");
+    EXPECT_EQ(engine.waitForExit(milliseconds(10000)), 0);
 }
 
 TEST_F(Thinking, EndDuringASearchPrintsTheMoveFirst) {
@@ -250,8 +276,10 @@ TEST_F(Thinking, RealtimeLinesOnlyWithShowDetailUnderTheExtendedProtocol) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 300", "INFO time_left 100000"}, c.settings,
-                                        kMiddleGameBoard, {"END"}}));
+        const EngineRun r = run(concat({{"START 15", "INFO timeout_turn 300", "INFO time_left 100000"},
+                                        c.settings,
+                                        kMiddleGameBoard,
+                                        {test::kAwaitMove, "END"}}));
         Lines body;
         for (const std::string& line : r.lines)
             if (line.rfind("MESSAGE", 0) == 0 || isMove(line)) body.push_back(line);

@@ -1,5 +1,5 @@
 // The command line: every option reaches its setting (INFO RULE values
-// read as the engine reads them), export takes several games files, and
+// read as the engine reads them), export-eval takes several games files, and
 // words that cannot be followed are refused with a reason.
 #include "selfplay/selfplay_options.h"
 
@@ -15,7 +15,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     const SelfPlayRequest request = parseSelfPlayOptions(
         {"--output", "x.games", "--games", "500", "--seed", "77", "--size", "20", "--rule", "4", "--nodes", "12345",
          "--shard", "3/8", "--openings", "o.txt", "--openings-share", "0.25", "--random-plies", "9", "--random-chance",
-         "0.75"});
+         "0.75", "--weights", "n.wnet"});
     const PlayRequest* play = std::get_if<PlayRequest>(&request);
     ASSERT_NE(play, nullptr);
     const RunSettings& run = play->run;
@@ -24,6 +24,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     EXPECT_EQ(run.shard, 3u);
     EXPECT_EQ(run.shardCount, 8u);
     EXPECT_EQ(play->openingsPath, "o.txt");
+    EXPECT_EQ(play->weightsPath, "n.wnet");
     EXPECT_EQ(run.game.seed, 77u);
     EXPECT_EQ(run.game.size, 20);
     EXPECT_EQ(run.game.rule, Rule::Renju);
@@ -35,6 +36,7 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     const SelfPlayRequest defaults = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "Freestyle"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(defaults));
     const RunSettings& plain = std::get<PlayRequest>(defaults).run;
+    EXPECT_EQ(std::get<PlayRequest>(defaults).weightsPath, "") << "the hand-written evaluation";
     EXPECT_EQ(plain.game.rule, Rule::Freestyle);
     const SelfPlayRequest caro = parseSelfPlayOptions({"--games", "1", "--output", "y", "--rule", "caro"});
     ASSERT_TRUE(std::holds_alternative<PlayRequest>(caro));
@@ -44,12 +46,11 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     EXPECT_EQ(plain.game.seed, 1u);
 
     const SelfPlayRequest exporting =
-        parseSelfPlayOptions({"export", "--games", "a.games", "b.games", "--output", "s", "--positions-text", "t"});
-    const ExportSettings* settings = std::get_if<ExportSettings>(&exporting);
+        parseSelfPlayOptions({"export-eval", "--games", "a.games", "b.games", "--output", "s"});
+    const EvalExportSettings* settings = std::get_if<EvalExportSettings>(&exporting);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->gamesPaths, (std::vector<std::string>{"a.games", "b.games"}));
     EXPECT_EQ(settings->outputPath, "s");
-    EXPECT_EQ(settings->positionsTextPath, "t");
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseSelfPlayOptions({"--help"})));
 }
 
@@ -71,8 +72,10 @@ TEST(SelfPlayOptions, WordsThatCannotBeFollowedAreRefused) {
         {"--output", "x", "--games", "5", "6"},
         {"--output", "x", "--games", "5", "--output", "y"},
         {"--output", "x", "--games", "5", "--positions-text", "t"},
-        {"export", "--games", "a.games"},
-        {"export", "--output", "s", "--games", "a", "--nodes", "5"},
+        {"export-eval", "--games", "a.games"},
+        {"export-eval", "--output", "s", "--games", "a", "--nodes", "5"},
+        {"export-eval", "--output", "s", "--games", "a", "--positions-text", "t"},
+        {"export", "--output", "s", "--games", "a"},
     };
     for (const auto& words : cases) {
         std::string line;

@@ -37,8 +37,19 @@ inline bool isWord(std::string_view text) {
     return true;
 }
 
-// name Morrow; version 1.0.5-branch-revision with eight hex digits; one-word
-// build and variant; some author; a two-letter country code.
+// The variant: the rule in force and the evaluation that plays it.
+inline bool isAboutVariant(std::string_view variant) {
+    for (std::string_view rule : {"ExactFive", "Freestyle", "Renju"}) {
+        for (std::string_view evaluation : {"the hand-written evaluation", "the built-in network", "a network file"}) {
+            if (variant == std::string(rule) + " with " + std::string(evaluation)) return true;
+        }
+    }
+    return false;
+}
+
+// name Morrow; version 1.0.5-branch-revision with eight hex digits; a
+// one-word build; the variant of isAboutVariant; some author; a two-letter
+// country code.
 inline bool isAboutLine(std::string_view line) {
     const auto fields = aboutFields(line);
     if (fields.size() != 6) return false;
@@ -56,7 +67,7 @@ inline bool isAboutLine(std::string_view line) {
         if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c))) return false;
     }
     const std::string& country = fields[5].second;
-    return fields[0].second == "Morrow" && isWord(fields[2].second) && isWord(fields[3].second) &&
+    return fields[0].second == "Morrow" && isWord(fields[2].second) && isAboutVariant(fields[3].second) &&
            !fields[4].second.empty() && country.size() == 2 && std::isupper(static_cast<unsigned char>(country[0])) &&
            std::isupper(static_cast<unsigned char>(country[1]));
 }
