@@ -111,6 +111,12 @@ inline constexpr int kPairHistoryLimit = 936;
 static_assert(kOrderingBonusScale * kPairHistoryLimit < 32768 && kHistoryLimit <= kPairHistoryLimit,
               "entries settle within 16 bits");
 
+// --- The network's policy, where the position has one ---
+
+// Quiet moves are ordered by their history and pair scores plus this many
+// per logit of their policy.
+inline constexpr int kPolicyOrderingWeight = 2048;
+
 // --- Iterative deepening ---
 
 // Aspiration window: from kAspirationMinDepth on, the window is the previous

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include "board/evaluation_description.h"
 #include "board/network.h"
 #include "harness/temp_directory.h"
+#include "support/policy_network_file.h"
 
 namespace morrow {
 namespace {
@@ -96,28 +95,12 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
     }
 }
 
-// The built-in file with a policy head appended: every wp 0.25, bp 0.
-std::string withPolicyHead(std::string file) {
-    std::uint32_t flags = 1;
-    std::memcpy(file.data() + 36, &flags, sizeof flags);
-    file.resize(file.size() - 4);
-    const std::uint32_t halfWidth = static_cast<std::uint8_t>(file[12]);
-    for (std::uint32_t c = 0; c <= 2 * halfWidth; ++c) {
-        const float weight = c < 2 * halfWidth ? 0.25f : 0.0f;
-        file.append(reinterpret_cast<const char*>(&weight), sizeof weight);
-    }
-    std::uint32_t hash = 0x811C9DC5u;
-    for (const char c : file) hash = (hash ^ static_cast<std::uint8_t>(c)) * 0x01000193u;
-    file.append(reinterpret_cast<const char*>(&hash), sizeof hash);
-    return file;
-}
-
 // POLICY, NOPOLICY and the network's policy head: what the positions use,
 // how --version tells it and the line a policy that cannot be had gives.
 TEST(EvaluationChoice, ThePolicyOrdersTheMovesWhereTheNetworkHasOne) {
     harness::TempDirectory folder;
     const std::string path = folder.file("policy.mnet");
-    writeFile(path, withPolicyHead(builtInFile()));
+    writeFile(path, test::builtInFileWithPolicyHead(0.25f, 0.25f));
     const std::string others = ", hand-written for freestyle, renju and caro";
     struct Case {
         const char* name;
