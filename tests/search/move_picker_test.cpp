@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/threat_generators.h"
+#include "search/search_parameters.h"
 #include "support/policy_network_file.h"
 #include "support/search_fixture.h"
 
@@ -321,8 +322,8 @@ TEST_F(MovePickerTest, ThePolicyOrdersTheQuietMovesAfterTheOthers) {
     float last = 1e30f;
     for (std::size_t k = loud; k < moves.size(); ++k) {
         const float policy = policyOf(pos, moves[k]);
-        // The ordering score keeps 1/2048 of a logit.
-        EXPECT_LE(policy, last + 1.0f / 2048 + 1e-4f) << k;
+        // The ordering score keeps 1 / kPolicyOrderingWeight of a logit.
+        EXPECT_LE(policy, last + 1.0f / kPolicyOrderingWeight + 1e-4f) << k;
         last = policy;
         EXPECT_NEAR(gaps[k], 16 * (best - policy), 1.0) << k;
     }
