@@ -23,7 +23,9 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 // Whether the choice keeps the network at all: for its value or its policy.
-bool keepsNetwork(const NetworkUse& use) { return use.value || (use.policy && use.weights && use.weights->hasPolicy()); }
+bool keepsNetwork(const NetworkUse& use) {
+    return use.value || (use.policy && use.weights && use.weights->hasPolicy());
+}
 
 std::string networkName(const NetworkWeights* network) {
     return network == builtInNetwork() ? "the built-in network" : "the network of " + network->source;

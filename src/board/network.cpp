@@ -99,7 +99,8 @@ bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& 
         return value >= low && value <= high;
     };
     if ((halfWidth != 16 && halfWidth != 32) || !within(hidden1, 1, kMaxHiddenWidth) ||
-        !within(hidden2, 1, kMaxHiddenWidth) || !within(quantum, 1, kMaxQuantum) || (flags & ~kNetworkPolicyFlag) != 0) {
+        !within(hidden2, 1, kMaxHiddenWidth) || !within(quantum, 1, kMaxQuantum) ||
+        (flags & ~kNetworkPolicyFlag) != 0) {
         error = "the weight file's network (H " + std::to_string(halfWidth) + ", K1 " + std::to_string(hidden1) +
                 ", K2 " + std::to_string(hidden2) + ", Q " + std::to_string(quantum) + ", flags " +
                 std::to_string(flags) + ") is not one this engine runs (H 16 or 32, K1 and K2 1 to " +

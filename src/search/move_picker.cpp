@@ -226,8 +226,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             if (skipQuietMoves) return 0;
             current = 0;
             end = static_cast<int>(genQuiet(pos, list) - list);
-            if (policy) scoreQuietsByPolicy();
-            else scoreList();
+            policy ? scoreQuietsByPolicy() : scoreList();
             stage = PickQuiets;
             [[fallthrough]];
 
@@ -253,8 +252,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             stage = PickDefences;
         }
             [[fallthrough]];
-        case PickDefences:
-            return pickBest<false>();
+        case PickDefences: return pickBest<false>();
     }
     return 0;
 }

@@ -75,9 +75,9 @@ struct MovePicker {
     Move replyMove = 0;
     Move ttMove;
     Move killer = 0;
-    const NetworkWeights* policy;   // the position's policy network, or null
-    std::int32_t bestPolicy = 0;    // the highest integer policy score of the quiet moves
-    std::int32_t lastPolicy = 0;    // that of the quiet move handed out last
+    const NetworkWeights* policy;    // the position's policy network, or null
+    std::int32_t bestPolicy = 0;     // the highest integer policy score of the quiet moves
+    std::int32_t lastPolicy = 0;     // that of the quiet move handed out last
     std::int64_t policyGapUnit = 0;  // sixteenths of a logit per policy score, 32 bits below the point
     int stage;
     int current = 0;

@@ -47,8 +47,7 @@ TEST_P(CommandLineTest, ReadsTheWords) {
 INSTANTIATE_TEST_SUITE_P(
     Words, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{{}, false, false, 1, 1, ""},
-        CommandLineCase{{"bench"}, true, false, 1, 1, ""},
+        CommandLineCase{{}, false, false, 1, 1, ""}, CommandLineCase{{"bench"}, true, false, 1, 1, ""},
         // The log-level words some managers pass are taken and change nothing.
         CommandLineCase{{"Pondering", "DEBUG", "trace", "info", "warn", "error"}, false, true, 1, 1, ""},
         CommandLineCase{{"threads", "4", "MultiPV", "3"}, false, false, 4, 3, ""},
@@ -61,27 +60,39 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"network", "threads", "2"}, false, false, 2, 1, "", true},
         CommandLineCase{{"WEIGHTS", "Nets/Mine.mnet"}, false, false, 1, 1, "", false, "Nets/Mine.mnet"},
         // The policy beside the hand-written evaluation, and a network's value without its policy.
-        CommandLineCase{{"Policy", "WEIGHTS", "a.mnet"}, false, false, 1, 1, "", false, "a.mnet", "", false, false, true},
+        CommandLineCase{
+            {"Policy", "WEIGHTS", "a.mnet"}, false, false, 1, 1, "", false, "a.mnet", "", false, false, true},
         CommandLineCase{{"network", "NOPOLICY"}, false, false, 1, 1, "", true, "", "", false, false, false, true},
-        CommandLineCase{{"WEIGHTS", "a.mnet", "nopolicy"}, false, false, 1, 1, "", false, "a.mnet", "", false, false, false, true},
+        CommandLineCase{
+            {"WEIGHTS", "a.mnet", "nopolicy"}, false, false, 1, 1, "", false, "a.mnet", "", false, false, false, true},
         // Words that contradict each other.
-        CommandLineCase{{"POLICY", "network"}, false, false, 1, 1, "", false, "", "POLICY and NETWORK choose different evaluations"},
-        CommandLineCase{{"nopolicy", "POLICY"}, false, false, 1, 1, "", false, "", "POLICY and NOPOLICY contradict each other"},
+        CommandLineCase{{"POLICY", "network"},
+                        false,
+                        false,
+                        1,
+                        1,
+                        "",
+                        false,
+                        "",
+                        "POLICY and NETWORK choose different evaluations"},
+        CommandLineCase{
+            {"nopolicy", "POLICY"}, false, false, 1, 1, "", false, "", "POLICY and NOPOLICY contradict each other"},
         CommandLineCase{{"--help"}, false, false, 1, 1, "", false, "", "", true},
         CommandLineCase{{"-H"}, false, false, 1, 1, "", false, "", "", true},
         CommandLineCase{{"network", "--Version"}, false, false, 1, 1, "", true, "", "", false, true},
         // An unknown word, or a word without its value, is named; nothing after it is read.
-        CommandLineCase{{"Pondering", "whatever", "--bogus"}, false, false, 1, 1, "", false, "", "unknown word \"whatever\""},
+        CommandLineCase{
+            {"Pondering", "whatever", "--bogus"}, false, false, 1, 1, "", false, "", "unknown word \"whatever\""},
         CommandLineCase{{"-help"}, false, false, 1, 1, "", false, "", "unknown word \"-help\""},
         CommandLineCase{{"THREADS"}, false, false, 1, 1, "", false, "", "THREADS needs a value (n)"},
         CommandLineCase{{"bench", "Database"}, false, false, 1, 1, "", false, "", "Database needs a value (path)"},
-        CommandLineCase{{"WEIGHTS", "a.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "", "WEIGHTS needs a value (path)"}));
+        CommandLineCase{
+            {"WEIGHTS", "a.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "", "WEIGHTS needs a value (path)"}));
 
 TEST(CommandLineHelp, ListsEveryWordOnALineOfItsOwn) {
     const std::string help = commandLineHelp();
     for (const char* word : {"BENCH", "PONDERING", "THREADS n", "MULTIPV n", "DATABASE path", "NETWORK", "POLICY",
-                             "NOPOLICY", "WEIGHTS path",
-                             "TRACE, DEBUG, INFO, WARN, ERROR", "--help, -h", "--version"})
+                             "NOPOLICY", "WEIGHTS path", "TRACE, DEBUG, INFO, WARN, ERROR", "--help, -h", "--version"})
         EXPECT_NE(help.find("\n  " + std::string(word) + " "), std::string::npos) << word;
 }
 

@@ -155,7 +155,8 @@ struct Reference {
     // double precision: wp . clamp(u, 0, Q) / Q in the mover's frame, + bp.
     double policy(const Position& pos, int x, int y) const {
         const int h = shape.halfWidth, f = 2 * h;
-        const std::size_t wp = std::size_t(shape.hidden1) * (f + 1) + std::size_t(shape.hidden2) * (shape.hidden1 + 2) + 1;
+        const std::size_t wp =
+            std::size_t(shape.hidden1) * (f + 1) + std::size_t(shape.hidden2) * (shape.hidden1 + 2) + 1;
         const std::vector<std::int16_t> u = vector(pos, x, y);
         double logit = head(wp + f);
         for (int c = 0; c < f; ++c) {
@@ -274,7 +275,8 @@ std::vector<ScoredMove> emptySquarePolicies(const Position& pos) {
 }
 
 ::testing::AssertionResult agreesWithReference(const Position& pos, const Reference& reference) {
-    if (!pos.network) return pos.policyNetwork ? policyAgreesWithReference(pos, reference) : ::testing::AssertionSuccess();
+    if (!pos.network)
+        return pos.policyNetwork ? policyAgreesWithReference(pos, reference) : ::testing::AssertionSuccess();
     const int channels = 2 * reference.shape.halfWidth;
     const std::vector<std::int32_t> fresh = reference.pooled(pos);
     const std::int32_t* kept = currentState(pos).pooled;

@@ -317,8 +317,9 @@ TEST_F(MovePickerTest, ThePolicyOrdersTheQuietMovesAfterTheOthers) {
 
     // The best of the quiet list counts the squares handed out before it too.
     float best = -1e30f;
-    for (const Square sq : generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genQuiet(p, out); }))
-        best = std::max(best, policyOf(pos, makeMoveWord(sq, Color::X)));
+    const std::vector<Square> quiet =
+        generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genQuiet(p, out); });
+    for (const Square sq : quiet) best = std::max(best, policyOf(pos, makeMoveWord(sq, Color::X)));
     float last = 1e30f;
     for (std::size_t k = loud; k < moves.size(); ++k) {
         const float policy = policyOf(pos, moves[k]);

@@ -61,7 +61,7 @@ TEST(RootMoves, QuietCandidatesComeBestPolicyFirst) {
 
     std::vector<ScoredMove> attacks(kMaxForcingMoves);
     std::set<Square> attackSquares;
-    for (const ScoredMove* it = attacks.data(), *end = genAttacks(pos, attacks.data()); it != end; ++it)
+    for (const ScoredMove *it = attacks.data(), *end = genAttacks(pos, attacks.data()); it != end; ++it)
         attackSquares.insert(moveSquare(it->move));
     ASSERT_FALSE(attackSquares.empty());
     ASSERT_LT(attackSquares.size() + 10, byPolicy.size());
