@@ -214,7 +214,6 @@ public:
             ss->moveCount = moveCount;
             (ss + 1)->pv = nullptr;
             MoveInLoop move{m, cellClassOf(pos, moveSquare(m), mover), orderingIndex(m)};
-            if (picker.pickingByPolicy()) move.policyGap = picker.policyGap();
             move.beyondMoveLimit = moveCount >= kPruneMoveCounts[improving][std::min(depth, kPruneDepths - 1)];
             move.reduction = context.tables.reductions[kind][improving][std::min(depth, kReductionDepths - 1)]
                                                       [std::min(moveCount, kReductionMoveCounts - 1)];
@@ -269,9 +268,6 @@ private:
         bool beyondMoveLimit = false;
         int reduction = 0;
         int newDepth = 0;
-        // How far its policy lies below the best quiet move's, in sixteenths
-        // of a logit, for a quiet move ordered by policy; else -1.
-        int policyGap = -1;
     };
 
     enum class Pruning { Search, Skip, QuietMovesEnd };
@@ -325,9 +321,6 @@ private:
         if (quietish) {
             if (move.beyondMoveLimit) return Pruning::QuietMovesEnd;
             const int reducedDepth = move.newDepth - move.reduction;
-            if (reducedDepth <= kPolicyPruningMaxDepth &&
-                move.policyGap > kPolicyPruningGapBase + kPolicyPruningGapPerDepth * std::max(reducedDepth, 0))
-                return Pruning::Skip;
             if (reducedDepth <= kFutilityMaxDepth) {
                 if (ss->staticEval + kFutilityMarginPerDepth * std::max(reducedDepth, 0) - kFutilityOffset <= alpha)
                     return Pruning::Skip;
@@ -367,8 +360,6 @@ private:
                 if ((ss - 1)->historyScore >= 0) ++r;
             }
             r -= hs / kHistoryReductionDivisor;
-            if (move.policyGap >= 0)
-                r += kPolicyReductions[std::min(move.policyGap / kPolicyReductionStep, kPolicyReductionSteps - 1)];
             r = std::max(r, 0);
             const int d = std::max(newDepth - r, 1);
             value = -alphaBeta<NodeKind::NonPv>(worker, ss + 1, -(alpha + 1), -alpha, d, false);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "board/cell_class.h"
 #include "board/forbidden_points.h"
@@ -24,8 +23,8 @@ const std::int16_t* pairRowOr(const SearchStackEntry& entry) { return entry.pair
 
 // Units per logit as a multiplier of an integer policy score, 32 bits below
 // the point. It is held below 2^30 (a unit per score step and more stands
-// only for a policy head of absurd weights), so that a score's product, and
-// that of the difference of two, fits 63 bits and the units fit 30 bits.
+// only for a policy head of absurd weights), so that a score's product fits
+// 63 bits and its units 30 bits.
 std::int64_t policyFixedPoint(const NetworkWeights& weights, int unitsPerLogit) {
     const double perScore = unitsPerLogit * 4294967296.0 /
                             (static_cast<double>(weights.quantum) * static_cast<double>(weights.policyQuantum));
@@ -130,32 +129,18 @@ void MovePicker::scoreList() {
 }
 
 // The quiet moves' scores with the policy's: scoreList's plus
-// kPolicyOrderingWeight per logit of the move's policy; each move's own
-// policy is kept beside it.
+// kPolicyOrderingWeight per logit of the move's policy.
 void MovePicker::scoreQuietsByPolicy() {
     scorePolicy(pos, list + current, end - current);
     const OrderingScores scores(worker, pos, ss);
     const std::int64_t weight = policyFixedPoint(*policy, kPolicyOrderingWeight);
-    std::int32_t best = std::numeric_limits<std::int32_t>::min();
-    for (int k = current; k < end; ++k) {
-        const std::int32_t policyScore = list[k].score;
-        policies[k] = policyScore;
-        best = std::max(best, policyScore);
-        list[k].score = scores.of(list[k].move) + static_cast<std::int32_t>((policyScore * weight) >> 32);
-    }
-    bestPolicy = best;
-    policyGapUnit = policyFixedPoint(*policy, 16);
-}
-
-int MovePicker::policyGap() const {
-    return static_cast<int>(((std::int64_t{bestPolicy} - lastPolicy) * policyGapUnit) >> 32);
+    for (int k = current; k < end; ++k)
+        list[k].score = scores.of(list[k].move) + static_cast<std::int32_t>((list[k].score * weight) >> 32);
 }
 
 // Best first: the first entry of the highest score wins; the entry at the
-// current position takes the winner's slot (with its policy, which the
-// winner's leaves in lastPolicy, when the list has policies). Squares
-// already handed out or marked are passed over.
-template <bool WithPolicies>
+// current position takes the winner's slot. Squares already handed out or
+// marked are passed over.
 Move MovePicker::pickBest() {
     while (current < end) {
         int best = current;
@@ -163,10 +148,6 @@ Move MovePicker::pickBest() {
             if (list[k].score > list[best].score) best = k;
         const Move winner = list[best].move;
         list[best] = list[current];
-        if constexpr (WithPolicies) {
-            lastPolicy = policies[best];
-            policies[best] = policies[current];
-        }
         ++current;
         if (!markSeen(winner)) return winner;
     }
@@ -205,7 +186,7 @@ Move MovePicker::next(bool skipQuietMoves) {
         }
             [[fallthrough]];
         case PickThreats:
-            if (const Move m = pickBest<false>()) return m;
+            if (const Move m = pickBest()) return m;
             if (threatCutoff(pos)) return 0;
             stage = Killer;
             [[fallthrough]];
@@ -232,7 +213,7 @@ Move MovePicker::next(bool skipQuietMoves) {
 
         case PickQuiets:
             if (skipQuietMoves) return 0;
-            return policy ? pickBest<true>() : pickBest<false>();
+            return pickBest();
 
         case DefenceHashMove:
             stage = GenerateDefences;
@@ -252,7 +233,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             stage = PickDefences;
         }
             [[fallthrough]];
-        case PickDefences: return pickBest<false>();
+        case PickDefences: return pickBest();
     }
     return 0;
 }

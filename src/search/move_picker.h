@@ -62,36 +62,24 @@ struct MovePicker {
     // when the node has none left. skipQuietMoves ends the quiet stages.
     Move next(bool skipQuietMoves);
 
-    // Whether the quiet moves are being handed out and ordered by policy:
-    // then policyGap tells how far the policy of the move handed out last
-    // lies below the best quiet move's, in sixteenths of a logit (0 for the
-    // best).
-    bool pickingByPolicy() const { return stage == PickQuiets && policy != nullptr; }
-    int policyGap() const;
-
     SearchWorker& worker;  // its ordering tables score the moves; its scratch list takes long lists
     Position& pos;
     SearchStackEntry* ss;
     Move replyMove = 0;
     Move ttMove;
     Move killer = 0;
-    const NetworkWeights* policy;    // the position's policy network, or null
-    std::int32_t bestPolicy = 0;     // the highest integer policy score of the quiet moves
-    std::int32_t lastPolicy = 0;     // that of the quiet move handed out last
-    std::int64_t policyGapUnit = 0;  // sixteenths of a logit per policy score, 32 bits below the point
+    const NetworkWeights* policy;  // the position's policy network, or null
     int stage;
     int current = 0;
     int end = 0;
     std::uint32_t seenRows[kMaxBoardSize];  // bit y of word x: square (x, y) handed out or marked
     ScoredMove list[kPickerListCapacity];
-    std::int32_t policies[kPickerListCapacity];  // the integer policy scores of the quiet moves in list
 
 private:
     bool markSeen(Move m);  // sets the square's bit; returns whether it was already set
     void clearSeen();
     void scoreList();
     void scoreQuietsByPolicy();
-    template <bool WithPolicies>
     Move pickBest();
     Move takeRemembered(Move m);
 };

@@ -114,23 +114,12 @@ static_assert(kOrderingBonusScale * kPairHistoryLimit < 32768 && kHistoryLimit <
 // --- The network's policy, where the position has one ---
 
 // Quiet moves are ordered by their history and pair scores plus this many
-// per logit of their policy: the policy leads, and the history scores (some
-// 10^5 at most) part the moves within about half a logit of each other.
-inline constexpr int kPolicyOrderingWeight = 262144;
-
-// A quiet move's late-move reduction changes by its policy's gap below the
-// node's best quiet move (in sixteenths of a logit): by
-// kPolicyReductions[min(gap / step, steps - 1)] plies.
-inline constexpr int kPolicyReductionStep = 16;
-inline constexpr int kPolicyReductionSteps = 4;
-inline constexpr int kPolicyReductions[kPolicyReductionSteps] = {0, 0, 0, 1};
-
-// A quiet move whose reduced depth is at most kPolicyPruningMaxDepth is
-// skipped when its policy lies more than base + perDepth x reduced depth
-// sixteenths of a logit below the node's best quiet move.
-inline constexpr int kPolicyPruningMaxDepth = 4;
-inline constexpr int kPolicyPruningGapBase = 64;
-inline constexpr int kPolicyPruningGapPerDepth = 16;
+// per logit of their policy: a few logits weigh as much as the history
+// scores' range (some 10^5), so that the policy orders the moves history
+// knows little of and history keeps the say over moves it has seen fail or
+// succeed. (262144, the policy leading, took a third fewer nodes to the
+// same depth but played weaker.)
+inline constexpr int kPolicyOrderingWeight = 32768;
 
 // --- Iterative deepening ---
 

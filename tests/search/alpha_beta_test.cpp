@@ -93,8 +93,8 @@ TEST_F(AlphaBetaTest, RootResults) {
          {}},
         fullBoardCase(),
     };
-    // The same with a policy that orders, reduces and prunes the quiet
-    // moves: threats and forced replies keep their place before them.
+    // The same with a policy that orders the quiet moves: threats and forced
+    // replies keep their place before them.
     const auto policy = test::builtInWeightsWithPolicyHead(-0.5f, 0.75f);
     ASSERT_NE(policy, nullptr);
     for (const NetworkUse use : {NetworkUse{}, NetworkUse{.weights = policy.get(), .policy = true}})

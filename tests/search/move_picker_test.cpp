@@ -272,8 +272,7 @@ float policyOf(const Position& pos, Move m) {
 // With a policy, the table move, the threats, the killer and the reply keep
 // their places and the quiet moves follow best policy first: with empty
 // ordering tables and no positional bonus the policy alone orders them.
-// They are the moves the picker gives without a policy, each once, and the
-// picker tells each quiet move's gap below the best quiet policy.
+// They are the moves the picker gives without a policy, each once.
 TEST_F(MovePickerTest, ThePolicyOrdersTheQuietMovesAfterTheOthers) {
     const auto weights = test::builtInWeightsWithPolicyHead(0.5f, -0.25f, 1.0f);
     ASSERT_NE(weights, nullptr);
@@ -293,12 +292,7 @@ TEST_F(MovePickerTest, ThePolicyOrdersTheQuietMovesAfterTheOthers) {
     ASSERT_EQ(pos.policyNetwork, weights.get());
     ASSERT_EQ(pos.network, nullptr);
     MovePicker picker(worker(), ttMove, ss, false);
-    std::vector<Move> moves;
-    std::vector<int> gaps;  // -1 for a move not ordered by policy
-    while (const Move m = picker.next(false)) {
-        moves.push_back(m);
-        gaps.push_back(picker.pickingByPolicy() ? picker.policyGap() : -1);
-    }
+    const std::vector<Move> moves = drain(picker);
 
     const std::vector<Square> squares = sortedSquares(moves);
     EXPECT_EQ(std::adjacent_find(squares.begin(), squares.end()), squares.end());
@@ -313,20 +307,13 @@ TEST_F(MovePickerTest, ThePolicyOrdersTheQuietMovesAfterTheOthers) {
               threats);
     EXPECT_EQ(moves[loud - 2], killer);
     EXPECT_EQ(moves[loud - 1], reply);
-    for (std::size_t k = 0; k < loud; ++k) EXPECT_EQ(gaps[k], -1) << k;
 
-    // The best of the quiet list counts the squares handed out before it too.
-    float best = -1e30f;
-    const std::vector<Square> quiet =
-        generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genQuiet(p, out); });
-    for (const Square sq : quiet) best = std::max(best, policyOf(pos, makeMoveWord(sq, Color::X)));
     float last = 1e30f;
     for (std::size_t k = loud; k < moves.size(); ++k) {
         const float policy = policyOf(pos, moves[k]);
         // The ordering score keeps 1 / kPolicyOrderingWeight of a logit.
         EXPECT_LE(policy, last + 1.0f / kPolicyOrderingWeight + 1e-4f) << k;
         last = policy;
-        EXPECT_NEAR(gaps[k], 16 * (best - policy), 1.0) << k;
     }
 }
 
