@@ -1,6 +1,7 @@
 // morrow-selfplay: plays the engine against itself in-process and appends
 // the games to a games file, or exports the hand-written evaluation of the
-// games' positions. Run it with --help for the options.
+// games' positions or the move picker's order at their roots. Run it with
+// --help for the options.
 #include <cstddef>
 #include <fstream>
 #include <iostream>
@@ -60,5 +61,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (PlayRequest* playing = std::get_if<PlayRequest>(&request)) return play(*playing);
+    if (const OrderExportSettings* orders = std::get_if<OrderExportSettings>(&request))
+        return exportMoveOrders(*orders, std::cerr);
     return exportEvaluations(std::get<EvalExportSettings>(request), std::cerr);
 }

@@ -33,7 +33,11 @@ const char* const kSelfPlayUsage =
     "                          not recorded in the games: name it in the command kept with them\n"
     "  morrow-selfplay export-eval --games A.games [B.games ...] --output OUT.eval\n"
     "      writes the hand-written static evaluation (no search, bias 0) of every searched\n"
-    "      position of the games, in file order, with whether the position is quiet\n";
+    "      position of the games, in file order, with whether the position is quiet\n"
+    "  morrow-selfplay export-order --games A.games [B.games ...] --output OUT.order [--every N]\n"
+    "      writes the move picker's order at the root (fresh ordering tables, no table move) of\n"
+    "      every searched position of the games, in file order; --every N keeps only the games\n"
+    "      whose id is a multiple of N (10: the trainer's held-out games)\n";
 
 namespace {
 
@@ -42,6 +46,7 @@ const std::set<std::string> kPlayOptions = {"--output",   "--games",          "-
                                             "--openings-share", "--random-plies", "--random-chance", "--random-among",
                                             "--weights"};
 const std::set<std::string> kExportOptions = {"--games", "--output"};
+const std::set<std::string> kOrderOptions = {"--games", "--output", "--every"};
 
 // Each option's values as given: several for export's --games, one for the rest.
 using OptionWords = std::map<std::string, std::vector<std::string>>;
@@ -134,16 +139,33 @@ SelfPlayRequest exportRequest(const OptionWords& options) {
     return settings;
 }
 
+SelfPlayRequest orderRequest(const OptionWords& options) {
+    if (!options.count("--output") || !options.count("--games"))
+        return std::string("export-order needs --games and --output");
+    OrderExportSettings settings;
+    settings.gamesPaths = options.at("--games");
+    settings.outputPath = options.at("--output").front();
+    std::string error;
+    readNumber<std::uint32_t>(options, "--every", 1, 0xFFFFFFFFu, settings.gameIdModulus, error);
+    if (!error.empty()) return error;
+    return settings;
+}
+
 }  // namespace
 
 SelfPlayRequest parseSelfPlayOptions(const std::vector<std::string>& words) {
     if (words.size() == 1 && words.front() == "--help") return HelpRequest{};
-    const bool exporting = !words.empty() && words.front() == "export-eval";
+    const std::string command = words.empty() ? "" : words.front();
     OptionWords options;
-    const std::string error = exporting ? collect(words, 1, kExportOptions, "--games", options)
-                                        : collect(words, 0, kPlayOptions, "", options);
+    std::string error;
+    if (command == "export-eval" || command == "export-order") {
+        error = collect(words, 1, command == "export-eval" ? kExportOptions : kOrderOptions, "--games", options);
+        if (!error.empty()) return error;
+        return command == "export-eval" ? exportRequest(options) : orderRequest(options);
+    }
+    error = collect(words, 0, kPlayOptions, "", options);
     if (!error.empty()) return error;
-    return exporting ? exportRequest(options) : playRequest(options);
+    return playRequest(options);
 }
 
 }  // namespace morrow::selfplay

@@ -1,5 +1,6 @@
 // The self-play tool's command line: a run of self-play games into a games
-// file, or the export of the hand-written evaluation of their positions.
+// file, or the export of the hand-written evaluation of their positions or
+// of the move picker's order at their roots.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "selfplay/eval_export.h"
+#include "selfplay/order_export.h"
 #include "selfplay/self_play.h"
 
 namespace morrow::selfplay {
@@ -20,7 +22,7 @@ struct PlayRequest {
 struct HelpRequest {};
 
 // What the words ask for, or the reason they cannot be followed.
-using SelfPlayRequest = std::variant<PlayRequest, EvalExportSettings, HelpRequest, std::string>;
+using SelfPlayRequest = std::variant<PlayRequest, EvalExportSettings, OrderExportSettings, HelpRequest, std::string>;
 SelfPlayRequest parseSelfPlayOptions(const std::vector<std::string>& words);
 
 extern const char* const kSelfPlayUsage;

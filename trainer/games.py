@@ -11,6 +11,7 @@ was stopped, or the file is still being appended to) is left out. Files
 compressed with xz (NAME.games.xz) are read as they are."""
 
 import lzma
+import re
 import struct
 
 import numpy as np
@@ -29,6 +30,7 @@ RANDOM_MOVE = 2  # the move played was drawn at random
 PROVEN_SCORE = 4  # |score| >= the engine's proven bound
 
 GRID_STRIDE = 32  # square = x * 32 + y
+NO_SQUARE = 0xFFFF  # a best move the search did not give
 
 _MOVE_DTYPE = np.dtype([("played", "<u2"), ("best", "<u2"), ("score", "<i2"), ("flags", "u1"), ("depth", "u1")])
 _MASK64 = (1 << 64) - 1
@@ -109,9 +111,11 @@ class Games:
         return self.stones[start:start + self.ply[p]]
 
 
-def parse(data, name="games file"):
+def parse(data, name="games file", boundaries=()):
     """Games of the bytes of one games file; a torn last record is dropped.
-    Returns (Games, torn) where torn says whether bytes were left over."""
+    Returns (Games, torn) where torn says whether bytes were left over.
+    Every offset of boundaries (where the pieces joined meet) must be the
+    start of a record."""
     if len(data) < HEADER_BYTES:
         return _empty(), len(data) > 0
     if data[:8] != MAGIC or struct.unpack_from("<II", data, 8) != (VERSION, 0):
@@ -128,6 +132,10 @@ def parse(data, name="games file"):
         starts.append(at + 4)
         at += 4 + length
     torn = at != size
+    record_offsets = {s - 4 for s in starts} | {at}
+    for offset in boundaries:
+        if int(offset) not in record_offsets:
+            raise ValueError(f"{name}: the piece ending at byte {int(offset)} does not end with a whole record")
     if not starts:
         return _empty(), torn
     body = np.asarray(starts, dtype=np.int64)
@@ -209,11 +217,74 @@ def _empty():
                  played=z(np.uint16), best=z(np.uint16), score=z(np.int16), flags=z(np.uint8), depth=z(np.uint8))
 
 
+def _file_bytes(path):
+    with (lzma.open(path, "rb") if path.endswith(".xz") else open(path, "rb")) as f:
+        return f.read()
+
+
 def read(path):
     """(Games, torn) of one file; a name ending in .xz is read through xz
     (the compressed form the data is kept in)."""
-    with (lzma.open(path, "rb") if path.endswith(".xz") else open(path, "rb")) as f:
-        return parse(f.read(), path)
+    return parse(_file_bytes(path), path)
+
+
+# NAME.K.games[.xz], K >= 2: the K-th piece of the file NAME.games, the
+# records that followed the piece before it (no header of its own).
+_PIECE = re.compile(r"^(?P<stem>.+)\.(?P<k>[0-9]+)\.games(\.xz)?$")
+_WHOLE = re.compile(r"^(?P<stem>.+)\.games(\.xz)?$")
+
+
+def _piece_of(path):
+    """(the file's stem, piece number) of a path: 1 for NAME.games[.xz]
+    itself, K for NAME.K.games[.xz] with K >= 2, (path, 1) for any other name."""
+    match = _PIECE.match(path)
+    if match and int(match["k"]) >= 2:
+        return match["stem"], int(match["k"])
+    match = _WHOLE.match(path)
+    return (match["stem"] if match else path), 1
+
+
+def files_of(paths):
+    """The games files that paths make, each a list of its pieces in order:
+    a file whose later pieces NAME.2.games.xz, NAME.3.games.xz, ... are
+    among the paths is NAME.games.xz followed by them (data/README.md); any
+    other path is a file of its own. The files come in the order of their
+    first pieces among the paths. A later piece given twice, without every
+    piece before it, or for a first piece given twice raises ValueError."""
+    firsts, later = [], {}
+    for path in paths:
+        stem, k = _piece_of(path)
+        if k == 1:
+            firsts.append((stem, path))
+        elif k in later.setdefault(stem, {}):
+            raise ValueError(f"{path}: given twice (or with {later[stem][k]})")
+        else:
+            later[stem][k] = path
+    files = []
+    for stem, path in firsts:
+        numbered = later.pop(stem, {})
+        if numbered and sum(s == stem for s, _ in firsts) > 1:
+            raise ValueError(f"{path}: given twice, with later pieces")
+        numbers = sorted(numbered)
+        if numbers != list(range(2, len(numbers) + 2)):
+            missing = min(set(range(2, numbers[-1] + 1)) - set(numbers))
+            raise ValueError(f"{numbered[numbers[-1]]}: piece {missing} of {stem}.games is not given")
+        files.append([path] + [numbered[k] for k in numbers])
+    for stem, numbered in later.items():
+        raise ValueError(f"{numbered[min(numbered)]}: a later piece without its first, {stem}.games(.xz)")
+    return files
+
+
+def read_pieces(pieces):
+    """(Games, torn) of one file kept in pieces (files_of): their bytes
+    joined in order. A later piece must start with a record, not a header,
+    and every piece but the last must end with a whole record."""
+    parts = [_file_bytes(path) for path in pieces]
+    for path, data in zip(pieces[1:], parts[1:]):
+        if data[:8] == MAGIC:
+            raise ValueError(f"{path}: a later piece with a header of its own (a whole file named as a piece?)")
+    boundaries = np.cumsum([len(p) for p in parts])[:-1]
+    return parse(b"".join(parts), pieces[0], boundaries)
 
 
 def concatenate(parts):
@@ -234,13 +305,14 @@ def concatenate(parts):
 
 
 def read_files(paths, report=None):
-    """Games of every file, in the order given; torn tails are dropped (and
-    reported through report(path) when given)."""
+    """Games of every file, in the order given, a file kept in pieces read
+    as one (files_of); torn tails are dropped (and reported through
+    report(path) when given)."""
     parts = []
-    for path in paths:
-        games, torn = read(path)
+    for pieces in files_of(list(paths)):
+        games, torn = read_pieces(pieces)
         if torn and report:
-            report(path)
+            report(pieces[-1])
         parts.append(games)
     return concatenate(parts)
 

@@ -9,8 +9,9 @@ engine must (the table in integers, the head in float).
 The positions: empty boards (square, rectangular, the smallest and the
 largest), stones on the edges and in the corners, random positions of many
 sizes with either side to move, and positions of self-play games (--games,
-a few of each stage of a game) when given. The format is written at the top
-of the file (FORMAT below)."""
+a few of each stage of a game) when given; with a policy head, each empty
+square's policy score too. The format is written at the top of the file
+(FORMAT below)."""
 
 import argparse
 import os
@@ -41,6 +42,11 @@ FORMAT = """\
 # The next line `value v` gives z x S, the mover's value in engine units
 # (the head run in float64 on x = P / (Q W H)); the engine's float head
 # must come within 0.5 of it.
+# When the weight file has a policy head (flags bit 0), a last line
+# `policy x,y:s x,y:s ...` gives the policy score s of every empty square
+# (x,y) of the case, squares in the order x, then y: s = wp . a + bp in
+# float64, a the square's clamp(u, 0, Q) / Q in the mover's frame (the
+# mover's half first); the engine's float score must come within 0.001 of it.
 """
 
 
@@ -130,9 +136,14 @@ def case_lines(network, width, height, stones):
     pooled = network.pooled(board)[0]
     value = float(network.values(board, np.array([width]), np.array([height]))[0])
     words = " ".join(f"{x},{y}" for x, y in stones)
-    return [f"case {width} {height} {len(stones)}" + (f" {words}" if words else ""),
-            "pooled " + " ".join(str(int(v)) for v in pooled),
-            f"value {value:.4f}"]
+    lines = [f"case {width} {height} {len(stones)}" + (f" {words}" if words else ""),
+             "pooled " + " ".join(str(int(v)) for v in pooled),
+             f"value {value:.4f}"]
+    if network.has_policy:
+        scores = network.policy_scores(board)[0].reshape(height, width)
+        lines.append("policy " + " ".join(f"{x},{y}:{scores[y][x]:.6f}" for x in range(width) for y in range(height)
+                                          if board[0][y][x] == windows.EMPTY))
+    return lines
 
 
 def main(argv):

@@ -26,6 +26,13 @@ class Positions:
         self.height = games.height[g].astype(np.int64)
         self.ply = games.ply[self.index]
         self.proven = games.proven[self.index]
+        best = games.best[self.index]
+        played = games.played[self.index]
+        random = (games.flags[self.index] & games_file.RANDOM_MOVE) != 0
+        # The policy's label: the search's best move, the move played when
+        # the search gave none (unless it was drawn at random: no label).
+        self.move = np.where(best != games_file.NO_SQUARE, best, played).astype(np.int64)
+        self.labelled = (best != games_file.NO_SQUARE) | ~random
 
     def __len__(self):
         return len(self.index)
@@ -40,6 +47,12 @@ class Positions:
         beyond each board's edges); with the boards' widths and heights."""
         rows = np.asarray(rows)
         return board_batch(self.games, self.index[rows])
+
+    def move_squares(self, rows, columns):
+        """The labelled moves of the positions at rows as squares of their
+        boards (y x columns + x, the order of the network's inputs)."""
+        move = self.move[np.asarray(rows)]
+        return (move % games_file.GRID_STRIDE) * columns + move // games_file.GRID_STRIDE
 
 
 def board_batch(games, index):

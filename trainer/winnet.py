@@ -3,7 +3,8 @@
 Per square, from the side to move's frame: u = [sum_d A[id_d], sum_d
 A[id'_d]] (the mover's shapes, then the other side's), a = clamp(u, 0, 1),
 P the sum of a over the empty squares, x = P / (width x height); then two
-clipped dense layers and the logit z. The first stage, the table A of a
+clipped dense layers and the logit z. The policy head, when there is one,
+scores every empty square from its a (and its neighbours'). The first stage, the table A of a
 vector of H values per shape id, is learned in one of three ways:
 
   table   A itself, one free row per shape;
@@ -93,16 +94,44 @@ def make_stage(kind, h, hidden=128):
     raise ValueError(f"unknown first stage {kind}")
 
 
+# The policy heads: none; linear, pi_s = wp . a_s + bp; neighbours, the
+# linear score plus wo . (the sum of a_n over s's four orthogonal
+# neighbours) + wd . (the sum over its four diagonal ones), a_n taken as 0
+# for an occupied or off-board neighbour. a_s is the square's clamped vector
+# in the mover's frame (its mover's half first).
+POLICY_KINDS = ("none", "linear", "neighbours")
+POLICY_PROJECTIONS = {"none": 0, "linear": 1, "neighbours": 3}
+
+
+def neighbour_sums(grid, diagonal):
+    """[B][rows][columns] -> the sum of each square's four orthogonal (or
+    diagonal) neighbours, zero beyond the grid."""
+    padded = torch.nn.functional.pad(grid, (1, 1, 1, 1))
+    rows, columns = grid.shape[1], grid.shape[2]
+
+    def at(dy, dx):
+        return padded[:, 1 + dy:1 + dy + rows, 1 + dx:1 + dx + columns]
+    if diagonal:
+        return at(-1, -1) + at(-1, 1) + at(1, -1) + at(1, 1)
+    return at(-1, 0) + at(1, 0) + at(0, -1) + at(0, 1)
+
+
 class WindowNet(torch.nn.Module):
-    def __init__(self, stage, h, k1=32, k2=32):
+    def __init__(self, stage, h, k1=32, k2=32, policy="none"):
         super().__init__()
-        self.stage, self.h, self.k1, self.k2 = stage, h, k1, k2
+        self.stage, self.h, self.k1, self.k2, self.policy = stage, h, k1, k2, policy
         self.l1 = self._layer(k1, 2 * h)
         self.l2 = self._layer(k2, k1)
         self.l3 = torch.nn.Linear(k2, 1)
         with torch.no_grad():
             self.l3.weight.uniform_(-1 / math.sqrt(k2), 1 / math.sqrt(k2))
             self.l3.bias.zero_()
+        if policy not in POLICY_KINDS:
+            raise ValueError(f"unknown policy head {policy}")
+        if policy != "none":
+            # Rows: wp, then wo and wd for the neighbours; the policy starts uniform.
+            self.wp = torch.nn.Parameter(torch.zeros(POLICY_PROJECTIONS[policy], 2 * h))
+            self.bp = torch.nn.Parameter(torch.zeros(1))
 
     @staticmethod
     def _layer(outputs, inputs):
@@ -113,36 +142,71 @@ class WindowNet(torch.nn.Module):
             layer.bias.copy_(0.5 - 0.5 * layer.weight.sum(1))
         return layer
 
+    @staticmethod
+    def _rows(own, other, empty, area):
+        """The kernels' rows ([position][half][square]) and their weights."""
+        ids = torch.cat([own, other], 1).view(-1, 4)
+        weight = (empty / area[:, None]).repeat(1, 2).view(-1)
+        return ids, weight
+
     def pooled(self, own, other, empty, area, table=None):
         """x [B][2H]: own and other are the ids [B][squares][4] in the
         mover's frame and with the colours swapped, empty [B][squares] 1 for
         an empty square, area [B] width x height."""
         table = self.stage.table() if table is None else table
         b, squares, _ = own.shape
-        ids = torch.cat([own, other], 1).view(-1, 4)
-        weight = (empty / area[:, None]).repeat(1, 2).view(-1)
+        ids, weight = self._rows(own, other, empty, area)
         return native.Pool.apply(ids, weight, squares, table).view(b, 2 * self.h)
+
+    def pooled_and_policy(self, own, other, empty, area, columns, table=None):
+        """(x [B][2H] as pooled, the policy scores [B][squares]; the scores
+        of occupied squares are not scores and are left as they come)."""
+        table = self.stage.table() if table is None else table
+        b, squares, _ = own.shape
+        ids, weight = self._rows(own, other, empty, area)
+        heads = self.wp.view(-1, 2, self.h).transpose(0, 1)  # [half][projection][H]
+        pooled, proj = native.Squares.apply(ids, weight, squares, table, heads)
+        proj = proj.view(b, 2, squares, -1).sum(1)
+        scores = proj[:, :, 0] + self.bp
+        if self.policy == "neighbours":
+            rows = squares // columns
+            for k, diagonal in ((1, False), (2, True)):
+                scores = scores + neighbour_sums(proj[:, :, k].reshape(b, rows, columns), diagonal).reshape(b, squares)
+        return pooled.view(b, 2 * self.h), scores
 
     def head(self, x):
         h1 = torch.clamp(self.l1(x), 0, 1)
         h2 = torch.clamp(self.l2(h1), 0, 1)
         return self.l3(h2).squeeze(1)
 
-    def forward(self, own, other, empty, area, table=None):
-        return self.head(self.pooled(own, other, empty, area, table))
+    def forward(self, own, other, empty, area, columns, table=None):
+        """z [B]; with a policy head (z, the policy scores [B][squares])."""
+        if self.policy == "none":
+            return self.head(self.pooled(own, other, empty, area, table))
+        x, scores = self.pooled_and_policy(own, other, empty, area, columns, table)
+        return self.head(x), scores
 
     def head_arrays(self):
         """The head as the weight file stores it: W1 [K1][2H], b1, W2
-        [K2][K1], b2, w3 [K2], b3 [1], float32."""
-        return {"w1": self.l1.weight, "b1": self.l1.bias, "w2": self.l2.weight, "b2": self.l2.bias,
-                "w3": self.l3.weight.reshape(-1), "b3": self.l3.bias.reshape(1)}
+        [K2][K1], b2, w3 [K2], b3 [1], float32; then the policy's wp [2H],
+        bp [1] (and wo, wd [2H] for the neighbours)."""
+        arrays = {"w1": self.l1.weight, "b1": self.l1.bias, "w2": self.l2.weight, "b2": self.l2.bias,
+                  "w3": self.l3.weight.reshape(-1), "b3": self.l3.bias.reshape(1)}
+        if self.policy != "none":
+            arrays.update(wp=self.wp[0], bp=self.bp)
+        if self.policy == "neighbours":
+            arrays.update(wo=self.wp[1], wd=self.wp[2])
+        return arrays
 
 
 class Inputs:
-    """Turns boards in the mover's frame into the network's inputs."""
+    """Turns boards in the mover's frame into the network's inputs: the ids
+    [B][squares][4] as they are and with the colours swapped, empty
+    [B][squares], area [B] and the grid's columns (squares = y x columns + x)."""
 
     def __call__(self, boards, width, height):
         own, other = native.window_ids(boards)
-        empty = torch.from_numpy((np.asarray(boards) == windows.EMPTY).reshape(len(boards), -1).astype(np.float32))
+        boards = np.asarray(boards)
+        empty = torch.from_numpy((boards == windows.EMPTY).reshape(len(boards), -1).astype(np.float32))
         area = torch.from_numpy((np.asarray(width) * np.asarray(height)).astype(np.float32))
-        return torch.from_numpy(own), torch.from_numpy(other), empty, area
+        return torch.from_numpy(own), torch.from_numpy(other), empty, area, boards.shape[-1]

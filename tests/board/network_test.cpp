@@ -391,13 +391,15 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
 // with one `x,y:score` for each empty square of the position, in any order:
 // the square's policy logit for the side to move, wp . clamp(u, 0, Q) / Q
 // + bp with u in the mover's frame (at least four decimals). Files without
-// such lines check no policy.
-TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
+// such lines check no policy. The policy is checked as a position that keeps
+// the network for its value reads it (from the vectors it keeps) and as one
+// that keeps it for the policy alone (from the squares' windows).
+void checkTrainersCases(const std::string& fileName, bool withPolicies) {
     const std::string folder = MORROW_TEST_DATA_DIR;
-    std::ifstream cases(folder + "/window_network_cases.txt");
-    if (!cases.is_open()) GTEST_SKIP() << "the trainer's window_network_cases.txt is not in tests/data";
+    std::ifstream cases(folder + "/" + fileName);
+    if (!cases.is_open()) GTEST_SKIP() << "the trainer's " << fileName << " is not in tests/data";
     std::unique_ptr<NetworkWeights> weights;
-    std::unique_ptr<Position> pos;
+    std::unique_ptr<Position> pos, policyAlone;
     int checked = 0, policiesChecked = 0;
     for (std::string line; std::getline(cases, line);) {
         std::istringstream fields(line);
@@ -421,13 +423,16 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
             int width = 0, height = 0, stones = 0;
             fields >> width >> height >> stones;
             pos = test::newPosition(width, height);
+            policyAlone = test::newPosition(width, height);
             useNetwork(*pos, {.weights = weights.get(), .value = true, .policy = true});
+            useNetwork(*policyAlone, {.weights = weights.get(), .policy = true});
             for (int k = 0; k < stones; ++k) {
                 std::string stone;
                 fields >> stone;
                 const std::size_t comma = stone.find(',');
                 const Square sq = makeSquare(std::stoi(stone.substr(0, comma)), std::stoi(stone.substr(comma + 1)));
                 makeMove(*pos, makeMoveWord(sq, k % 2 == 0 ? Color::X : Color::O));
+                makeMove(*policyAlone, makeMoveWord(sq, k % 2 == 0 ? Color::X : Color::O));
             }
         } else if (word == "pooled") {
             ASSERT_NE(pos, nullptr);
@@ -468,17 +473,24 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
                 expected.push_back(score);
             }
             EXPECT_EQ(items.size(), pos->width * pos->height - pos->stoneCount) << "one score for each empty square";
-            scorePolicy(*pos, items.data(), static_cast<int>(items.size()));
-            for (std::size_t k = 0; k < items.size(); ++k)
-                EXPECT_NEAR(policyLogit(*weights, items[k].score), expected[k], policyTolerance(*weights) + 1e-3)
-                    << squareX(moveSquare(items[k].move)) << "," << squareY(moveSquare(items[k].move)) << " of "
-                    << pos->stoneCount << " stones";
+            for (const Position* scored : {pos.get(), policyAlone.get()}) {
+                std::vector<ScoredMove> scores = items;
+                scorePolicy(*scored, scores.data(), static_cast<int>(scores.size()));
+                for (std::size_t k = 0; k < scores.size(); ++k)
+                    EXPECT_NEAR(policyLogit(*weights, scores[k].score), expected[k], policyTolerance(*weights) + 1e-3)
+                        << squareX(moveSquare(scores[k].move)) << "," << squareY(moveSquare(scores[k].move)) << " of "
+                        << pos->stoneCount << " stones" << (scored->network ? "" : ", policy alone");
+            }
             ++policiesChecked;
         }
     }
     EXPECT_GE(checked, 10);
-    EXPECT_TRUE(policiesChecked == 0 || policiesChecked == checked) << "a policy line for some cases only";
+    EXPECT_EQ(policiesChecked, withPolicies ? checked : 0) << "a policy line for every case of " << fileName;
 }
+
+TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) { checkTrainersCases("window_network_cases.txt", false); }
+
+TEST(NetworkCases, TheEngineGivesTheTrainersPolicies) { checkTrainersCases("window_policy_cases.txt", true); }
 
 // --- The weight file ---
 

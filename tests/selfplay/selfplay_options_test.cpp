@@ -1,6 +1,6 @@
 // The command line: every option reaches its setting (INFO RULE values
-// read as the engine reads them), export-eval takes several games files, and
-// words that cannot be followed are refused with a reason.
+// read as the engine reads them), export-eval and export-order take several
+// games files, and words that cannot be followed are refused with a reason.
 #include "selfplay/selfplay_options.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,16 @@ TEST(SelfPlayOptions, EveryOptionReachesItsSetting) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->gamesPaths, (std::vector<std::string>{"a.games", "b.games"}));
     EXPECT_EQ(settings->outputPath, "s");
+    const SelfPlayRequest ordering =
+        parseSelfPlayOptions({"export-order", "--games", "a.games", "b.games", "--output", "o", "--every", "10"});
+    const OrderExportSettings* orders = std::get_if<OrderExportSettings>(&ordering);
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->gamesPaths, (std::vector<std::string>{"a.games", "b.games"}));
+    EXPECT_EQ(orders->outputPath, "o");
+    EXPECT_EQ(orders->gameIdModulus, 10u);
+    const SelfPlayRequest everyGame = parseSelfPlayOptions({"export-order", "--games", "a.games", "--output", "o"});
+    ASSERT_TRUE(std::holds_alternative<OrderExportSettings>(everyGame));
+    EXPECT_EQ(std::get<OrderExportSettings>(everyGame).gameIdModulus, 1u);
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parseSelfPlayOptions({"--help"})));
 }
 
@@ -76,6 +86,10 @@ TEST(SelfPlayOptions, WordsThatCannotBeFollowedAreRefused) {
         {"export-eval", "--output", "s", "--games", "a", "--nodes", "5"},
         {"export-eval", "--output", "s", "--games", "a", "--positions-text", "t"},
         {"export", "--output", "s", "--games", "a"},
+        {"export-order", "--games", "a.games"},
+        {"export-order", "--output", "o", "--games", "a", "--every", "0"},
+        {"export-order", "--output", "o", "--games", "a", "--every", "x"},
+        {"export-eval", "--output", "s", "--games", "a", "--every", "10"},
     };
     for (const auto& words : cases) {
         std::string line;

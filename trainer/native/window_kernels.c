@@ -99,3 +99,80 @@ void scatter_rows(const int64_t *ids, int64_t rows, int64_t per_row, const float
         }
     }
 }
+
+/* The pooled sums and the per-square projections of the policy head in one
+ * pass: for every row r whose weight is not 0 (an empty square), with a the
+ * clamped sum of its four table rows (width channels),
+ *   pooled[r / squares] += weight[r] x a
+ *   proj[r][k] = sum_c heads[half][k][c] x a[c]   (k < projections)
+ * where half = (r / squares) % 2 (rows are [position][half][square]) and
+ * heads is [2][projections][width]; rows of weight 0 get proj 0. */
+void square_forward(const int32_t *ids, const float *weight, int64_t row_count, int64_t squares, const float *table,
+                    int64_t width, const float *heads, int64_t projections, float *pooled, float *proj,
+                    int threads) {
+    const int64_t outputs = row_count / squares;
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int64_t o = 0; o < outputs; ++o) {
+        float *dst = pooled + o * width;
+        const float *head = heads + (o % 2) * projections * width;
+        float a[256];
+        for (int64_t r = o * squares; r < (o + 1) * squares; ++r) {
+            float *p = proj + r * projections;
+            for (int64_t k = 0; k < projections; ++k) p[k] = 0;
+            if (weight[r] == 0) continue;
+            const int32_t *id = ids + r * 4;
+            const float *t0 = table + (int64_t)id[0] * width, *t1 = table + (int64_t)id[1] * width;
+            const float *t2 = table + (int64_t)id[2] * width, *t3 = table + (int64_t)id[3] * width;
+            for (int64_t c = 0; c < width; ++c) {
+                float u = t0[c] + t1[c] + t2[c] + t3[c];
+                a[c] = u < 0 ? 0 : u > 1 ? 1 : u;
+                dst[c] += weight[r] * a[c];
+            }
+            for (int64_t k = 0; k < projections; ++k) {
+                float sum = 0;
+                for (int64_t c = 0; c < width; ++c) sum += head[k * width + c] * a[c];
+                p[k] = sum;
+            }
+        }
+    }
+}
+
+/* The gradient of square_forward: every table row of ids[r] gets, where
+ * 0 <= u <= 1 (channel by channel), weight[r] x grad_pooled[r / squares][c]
+ * + sum_k grad_proj[r][k] x heads[half][k][c]; grad_heads[half][k][c] gets
+ * grad_proj[r][k] x a[c]. grad_table may be NULL (a table held fixed): then
+ * only grad_heads is made. One thread, as pool_backward. */
+void square_backward(const int32_t *ids, const float *weight, int64_t row_count, int64_t squares, const float *table,
+                     int64_t width, const float *heads, int64_t projections, const float *grad_pooled,
+                     const float *grad_proj, float *grad_table, float *grad_heads) {
+    float v[256];
+    for (int64_t r = 0; r < row_count; ++r) {
+        if (weight[r] == 0) continue;
+        const int64_t o = r / squares;
+        const float *head = heads + (o % 2) * projections * width;
+        float *grad_head = grad_heads + (o % 2) * projections * width;
+        const float *gp = grad_pooled + o * width, *gk = grad_proj + r * projections;
+        const int32_t *id = ids + r * 4;
+        const float *t0 = table + (int64_t)id[0] * width, *t1 = table + (int64_t)id[1] * width;
+        const float *t2 = table + (int64_t)id[2] * width, *t3 = table + (int64_t)id[3] * width;
+        for (int64_t c = 0; c < width; ++c) {
+            const float u = t0[c] + t1[c] + t2[c] + t3[c];
+            const float a = u < 0 ? 0 : u > 1 ? 1 : u;
+            float g = weight[r] * gp[c];
+            for (int64_t k = 0; k < projections; ++k) {
+                g += gk[k] * head[k * width + c];
+                grad_head[k * width + c] += gk[k] * a;
+            }
+            v[c] = (u < 0 || u > 1) ? 0 : g;
+        }
+        if (!grad_table) continue;
+        float *d0 = grad_table + (int64_t)id[0] * width, *d1 = grad_table + (int64_t)id[1] * width;
+        float *d2 = grad_table + (int64_t)id[2] * width, *d3 = grad_table + (int64_t)id[3] * width;
+        for (int64_t c = 0; c < width; ++c) {
+            d0[c] += v[c];
+            d1[c] += v[c];
+            d2[c] += v[c];
+            d3[c] += v[c];
+        }
+    }
+}
