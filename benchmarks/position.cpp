@@ -23,7 +23,7 @@ Setup middleGame(int size, int stones, std::uint32_t seed, const NetworkWeights*
     Setup s{std::make_unique<Position>(), {}};
     Position& pos = *s.pos;
     resetPosition(pos, size);
-    useNetwork(pos, network);
+    useNetwork(pos, {.weights = network, .value = true});
     std::mt19937 rng(seed);
     makeMove(pos, makeMoveWord(makeSquare(size / 2, size / 2), Color::X));
     auto nearEmpty = [&pos]() {

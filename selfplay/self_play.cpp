@@ -215,7 +215,7 @@ int runSelfPlay(const RunSettings& settings, std::ostream& report) {
     if (wholeBytes == 0) out << gamesFileHeader() << std::flush;
 
     SearchEngine engine(1);
-    engine.useEvaluation(settings.network);
+    engine.useEvaluation({.weights = settings.network, .value = true, .policy = true});
     SelfPlayer player(engine, settings.game);
     const std::int64_t start = steadyClockMs();
     std::int64_t nextReport = start + kFirstReportMs;

@@ -60,7 +60,9 @@ private:
 // A run: the games of one shard appended to one file until it holds `games`.
 struct RunSettings {
     GameSettings game;
-    const NetworkWeights* network = nullptr;  // the evaluation of both sides; null: the hand-written one
+    // The evaluation of both sides, with its policy if it has one; null: the
+    // hand-written one.
+    const NetworkWeights* network = nullptr;
     std::string outputPath;
     std::uint32_t shard = 0;
     std::uint32_t shardCount = 1;

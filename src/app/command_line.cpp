@@ -24,8 +24,10 @@ constexpr Word kWords[] = {
     {"THREADS", "n", "search threads, 1 to 64 (as INFO THREAD_NUM)"},
     {"MULTIPV", "n", "number of best lines the search reports"},
     {"DATABASE", "path", "attach the position database stored in that file"},
-    {"NETWORK", "", "evaluate with the built-in network instead of the hand-written evaluation"},
-    {"WEIGHTS", "path", "evaluate with the network of that weight file"},
+    {"NETWORK", "", "evaluate with the built-in network, its policy ordering the moves when it has one"},
+    {"POLICY", "", "keep the hand-written evaluation, the network's policy ordering the moves"},
+    {"NOPOLICY", "", "order the moves without the network's policy"},
+    {"WEIGHTS", "path", "use the network of that weight file instead of the built-in one"},
     {"TRACE DEBUG INFO WARN ERROR", "", "accepted, no effect (log levels some managers pass)"},
     {"--HELP -H", "", "list these words and end"},
     {"--VERSION", "", "print the name, version, build and evaluation, and end"},
@@ -92,6 +94,10 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& words) {
             options.databasePath = words[++i];
         } else if (name == "NETWORK") {
             options.network = true;
+        } else if (name == "POLICY") {
+            options.policy = true;
+        } else if (name == "NOPOLICY") {
+            options.noPolicy = true;
         } else if (name == "WEIGHTS") {
             options.weightsPath = words[++i];
         } else if (name == "--HELP") {
@@ -100,6 +106,9 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& words) {
             options.version = true;
         }
     }
+    if (options.error.empty() && options.policy && (options.network || options.noPolicy))
+        options.error = options.network ? "POLICY and NETWORK choose different evaluations"
+                                        : "POLICY and NOPOLICY contradict each other";
     return options;
 }
 

@@ -34,18 +34,23 @@ std::unique_ptr<NetworkWeights> readWeightsFile(const std::string& path, std::st
 
 EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors) {
     EvaluationChoice choice;
+    const NetworkWeights* weights = nullptr;
     if (!options.weightsPath.empty()) {
         std::string error;
         choice.readWeights = readWeightsFile(options.weightsPath, error);
-        choice.network = choice.readWeights.get();
-        if (!choice.network) {
+        weights = choice.readWeights.get();
+        if (!weights) {
             errors << "WEIGHTS " << options.weightsPath << ": " << error << "; the built-in network plays instead"
                    << std::endl;
-            choice.network = builtInNetwork();
+            weights = builtInNetwork();
         }
-        return choice;
+    } else if (options.network || options.policy) {
+        weights = builtInNetwork();
     }
-    if (options.network) choice.network = builtInNetwork();
+    if (!weights) return choice;
+    choice.use = {.weights = weights, .value = !options.policy, .policy = !options.noPolicy};
+    if (options.policy && !weights->hasPolicy())
+        errors << "POLICY: the network has no policy head; the moves are ordered without one" << std::endl;
     return choice;
 }
 

@@ -10,18 +10,22 @@
 
 namespace morrow {
 
-// The network the searches evaluate with, null for the hand-written
-// evaluation, and the weights read from a file when the choice is one.
+// What the searches do with a network (its value, its policy; no network
+// for the hand-written evaluation without a policy), and the weights read
+// from a file when the choice is one.
 struct EvaluationChoice {
-    const NetworkWeights* network = nullptr;
+    NetworkUse use;
     std::unique_ptr<NetworkWeights> readWeights;
 };
 
-// The hand-written evaluation unless the command line asks for a network:
-// NETWORK for the built-in one, WEIGHTS path for one read from a file. A file
-// that cannot be read or is not one of this engine's network is refused with
-// one line on errors (standard error, which managers do not read as an
-// answer), and the built-in network plays.
+// The hand-written evaluation without a policy unless the command line asks
+// for a network: NETWORK for the built-in one, WEIGHTS path for one read
+// from a file, each for its value and, when it has a policy head, its
+// policy; POLICY for its policy alone beside the hand-written evaluation,
+// NOPOLICY for none. A file that cannot be read or is not one of this
+// engine's network is refused with one line on errors (standard error,
+// which managers do not read as an answer), and the built-in network plays;
+// POLICY with a network that has no policy head says so in one line.
 EvaluationChoice chooseEvaluation(const CommandLineOptions& options, std::ostream& errors);
 
 }  // namespace morrow

@@ -52,7 +52,7 @@ int runEngine(int argc, char** argv) {
     }
     const EvaluationChoice evaluation = chooseEvaluation(options, std::cerr);
     if (options.version) {
-        std::cout << versionText(describeEvaluation(evaluation.network)) << std::flush;
+        std::cout << versionText(describeEvaluation(evaluation.use)) << std::flush;
         return 0;
     }
     if (!options.bench && standardInputIsTerminal()) std::cerr << terminalNotice() << std::endl;
@@ -61,7 +61,7 @@ int runEngine(int argc, char** argv) {
     returnLargeHeapBlocks();
     // The benchmark runs in place of the command loop, with the threads asked for.
     SearchEngine engine(searchThreadsFor(options.threads));
-    engine.useEvaluation(evaluation.network);
+    engine.useEvaluation(evaluation.use);
     if (options.bench) {
         runBench(engine, static_cast<unsigned>(options.multiPV));
         return 0;

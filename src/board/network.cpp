@@ -1,5 +1,6 @@
 #include "board/network.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr char kMagic[8] = {'M', 'R', 'W', 'W', 'N', 'E', 'T', '1'};
 constexpr std::uint32_t kVersion = 1;
-constexpr std::uint32_t kPolicyFlag = 1;
 // The pooled sum of a move's activation changes is gathered in 16 bits:
 // at most 41 changes (40 squares and the stone's own) of at most Q each.
 constexpr std::uint32_t kMaxQuantum = 32767 / (kMaxShapeChanges + 1);
@@ -51,6 +51,29 @@ void readFloats(const std::byte*& at, float* values, int count) {
     for (int i = 0; i < count; ++i) values[i] = readLittle<float>(at);
 }
 
+// Whether the count floats from at are all finite.
+bool allFinite(const std::byte* at, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(readLittle<float>(at))) return false;
+    return true;
+}
+
+// The policy rows of the kernels from wp, which is finite
+// (NetworkWeights::policyRows).
+void quantisePolicy(NetworkWeights& weights) {
+    const int halfWidth = weights.halfWidth, channels = weights.channels();
+    float largest = 0;
+    for (int c = 0; c < channels; ++c) largest = std::max(largest, std::abs(weights.policyWeights[c]));
+    weights.policyQuantum = largest > 0 ? 32767.0f / largest : 1.0f;
+    for (int c = 0; c < channels; ++c) {
+        const auto row = static_cast<std::int16_t>(
+            std::clamp<long>(std::lround(weights.policyWeights[c] * weights.policyQuantum), -32767, 32767));
+        // X to move reads its own half first; O to move has the halves exchanged.
+        weights.policyRows[0][c] = row;
+        weights.policyRows[1][(c + halfWidth) % channels] = row;
+    }
+}
+
 }  // namespace
 
 bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& weights, std::string& error) {
@@ -76,7 +99,8 @@ bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& 
         return value >= low && value <= high;
     };
     if ((halfWidth != 16 && halfWidth != 32) || !within(hidden1, 1, kMaxHiddenWidth) ||
-        !within(hidden2, 1, kMaxHiddenWidth) || !within(quantum, 1, kMaxQuantum) || (flags & ~kPolicyFlag) != 0) {
+        !within(hidden2, 1, kMaxHiddenWidth) || !within(quantum, 1, kMaxQuantum) ||
+        (flags & ~kNetworkPolicyFlag) != 0) {
         error = "the weight file's network (H " + std::to_string(halfWidth) + ", K1 " + std::to_string(hidden1) +
                 ", K2 " + std::to_string(hidden2) + ", Q " + std::to_string(quantum) + ", flags " +
                 std::to_string(flags) + ") is not one this engine runs (H 16 or 32, K1 and K2 1 to " +
@@ -85,7 +109,7 @@ bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& 
     }
     const std::size_t channels = 2 * std::size_t{halfWidth};
     const std::size_t headFloats = hidden1 * channels + hidden1 + hidden2 * hidden1 + hidden2 + hidden2 + 1 +
-                                   ((flags & kPolicyFlag) != 0 ? channels + 1 : 0);
+                                   ((flags & kNetworkPolicyFlag) != 0 ? channels + 1 : 0);
     const std::size_t tableBytes = sizeof(std::int16_t) * kShapeCount * halfWidth;
     const std::size_t expected = kWeightFileHeaderBytes + tableBytes + sizeof(float) * headFloats + sizeof(std::uint32_t);
     if (file.size() != expected) {
@@ -102,6 +126,12 @@ bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& 
     }
     if (!(std::isfinite(valuePerLogit) && valuePerLogit > 0)) {
         error = "the weight file's value per logit is not a positive number";
+        return false;
+    }
+    // The policy head, wp and bp, ends the floats.
+    const std::size_t policyFloats = (flags & kNetworkPolicyFlag) != 0 ? channels + 1 : 0;
+    if (!allFinite(file.data() + checked - sizeof(float) * policyFloats, policyFloats)) {
+        error = "the weight file's policy head holds a weight that is not a finite number";
         return false;
     }
 
@@ -123,9 +153,10 @@ bool readNetworkWeightsInPlace(std::span<const std::byte> file, NetworkWeights& 
     readFloats(at, weights.hidden2Bias, weights.hidden2Width);
     readFloats(at, weights.outputWeights, weights.hidden2Width);
     weights.outputBias = readLittle<float>(at);
-    if ((flags & kPolicyFlag) != 0) {
+    if ((flags & kNetworkPolicyFlag) != 0) {
         readFloats(at, weights.policyWeights, static_cast<int>(channels));
         weights.policyBias = readLittle<float>(at);
+        quantisePolicy(weights);
     }
     return true;
 }

@@ -1,7 +1,8 @@
 // The evaluation network: every square's four line windows, each read through
 // a learned table that holds one vector per window shape, summed per square,
 // clipped, pooled over the empty squares, and two small dense layers after
-// the pool.
+// the pool; and, when the weight file has one, a policy head that scores
+// every empty square from its own clipped vector.
 //
 //   u_s = sum over the four directions d of [ A[id_d(s)], A[id'_d(s)] ]
 //         (2H int16 values: the shape from X's point of view, then from O's)
@@ -9,6 +10,8 @@
 //   x   = P / (Q W H), its halves exchanged when O is to move
 //   h1  = clamp(W1 x + b1, 0, 1),  h2 = clamp(W2 h1 + b2, 0, 1)  (float)
 //   value = (w3 . h2 + b3) S, for the side to move
+//   policy of an empty square s = wp . clamp(u_s, 0, Q) / Q + bp, u_s in
+//         the mover's frame (halves exchanged when O is to move): a logit
 //
 // A window is the 11 cells of a line centred on the square; the centre is
 // not read. Its shape id pairs the indices of its two sides (the five cells
@@ -125,6 +128,9 @@ inline constexpr int kHeadLanes = 8;                     // the head computes in
 
 struct NetworkKernels;
 
+// The weight file's flag of a policy head after the value head.
+inline constexpr std::uint32_t kNetworkPolicyFlag = 1;
+
 // The weights as the engine computes with them. The shape table is read in
 // place from the weight file's bytes (the built-in file, or a copy of a file
 // read from disk that the weights own); the head is held transposed
@@ -149,9 +155,18 @@ struct NetworkWeights {
     alignas(32) float hidden2Bias[kMaxHiddenWidth];
     alignas(32) float outputWeights[kMaxHiddenWidth];
     float outputBias;
-    // The policy head (flags bit 0), kept for the move ordering to come.
+    // The policy head (flags bit 0) as the file gives it, and as the kernels
+    // compute with it: wp in the mover's frame, for X to move [0] and for O
+    // to move [1] (the halves exchanged), rounded to int16 after a multiply
+    // by policyQuantum, which takes the largest |wp| to 32767. A square's
+    // integer policy score is the dot product of its clipped u (0..Q, X's
+    // frame) with the mover's row; it fits 32 bits (64 x 799 x 32767).
     float policyWeights[kMaxChannels];
     float policyBias;
+    float policyQuantum;
+    alignas(32) std::int16_t policyRows[2][kMaxChannels];
+
+    bool hasPolicy() const { return (flags & kNetworkPolicyFlag) != 0; }
 
     int channels() const { return 2 * halfWidth; }
     const std::int16_t* shapeRow(std::uint32_t id) const { return shapeTable + std::size_t{id} * halfWidth; }
@@ -196,5 +211,25 @@ const NetworkWeights* networkFor(const NetworkWeights* chosen, Rule rule);
 // The network's value, in evaluation units, for the side to move of a
 // position of squares on-board squares whose pooled sum (X's frame) is pooled.
 Value networkValue(const NetworkWeights& weights, const std::int32_t* pooled, bool xToMove, int squares);
+
+// The policy logit of an integer policy score (policyRows): the score over
+// Q x policyQuantum, plus bp.
+inline float policyLogit(const NetworkWeights& weights, std::int32_t score) {
+    return static_cast<float>(score) / (static_cast<float>(weights.quantum) * weights.policyQuantum) +
+           weights.policyBias;
+}
+
+// --- What a position does with a network ---
+
+// The owner's choice: the network (null for none), whether it gives the
+// value (else the hand-written evaluation does, and the network's vectors
+// are kept for its policy alone) and whether its policy head scores the
+// moves (when the weights have one). The rules the weights do not serve
+// use neither.
+struct NetworkUse {
+    const NetworkWeights* weights = nullptr;
+    bool value = false;
+    bool policy = false;
+};
 
 }  // namespace morrow

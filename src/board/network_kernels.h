@@ -1,5 +1,5 @@
 // The network's vector code: the per-square vectors and the pooled sum
-// brought up to date for a stone, and the head. Two builds of the same code,
+// brought up to date for a stone, the head, and the policy's scores. Two builds of the same code,
 // one for SSE2 (every x86-64 processor) and one for AVX2, chosen once per
 // weights when they are read (platform/processor.h); both give the same
 // integer sums and the same head values to the bit (their floats are summed
@@ -48,6 +48,13 @@ inline ShapeChange shapeChangeOf(WindowSides was, WindowSides now, std::uint32_t
     return change;
 }
 
+// The shape ids of a square's four windows, in X's frame and in the
+// colour-swapped one: its u is the sum of their rows.
+struct SquareShapes {
+    std::uint32_t own[kDirectionCount];
+    std::uint32_t swapped[kDirectionCount];
+};
+
 // A square's vector u (the first 2H values used).
 struct alignas(64) SquareVector {
     std::int16_t values[kMaxChannels];
@@ -64,6 +71,16 @@ struct NetworkKernels {
     // The head's logit z for the pooled sum (X's frame) times scale, halves
     // exchanged when O is to move.
     float (*logit)(const NetworkWeights& weights, const std::int32_t* pooled, bool xToMove, float scale);
+    // The integer policy score of the square of each of count items, written
+    // into its score: the square's u clipped to 0..Q and dotted with the
+    // mover's policy row (NetworkWeights::policyRows). The weights have a
+    // policy head.
+    void (*policy)(const NetworkWeights& weights, const SquareVector* vectors, bool xToMove, ScoredMove* items,
+                   int count);
+    // The same, each square's u summed afresh from the shape ids of its
+    // windows (shapes[k] for items[k]).
+    void (*policyOfShapes)(const NetworkWeights& weights, const SquareShapes* shapes, bool xToMove, ScoredMove* items,
+                           int count);
 };
 
 // The kernels of a half width (16 or 32) in SSE2 and in AVX2; null for

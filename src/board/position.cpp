@@ -370,6 +370,18 @@ void computeSquareBonus(Position& pos) {
         for (int y = 0; y < height; ++y) pos.squareBonus[makeSquare(x, y)] -= mean;
 }
 
+// The network's shape ids of the square's four windows, from the lines.
+SquareShapes shapesOf(const Position& pos, Square sq) {
+    SquareShapes shapes;
+    for (int d = 0; d < kDirectionCount; ++d) {
+        const LineRef ref = pos.squareLines[sq][d];
+        const ShapeIds ids = shapeIdsOf(windowSidesOf(windowOf(pos.lines[ref.line], ref.position)));
+        shapes.own[d] = ids.own;
+        shapes.swapped[d] = ids.swapped;
+    }
+    return shapes;
+}
+
 // The network's vector of every square and the pooled sum of the top state,
 // from the lines.
 void refreshNetwork(Position& pos) {
@@ -382,16 +394,24 @@ void refreshNetwork(Position& pos) {
         for (std::uint32_t y = 0; y < pos.height; ++y) {
             const Square sq = makeSquare(static_cast<int>(x), static_cast<int>(y));
             std::int16_t* u = pos.squareVectors[sq].values;
+            const SquareShapes shapes = shapesOf(pos, sq);
             for (int d = 0; d < kDirectionCount; ++d) {
-                const LineRef ref = pos.squareLines[sq][d];
-                const ShapeIds ids = shapeIdsOf(windowSidesOf(windowOf(pos.lines[ref.line], ref.position)));
-                const std::int16_t* halves[2] = {weights.shapeRow(ids.own), weights.shapeRow(ids.swapped)};
+                const std::int16_t* halves[2] = {weights.shapeRow(shapes.own[d]), weights.shapeRow(shapes.swapped[d])};
                 for (int c = 0; c < channels; ++c)
                     u[c] = static_cast<std::int16_t>(u[c] + halves[c / weights.halfWidth][c % weights.halfWidth]);
             }
             if (isEmptySquare(pos, sq))
                 for (int c = 0; c < channels; ++c) pooled[c] += std::clamp<int>(u[c], 0, weights.quantum);
         }
+}
+
+// The network the position keeps for its rule and what it serves, from the
+// owner's choice.
+void chooseNetworkRoles(Position& pos) {
+    const NetworkUse& use = pos.chosenNetwork;
+    const NetworkWeights* served = networkFor(use.weights, pos.rule);
+    pos.network = use.value ? served : nullptr;
+    pos.policyNetwork = use.policy && served && served->hasPolicy() ? served : nullptr;
 }
 
 void recountClasses(Position& pos) {
@@ -420,7 +440,7 @@ void rebuildPatternState(Position& pos) {
     pos.evaluationBias = 0;
     pos.blackColor = kColorBitsX;
     pos.patternTables = &patternTablesFor(pos.rule, Color::X);
-    pos.network = networkFor(pos.chosenNetwork, pos.rule);
+    chooseNetworkRoles(pos);
     pos.current = 0;
     std::memset(&pos.states[0], 0, sizeof(PlyState));
     std::memset(&pos.forbiddenStates[0], 0, sizeof(ForbiddenPlyState));
@@ -604,9 +624,12 @@ void changeRule(Position& pos, Rule rule) {
     if (pos.rule != rule) replayUnder(pos, rule, pos.blackColor);
 }
 
-void useNetwork(Position& pos, const NetworkWeights* weights) {
-    pos.chosenNetwork = weights;
-    if (networkFor(weights, pos.rule) != pos.network) replayUnder(pos, pos.rule, pos.blackColor);
+void useNetwork(Position& pos, const NetworkUse& use) {
+    const NetworkWeights* const kept = pos.network;
+    pos.chosenNetwork = use;
+    chooseNetworkRoles(pos);
+    // A network kept already has its vectors in place; another needs them made.
+    if (pos.network != kept) replayUnder(pos, pos.rule, pos.blackColor);
 }
 
 void setBlackColor(Position& pos, std::uint32_t colorBits) {
@@ -629,6 +652,24 @@ void copyPosition(Position& target, const Position& source) {
     PlyState& root = currentState(target);
     if (target.xToMove == 0) root.key ^= SideKey;
     root.evalSum = 0;
+}
+
+void scorePolicy(const Position& pos, ScoredMove* items, int count) {
+    const NetworkWeights& weights = *pos.policyNetwork;
+    const bool xToMove = pos.xToMove != 0;
+    if (pos.network) {
+        weights.kernels->policy(weights, pos.squareVectors, xToMove, items, count);
+        return;
+    }
+    // The picker asks at few nodes: the windows of those squares cost less
+    // than keeping every square's vector through every move.
+    constexpr int kBlock = 32;
+    SquareShapes shapes[kBlock];
+    for (int first = 0; first < count; first += kBlock) {
+        const int block = std::min(kBlock, count - first);
+        for (int k = 0; k < block; ++k) shapes[k] = shapesOf(pos, moveSquare(items[first + k].move));
+        weights.kernels->policyOfShapes(weights, shapes, xToMove, items + first, block);
+    }
 }
 
 void makeMove(Position& pos, Move move) {

@@ -120,8 +120,8 @@ struct ClassChange {
 
 // Per-colour arrays are indexed by side (sideIndex: X 0, O 1).
 struct PlyState {
-    // The evaluation network's pooled sum P (X's frame, 2H values); kept
-    // only while the position evaluates with a network.
+    // The network's pooled sum P (X's frame, 2H values); kept only while the
+    // position keeps a network.
     alignas(32) std::int32_t pooled[kMaxChannels];
     // --- Block copied forward as a unit (from here up to `key`). ---
     // Bit (y + 3) of word (x + 3): square (x, y) is near a stone of this line of play.
@@ -194,8 +194,15 @@ struct Position {
     std::int32_t evaluationBias;           // what evaluate() subtracts; 0 until a search centres it
     Rule rule = Rule::ExactFive;           // the winning rule; kept by resetPosition
     const PatternTables* patternTables;    // the rule's tables (renju's for blackColor)
-    const NetworkWeights* network;         // the rule's evaluation network; null for the hand-written evaluation
-    const NetworkWeights* chosenNetwork = nullptr;  // the owner's choice (useNetwork); kept by resetPosition
+    // The network whose vectors and pooled sums the position keeps (null for
+    // none): the one that gives the value, else the hand-written evaluation
+    // does. The network whose policy head scores the moves (null for none):
+    // from the kept vectors when it is the network kept, else from the
+    // squares' windows when asked. Both from the owner's choice, which
+    // resetPosition keeps.
+    const NetworkWeights* network;
+    const NetworkWeights* policyNetwork;
+    NetworkUse chosenNetwork;  // the owner's choice (useNetwork)
     std::uint8_t xToMove;
     std::uint32_t blackColor;  // colour bits of the side that moved first
     std::uint32_t boardCells[kSquareTableSize];
@@ -216,8 +223,8 @@ struct Position {
     std::uint32_t classIndex[kBoardTableSize];
     std::uint32_t moveHistory[kBoardTableSize];
     std::int32_t squareBonus[kSquareTableSize];
-    // The evaluation network's vector u of every square (X's frame), kept
-    // only while the position evaluates with a network: exact for the empty
+    // The network's vector u of every square (X's frame), kept only while
+    // the position keeps a network: exact for the empty
     // squares; an occupied square's is exact again once its stone is taken back.
     SquareVector squareVectors[kBoardTableSize];
     // Renju only; last, so that the fields above keep their places.
@@ -296,12 +303,13 @@ std::vector<Move> setupFromDiagram(Position& pos, std::string_view text, std::ui
 // replayed on them, the side to move and the game's settings kept.
 void changeRule(Position& pos, Rule rule);
 
-// Chooses the network the position evaluates with from now on, for the
-// rules its weights serve (networkFor), or with null the hand-written
-// evaluation for every rule; the stones are replayed when that changes what
-// evaluates them. The choice stays through resets and changes of rule. On a
-// position that has been reset.
-void useNetwork(Position& pos, const NetworkWeights* weights);
+// Chooses what the position does with a network from now on: for the rules
+// its weights serve (networkFor), its value, its policy (when the weights
+// have a policy head), both or neither; the hand-written evaluation gives
+// the value otherwise. The stones are replayed when that changes the
+// network the position keeps (the one of the value). The choice stays
+// through resets and changes of rule. On a position that has been reset.
+void useNetwork(Position& pos, const NetworkUse& use);
 
 // Names the colour (colour bits) of the side that moved first. Under renju,
 // where the tables depend on it, a change replays the stones as changeRule does.
@@ -311,6 +319,12 @@ void setBlackColor(Position& pos, std::uint32_t colorBits);
 // evaluated by the network target's owner chose; prepares it as a search root (SideKey in the key when O is to move, evalSum
 // 0, no evaluation bias).
 void copyPosition(Position& target, const Position& source);
+
+// The integer policy scores (NetworkWeights::policyRows) of the squares of
+// count items, empty squares, written into their scores, on a position with
+// a policy network: from the vectors the position keeps when the network
+// gives its value too, else from the windows of the squares.
+void scorePolicy(const Position& pos, ScoredMove* items, int count);
 
 // --- Moves ---
 

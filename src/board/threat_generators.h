@@ -19,11 +19,6 @@
 
 namespace morrow {
 
-struct ScoredMove {
-    Move move;
-    std::int32_t score;
-};
-
 // Set on the items of a five to make or to block.
 inline constexpr Move kUrgentBit = Move{1} << 31;
 

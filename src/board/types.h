@@ -70,6 +70,13 @@ constexpr Move directionBits(int direction) { return static_cast<Move>(direction
 // Moves are compared on their square and colour bits only.
 constexpr bool sameMove(Move a, Move b) { return ((a ^ b) & kPlainMoveMask) == 0; }
 
+// A move with the score it is ordered by (the generators' lists, the move
+// picker's, the policy's scores).
+struct ScoredMove {
+    Move move;
+    std::int32_t score;
+};
+
 // The winning rule a position plays.
 enum class Rule : std::uint8_t {
     ExactFive,  // exactly five in a row wins, for both colours; six or more does not

@@ -99,7 +99,7 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
     if (input.word.starts_with("YX")) extendedProtocol = true;
 
     switch (input.command) {
-        case Command::About: sendLine(aboutLine(game.position().rule, engine.evaluationNetwork())); break;
+        case Command::About: sendLine(aboutLine(game.position().rule, engine.evaluationUse())); break;
         case Command::Begin: begin(); break;
         case Command::End: ending = true; break;
         case Command::Turn: turn(input.argument); break;
@@ -130,7 +130,7 @@ bool GameController::dispatchCommand(std::string line, std::int64_t arrival) {
         case Command::YxSwap2Step2: break;
         case Command::YxNBest: setBestCount(input.argument); break;
         case Command::YxShowForbid: sendLine(forbiddenPointsLine(game.position())); break;
-        case Command::YxShowInfo: sendEngineInfo(engine.evaluationNetwork()); break;
+        case Command::YxShowInfo: sendEngineInfo(engine.evaluationUse()); break;
         case Command::Swap2Board: swap2Board(); break;
         case Command::YxQueryDatabaseAll: queryDatabaseAll(); break;
         case Command::YxSetDatabase: setDatabase(); break;

@@ -26,7 +26,7 @@ std::string engineVersion() {
     return std::string(build_info::kVersion) + "-" + build_info::kBranch + "-" + build_info::kRevision;
 }
 
-std::string aboutLine(Rule rule, const NetworkWeights* evaluation) {
+std::string aboutLine(Rule rule, const NetworkUse& evaluation) {
     return std::string("name=\"Morrow\", version=\"") + engineVersion() + "\", build=\"" + build_info::kBuild +
            "\", variant=\"" + ruleWord(rule) + " with " + evaluationOfRule(evaluation, rule) + "\", author=\"" +
            kAuthor + "\", country=\"" + kCountry + "\"";

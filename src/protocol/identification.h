@@ -15,8 +15,8 @@ std::string engineVersion();
 
 // The variant is the rule's word and its evaluation, "ExactFive with the
 // hand-written evaluation", "Renju with the built-in network" or
-// "Freestyle with a network file": six fields whatever the evaluation, and
+// "Freestyle with a network file and its policy": six fields whatever the evaluation, and
 // no comma or quote inside a value, for the managers that split the line.
-std::string aboutLine(Rule rule, const NetworkWeights* evaluation);
+std::string aboutLine(Rule rule, const NetworkUse& evaluation);
 
 }  // namespace morrow

@@ -44,7 +44,7 @@ std::string forbiddenPointsLine(const Position& game) {
     return line;
 }
 
-void sendEngineInfo(const NetworkWeights* evaluation) {
+void sendEngineInfo(const NetworkUse& evaluation) {
     sendLine("MESSAGE INFO MAX_THREAD_NUM ", kMaxSearchThreads);
     sendLine("MESSAGE INFO MAX_HASH_SIZE ", kMaxHashSizeLog2Kib);
     sendLine("MESSAGE INFO EVALUATION ", describeEvaluation(evaluation));

@@ -15,9 +15,9 @@ namespace morrow {
 std::string forbiddenPointsLine(const Position& game);
 
 // YXSHOWINFO: the largest thread count and the log2 of the largest hash
-// size in KiB the engine takes, then the evaluation of each rule (from the
-// network the searches are given, null for the hand-written evaluation):
+// size in KiB the engine takes, then the evaluation of each rule (from what
+// the searches do with a network, none for the hand-written evaluation):
 // "MESSAGE INFO EVALUATION hand-written".
-void sendEngineInfo(const NetworkWeights* evaluation);
+void sendEngineInfo(const NetworkUse& evaluation);
 
 }  // namespace morrow

@@ -1,10 +1,13 @@
 #include "search/move_picker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "board/cell_class.h"
 #include "board/forbidden_points.h"
 #include "search/move_ordering.h"
+#include "search/search_parameters.h"
 #include "search/search_worker.h"
 
 namespace morrow {
@@ -17,6 +20,16 @@ Move moverColorBits(const Position& pos) { return sideToMove(pos) == Color::X ? 
 constexpr std::int16_t kEmptyPairRow[kOrderingTableSize] = {};
 
 const std::int16_t* pairRowOr(const SearchStackEntry& entry) { return entry.pairRow ? entry.pairRow : kEmptyPairRow; }
+
+// Units per logit as a multiplier of an integer policy score, 32 bits below
+// the point. It is held below 2^30 (a unit per score step and more stands
+// only for a policy head of absurd weights), so that a score's product fits
+// 63 bits and its units 30 bits.
+std::int64_t policyFixedPoint(const NetworkWeights& weights, int unitsPerLogit) {
+    const double perScore = unitsPerLogit * 4294967296.0 /
+                            (static_cast<double>(weights.quantum) * static_cast<double>(weights.policyQuantum));
+    return std::llround(std::min(perScore, 1073741823.0));
+}
 
 int startStage(bool haveTableMove, bool defenceMode) {
     if (defenceMode) return haveTableMove ? DefenceHashMove : GenerateDefences;
@@ -49,6 +62,7 @@ MovePicker::MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEn
       replyMove(searchWorker.replyMoves[orderingIndex((entry - 1)->currentMove)]),
       ttMove(isPlayableMove(pos, tableMove) ? tableMove : 0),
       killer(entry->killer),
+      policy(pos.policyNetwork),
       stage(startStage(ttMove != 0, defenceMode)) {}
 
 MovePicker::MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEntry* entry)
@@ -56,6 +70,7 @@ MovePicker::MovePicker(SearchWorker& searchWorker, Move tableMove, SearchStackEn
       pos(*searchWorker.position),
       ss(entry),
       ttMove(isPlayableMove(pos, tableMove) ? tableMove : 0),
+      policy(nullptr),
       stage(startStage(ttMove != 0, true)) {}
 
 bool MovePicker::markSeen(Move m) {
@@ -89,17 +104,38 @@ int copyGeneratedList(const ScoredMove* begin, const ScoredMove* end, ScoredMove
     return count;
 }
 
-void MovePicker::scoreList() {
-    const SearchWorker& tables = worker;
-    const std::int16_t* r1 = pairRowOr(ss[-1]);
-    const std::int16_t* r2 = pairRowOr(ss[-2]);
-    const std::int16_t* r4 = pairRowOr(ss[-4]);
-    const std::int16_t* r6 = pairRowOr(ss[-6]);
-    for (int k = current; k < end; ++k) {
-        const Move m = list[k].move;
+// What the moves of the list are ordered by: the worker's history, the pair
+// rows of the moves 1, 2, 4 and 6 plies before (the last at half weight) and
+// the square's positional bonus.
+struct OrderingScores {
+    const std::int16_t* history;
+    const std::int32_t* squareBonus;
+    const std::int16_t* rows[4];
+
+    OrderingScores(const SearchWorker& worker, const Position& pos, const SearchStackEntry* ss)
+        : history(worker.history),
+          squareBonus(pos.squareBonus),
+          rows{pairRowOr(ss[-1]), pairRowOr(ss[-2]), pairRowOr(ss[-4]), pairRowOr(ss[-6])} {}
+
+    int of(Move m) const {
         const int i = orderingIndex(m);
-        list[k].score = tables.history[i] + pos.squareBonus[moveSquare(m)] + r1[i] + r2[i] + r4[i] + r6[i] / 2;
+        return history[i] + squareBonus[moveSquare(m)] + rows[0][i] + rows[1][i] + rows[2][i] + rows[3][i] / 2;
     }
+};
+
+void MovePicker::scoreList() {
+    const OrderingScores scores(worker, pos, ss);
+    for (int k = current; k < end; ++k) list[k].score = scores.of(list[k].move);
+}
+
+// The quiet moves' scores with the policy's: scoreList's plus
+// kPolicyOrderingWeight per logit of the move's policy.
+void MovePicker::scoreQuietsByPolicy() {
+    scorePolicy(pos, list + current, end - current);
+    const OrderingScores scores(worker, pos, ss);
+    const std::int64_t weight = policyFixedPoint(*policy, kPolicyOrderingWeight);
+    for (int k = current; k < end; ++k)
+        list[k].score = scores.of(list[k].move) + static_cast<std::int32_t>((list[k].score * weight) >> 32);
 }
 
 // Best first: the first entry of the highest score wins; the entry at the
@@ -171,7 +207,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             if (skipQuietMoves) return 0;
             current = 0;
             end = static_cast<int>(genQuiet(pos, list) - list);
-            scoreList();
+            policy ? scoreQuietsByPolicy() : scoreList();
             stage = PickQuiets;
             [[fallthrough]];
 
@@ -197,8 +233,7 @@ Move MovePicker::next(bool skipQuietMoves) {
             stage = PickDefences;
         }
             [[fallthrough]];
-        case PickDefences:
-            return pickBest();
+        case PickDefences: return pickBest();
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // Hands out the moves of one search node in stages, best first, each square
 // at most once: the transposition-table move, threat moves, the killer and
 // the reply move, then quiet moves; or, in defence mode, the table move and
-// the forcing defences.
+// the forcing defences. Moves are ordered by the worker's history tables and
+// the square's positional bonus, and quiet moves also by the network's
+// policy where the position has one.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,7 @@ struct MovePicker {
     Move replyMove = 0;
     Move ttMove;
     Move killer = 0;
+    const NetworkWeights* policy;  // the position's policy network, or null
     int stage;
     int current = 0;
     int end = 0;
@@ -76,6 +79,7 @@ private:
     bool markSeen(Move m);  // sets the square's bit; returns whether it was already set
     void clearSeen();
     void scoreList();
+    void scoreQuietsByPolicy();
     Move pickBest();
     Move takeRemembered(Move m);
 };

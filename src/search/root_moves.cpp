@@ -23,6 +23,13 @@ ScoredMove* emitPlayableSquares(const Position& pos, ScoredMove* out) {
     return out;
 }
 
+// The quiet moves best policy first, so that the first search of the root,
+// whose first move is the first candidate, starts from the best of them.
+void orderByPolicy(const Position& pos, ScoredMove* begin, ScoredMove* end) {
+    scorePolicy(pos, begin, static_cast<int>(end - begin));
+    std::stable_sort(begin, end, [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
+}
+
 // Whole-board candidate list, big enough for the largest forcing answer.
 std::vector<ScoredMove> generatedMoves(const Position& pos) {
     std::vector<ScoredMove> buffer(kMaxForcingMoves);
@@ -33,7 +40,11 @@ std::vector<ScoredMove> generatedMoves(const Position& pos) {
             end = genForcing(pos, end);
         } else {
             end = genAttacks(pos, end);
-            if (!threatCutoff(pos)) end = genQuiet(pos, end);
+            if (!threatCutoff(pos)) {
+                ScoredMove* const quiet = end;
+                end = genQuiet(pos, end);
+                if (pos.policyNetwork) orderByPolicy(pos, quiet, end);
+            }
         }
         // Renju's black may find every move offered forbidden (a five of
         // white's to stop on a forbidden point): lost or not, it still plays,

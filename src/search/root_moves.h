@@ -16,7 +16,8 @@ namespace morrow {
 // Candidate squares of the side to move as the root considers them: none
 // with a five on the board, the forced moves when it must defend, otherwise
 // its attacks followed by its quiet moves (unless the opponent's threats
-// leave no time for quiet moves). Each square once, first occurrence kept.
+// leave no time for quiet moves), the quiet ones best policy first where
+// the position has a policy network. Each square once, first occurrence kept.
 std::vector<Move> rootCandidates(const Position& pos);
 
 // Narrows the root moves of an undecided position by what the caller knows

@@ -70,14 +70,16 @@ public:
 
     // --- What the searches run on, changed while no search runs ---
 
-    // The network the searches evaluate with (for the rules its weights
-    // serve); null for the hand-written evaluation. Its memory counts in
-    // the engine's own.
-    void useEvaluation(const NetworkWeights* weights) {
-        evaluation = weights;
-        memory.setUse(MemoryUse::EvaluationNetwork, weights ? networkMemoryBytes(*weights) : 0);
+    // What the searches' positions do with a network (useNetwork): its value
+    // and its policy for the rules its weights serve, the hand-written
+    // evaluation and no policy by default. The memory of a network the
+    // positions keep counts in the engine's own.
+    void useEvaluation(const NetworkUse& use) {
+        evaluation = use;
+        const bool kept = use.weights && (use.value || (use.policy && use.weights->hasPolicy()));
+        memory.setUse(MemoryUse::EvaluationNetwork, kept ? networkMemoryBytes(*use.weights) : 0);
     }
-    const NetworkWeights* evaluationNetwork() const { return evaluation; }
+    const NetworkUse& evaluationUse() const { return evaluation; }
     // Rebuilds the reduction tables for a caution of 0..4 (INFO CAUTION_FACTOR).
     void setCaution(int caution);
     // Forgets what earlier searches stored in the table.
@@ -127,7 +129,7 @@ private:
     MemoryBudget memory;
     std::uint64_t memoryLimit = 0;  // bytes for the whole process; 0 = none
     unsigned requestedThreads = 1;  // the constructor's count, then requestThreads
-    const NetworkWeights* evaluation = nullptr;
+    NetworkUse evaluation;
     SearchContext context;
     ThreadPool pool;  // declared after the context: its threads end before the context goes
 };

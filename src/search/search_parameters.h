@@ -111,6 +111,16 @@ inline constexpr int kPairHistoryLimit = 936;
 static_assert(kOrderingBonusScale * kPairHistoryLimit < 32768 && kHistoryLimit <= kPairHistoryLimit,
               "entries settle within 16 bits");
 
+// --- The network's policy, where the position has one ---
+
+// Quiet moves are ordered by their history and pair scores plus this many
+// per logit of their policy: a few logits weigh as much as the history
+// scores' range (some 10^5), so that the policy orders the moves history
+// knows little of and history keeps the say over moves it has seen fail or
+// succeed. (262144, the policy leading, took a third fewer nodes to the
+// same depth but played weaker.)
+inline constexpr int kPolicyOrderingWeight = 32768;
+
 // --- Iterative deepening ---
 
 // Aspiration window: from kAspirationMinDepth on, the window is the previous

@@ -10,6 +10,7 @@
 #include "board/evaluation_description.h"
 #include "board/network.h"
 #include "harness/temp_directory.h"
+#include "support/policy_network_file.h"
 
 namespace morrow {
 namespace {
@@ -35,8 +36,8 @@ struct Choice {
 Choice choose(const CommandLineOptions& options) {
     std::ostringstream errors;
     EvaluationChoice evaluation = chooseEvaluation(options, errors);
-    const NetworkWeights* network = networkFor(evaluation.network, Rule::ExactFive);
-    std::string description = describeEvaluation(evaluation.network);
+    const NetworkWeights* network = networkFor(evaluation.use.weights, Rule::ExactFive);
+    std::string description = describeEvaluation(evaluation.use);
     return {std::move(evaluation), network, errors.str(), std::move(description)};
 }
 
@@ -91,6 +92,51 @@ TEST(EvaluationChoice, AWeightFileIsReadAndABadOneIsRefusedInOneLine) {
         EXPECT_EQ(refused.errors.find("WEIGHTS " + path + ": "), 0u) << c.name << ": " << refused.errors;
         EXPECT_NE(refused.errors.find("the built-in network plays instead\n"), std::string::npos) << c.name;
         EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1) << c.name << ": " << refused.errors;
+    }
+}
+
+// POLICY, NOPOLICY and the network's policy head: what the positions use,
+// how --version tells it and the line a policy that cannot be had gives.
+TEST(EvaluationChoice, ThePolicyOrdersTheMovesWhereTheNetworkHasOne) {
+    harness::TempDirectory folder;
+    const std::string path = folder.file("policy.mnet");
+    writeFile(path, test::builtInFileWithPolicyHead(0.25f, 0.25f));
+    const std::string others = ", hand-written for freestyle, renju and caro";
+    struct Case {
+        const char* name;
+        bool policy, noPolicy, network, file;
+        bool value, policyUsed;  // the choice's roles
+        std::string description;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"NOPOLICY alone", false, true, false, false, false, false, "hand-written", ""},
+        {"POLICY, the built-in network without a policy head", true, false, false, false, false, true, "hand-written",
+         "POLICY: the network has no policy head; the moves are ordered without one\n"},
+        {"NETWORK NOPOLICY", false, true, true, false, true, false, "the built-in network for exact5" + others, ""},
+        {"WEIGHTS", false, false, false, true, true, true,
+         "the network of " + path + " and its policy for exact5" + others, ""},
+        {"WEIGHTS NOPOLICY", false, true, false, true, true, false, "the network of " + path + " for exact5" + others,
+         ""},
+        {"POLICY WEIGHTS", true, false, false, true, false, true,
+         "hand-written with the policy of the network of " + path + " for exact5" + others, ""},
+    };
+    for (const Case& c : cases) {
+        CommandLineOptions options;
+        options.policy = c.policy;
+        options.noPolicy = c.noPolicy;
+        options.network = c.network;
+        if (c.file) options.weightsPath = path;
+        const Choice choice = choose(options);
+        const NetworkUse& use = choice.evaluation.use;
+        EXPECT_EQ(use.value, c.value) << c.name;
+        EXPECT_EQ(use.policy, c.policyUsed) << c.name;
+        if (c.file) {
+            ASSERT_NE(use.weights, nullptr) << c.name;
+            EXPECT_TRUE(use.weights->hasPolicy()) << c.name;
+        }
+        EXPECT_EQ(choice.description, c.description) << c.name;
+        EXPECT_EQ(choice.errors, c.errors) << c.name;
     }
 }
 

@@ -20,6 +20,8 @@ struct CommandLineCase {
     std::string error = "";  // empty when the words can be followed
     bool help = false;
     bool version = false;
+    bool policy = false;
+    bool noPolicy = false;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -38,13 +40,14 @@ TEST_P(CommandLineTest, ReadsTheWords) {
     EXPECT_EQ(options.weightsPath, c.weightsPath);
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
+    EXPECT_EQ(options.policy, c.policy);
+    EXPECT_EQ(options.noPolicy, c.noPolicy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{{}, false, false, 1, 1, ""},
-        CommandLineCase{{"bench"}, true, false, 1, 1, ""},
+        CommandLineCase{{}, false, false, 1, 1, ""}, CommandLineCase{{"bench"}, true, false, 1, 1, ""},
         // The log-level words some managers pass are taken and change nothing.
         CommandLineCase{{"Pondering", "DEBUG", "trace", "info", "warn", "error"}, false, true, 1, 1, ""},
         CommandLineCase{{"threads", "4", "MultiPV", "3"}, false, false, 4, 3, ""},
@@ -56,20 +59,40 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"database", "Games/My.db", "bench"}, true, false, 1, 1, "Games/My.db"},
         CommandLineCase{{"network", "threads", "2"}, false, false, 2, 1, "", true},
         CommandLineCase{{"WEIGHTS", "Nets/Mine.mnet"}, false, false, 1, 1, "", false, "Nets/Mine.mnet"},
+        // The policy beside the hand-written evaluation, and a network's value without its policy.
+        CommandLineCase{
+            {"Policy", "WEIGHTS", "a.mnet"}, false, false, 1, 1, "", false, "a.mnet", "", false, false, true},
+        CommandLineCase{{"network", "NOPOLICY"}, false, false, 1, 1, "", true, "", "", false, false, false, true},
+        CommandLineCase{
+            {"WEIGHTS", "a.mnet", "nopolicy"}, false, false, 1, 1, "", false, "a.mnet", "", false, false, false, true},
+        // Words that contradict each other.
+        CommandLineCase{{"POLICY", "network"},
+                        false,
+                        false,
+                        1,
+                        1,
+                        "",
+                        false,
+                        "",
+                        "POLICY and NETWORK choose different evaluations"},
+        CommandLineCase{
+            {"nopolicy", "POLICY"}, false, false, 1, 1, "", false, "", "POLICY and NOPOLICY contradict each other"},
         CommandLineCase{{"--help"}, false, false, 1, 1, "", false, "", "", true},
         CommandLineCase{{"-H"}, false, false, 1, 1, "", false, "", "", true},
         CommandLineCase{{"network", "--Version"}, false, false, 1, 1, "", true, "", "", false, true},
         // An unknown word, or a word without its value, is named; nothing after it is read.
-        CommandLineCase{{"Pondering", "whatever", "--bogus"}, false, false, 1, 1, "", false, "", "unknown word \"whatever\""},
+        CommandLineCase{
+            {"Pondering", "whatever", "--bogus"}, false, false, 1, 1, "", false, "", "unknown word \"whatever\""},
         CommandLineCase{{"-help"}, false, false, 1, 1, "", false, "", "unknown word \"-help\""},
         CommandLineCase{{"THREADS"}, false, false, 1, 1, "", false, "", "THREADS needs a value (n)"},
         CommandLineCase{{"bench", "Database"}, false, false, 1, 1, "", false, "", "Database needs a value (path)"},
-        CommandLineCase{{"WEIGHTS", "a.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "", "WEIGHTS needs a value (path)"}));
+        CommandLineCase{
+            {"WEIGHTS", "a.mnet", "WEIGHTS"}, false, false, 1, 1, "", false, "", "WEIGHTS needs a value (path)"}));
 
 TEST(CommandLineHelp, ListsEveryWordOnALineOfItsOwn) {
     const std::string help = commandLineHelp();
-    for (const char* word : {"BENCH", "PONDERING", "THREADS n", "MULTIPV n", "DATABASE path", "NETWORK", "WEIGHTS path",
-                             "TRACE, DEBUG, INFO, WARN, ERROR", "--help, -h", "--version"})
+    for (const char* word : {"BENCH", "PONDERING", "THREADS n", "MULTIPV n", "DATABASE path", "NETWORK", "POLICY",
+                             "NOPOLICY", "WEIGHTS path", "TRACE, DEBUG, INFO, WARN, ERROR", "--help, -h", "--version"})
         EXPECT_NE(help.find("\n  " + std::string(word) + " "), std::string::npos) << word;
 }
 

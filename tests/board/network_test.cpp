@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "board/evaluation.h"
 #include "board/network_kernels.h"
 #include "board/position.h"
 #include "platform/processor.h"
@@ -80,7 +82,7 @@ const FileShape kShapes[] = {
     {"H16"},
     {"H32 with a policy head and narrow layers", 32, 24, 8, 512, 256, 1},
     // u wraps in 16 bits: the kept and the fresh sums must still agree.
-    {"H16 of extreme entries", 16, 32, 32, 799, 16000},
+    {"H16 of extreme entries and a policy head", 16, 32, 32, 799, 16000, 1},
 };
 
 // Weights read from a file, which they keep.
@@ -147,6 +149,21 @@ struct Reference {
                 for (std::size_t c = 0; c < u.size(); ++c) p[c] += std::clamp<int>(u[c], 0, shape.quantum);
             }
         return p;
+    }
+
+    // The policy logit of the empty square (x, y) for the side to move, in
+    // double precision: wp . clamp(u, 0, Q) / Q in the mover's frame, + bp.
+    double policy(const Position& pos, int x, int y) const {
+        const int h = shape.halfWidth, f = 2 * h;
+        const std::size_t wp =
+            std::size_t(shape.hidden1) * (f + 1) + std::size_t(shape.hidden2) * (shape.hidden1 + 2) + 1;
+        const std::vector<std::int16_t> u = vector(pos, x, y);
+        double logit = head(wp + f);
+        for (int c = 0; c < f; ++c) {
+            const int channel = pos.xToMove ? c : (c + h) % f;
+            logit += head(wp + c) * std::clamp<int>(u[channel], 0, shape.quantum) / double(shape.quantum);
+        }
+        return logit;
     }
 
     // The value for the side to move, in double precision.
@@ -222,19 +239,44 @@ void randomWalk(Position& pos, std::uint32_t seed, int steps, Check check) {
     }
 }
 
-// An empty board evaluated with the weights.
-std::unique_ptr<Position> positionUsing(const NetworkWeights* weights, int width, int height,
-                                        Rule rule = Rule::ExactFive) {
-    auto pos = test::newPosition(width, height, rule);
-    useNetwork(*pos, weights);
-    return pos;
-}
-
 struct Board {
     int width, height;
 };
 
+// The largest difference rounding wp to the kernels' rows makes to a
+// logit: half a step of the rows for each channel, whose activation is at
+// most 1 (and a little for the float division).
+double policyTolerance(const NetworkWeights& weights) {
+    return 0.5 * weights.channels() / weights.policyQuantum + 1e-4;
+}
+
+// The empty squares with their policy scores, as the move picker asks them.
+std::vector<ScoredMove> emptySquarePolicies(const Position& pos) {
+    std::vector<ScoredMove> items;
+    for (int x = 0; x < static_cast<int>(pos.width); ++x)
+        for (int y = 0; y < static_cast<int>(pos.height); ++y)
+            if (isEmptySquare(pos, makeSquare(x, y))) items.push_back({static_cast<Move>(makeSquare(x, y)), 0});
+    scorePolicy(pos, items.data(), static_cast<int>(items.size()));
+    return items;
+}
+
+// The policy score of every empty square against the reference's logit.
+::testing::AssertionResult policyAgreesWithReference(const Position& pos, const Reference& reference) {
+    const NetworkWeights& weights = *pos.policyNetwork;
+    for (const ScoredMove& item : emptySquarePolicies(pos)) {
+        const Square sq = moveSquare(item.move);
+        const double expected = reference.policy(pos, squareX(sq), squareY(sq));
+        const float logit = policyLogit(weights, item.score);
+        if (!(std::abs(logit - expected) <= policyTolerance(weights)))
+            return ::testing::AssertionFailure() << "the policy of " << squareX(sq) << "," << squareY(sq) << " is "
+                                                 << logit << ", afresh " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult agreesWithReference(const Position& pos, const Reference& reference) {
+    if (!pos.network)
+        return pos.policyNetwork ? policyAgreesWithReference(pos, reference) : ::testing::AssertionSuccess();
     const int channels = 2 * reference.shape.halfWidth;
     const std::vector<std::int32_t> fresh = reference.pooled(pos);
     const std::int32_t* kept = currentState(pos).pooled;
@@ -255,14 +297,16 @@ struct Board {
     const Value value = networkValue(*pos.network, kept, pos.xToMove != 0, squares);
     if (std::abs(value - expected) > 1.0)
         return ::testing::AssertionFailure() << "value " << value << ", afresh " << expected;
-    return ::testing::AssertionSuccess();
+    return pos.policyNetwork ? policyAgreesWithReference(pos, reference) : ::testing::AssertionSuccess();
 }
 
 // After every make, take-back, pass and completion, under every rule (and
 // once the rule changes), on
 // square and rectangular boards, small and large, for networks of either
-// width: the kept vectors of the empty squares, the pooled sum and the value
-// equal those computed afresh.
+// width: the kept vectors of the empty squares, the pooled sum, the value
+// and, with a policy head, every empty square's policy equal those computed
+// afresh, and so does the policy of a network that serves its policy
+// alone, which reads the windows.
 TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
     for (const FileShape& shape : kShapes) {
         const std::vector<std::byte> file = randomWeightFile(shape, 11);
@@ -273,8 +317,11 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
             for (const Board board : {Board{15, 15}, Board{20, 20}, Board{9, 6}, Board{5, 5}}) {
                 SCOPED_TRACE(::testing::Message() << shape.name << ", rule " << static_cast<int>(rule) << ", "
                                                   << board.width << " x " << board.height);
-                auto pos = positionUsing(weights.get(), board.width, board.height, rule);
-                ASSERT_EQ(pos->network, weights.get());
+                auto pos = test::newPosition(board.width, board.height, rule);
+                const bool policyAlone = weights->hasPolicy() && rule == Rule::Renju;
+                useNetwork(*pos, {.weights = weights.get(), .value = !policyAlone, .policy = true});
+                ASSERT_EQ(pos->network, policyAlone ? nullptr : weights.get());
+                ASSERT_EQ(pos->policyNetwork, weights->hasPolicy() ? weights.get() : nullptr);
                 ASSERT_TRUE(agreesWithReference(*pos, reference));
                 randomWalk(*pos, 7, board.width == 20 ? 150 : 250,
                            [&](int step) { ASSERT_TRUE(agreesWithReference(*pos, reference)) << "step " << step; });
@@ -285,7 +332,9 @@ TEST(WindowNetwork, KeptSumsEqualTheSumsAfresh) {
     }
 }
 
-// The SSE2 and the AVX2 code keep the same integers and give the same floats.
+// The SSE2 and the AVX2 code keep the same integers and give the same
+// floats; the policy read from the kept vectors and from the windows is
+// the same in both.
 TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
     if (vectorLevel() != VectorLevel::Avx2) GTEST_SKIP() << "this processor (or MORROW_SIMD) leaves out AVX2";
     for (const FileShape& shape : kShapes) {
@@ -295,16 +344,25 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
         avx2->kernels = avx2NetworkKernels(shape.halfWidth);
         for (const Board board : {Board{15, 15}, Board{20, 20}, Board{7, 12}}) {
             SCOPED_TRACE(::testing::Message() << shape.name << ", " << board.width << " x " << board.height);
-            std::unique_ptr<Position> pos[2];
+            // Positions 0 and 1 keep the network (SSE2, AVX2), 2 and 3 use its
+            // policy alone.
+            std::unique_ptr<Position> pos[4];
             const NetworkWeights* weights[2] = {sse2.get(), avx2.get()};
-            for (int k = 0; k < 2; ++k) pos[k] = positionUsing(weights[k], board.width, board.height);
-            // The same walk on both; after every step the vectors (by their
-            // checksum), the pooled sum and the logit.
+            for (int k = 0; k < 4; ++k) {
+                pos[k] = test::newPosition(board.width, board.height);
+                useNetwork(*pos[k], {.weights = weights[k % 2], .value = k < 2, .policy = true});
+            }
+            // The same walk on all; after every step the vectors (by their
+            // checksum), the pooled sum, the logit and the policy.
             std::vector<std::uint32_t> vectors[2];
             std::vector<std::vector<std::int32_t>> pooled[2];
             std::vector<float> logits[2];
-            for (int k = 0; k < 2; ++k)
+            std::vector<std::int32_t> policies[4];  // of the empty squares, step after step
+            for (int k = 0; k < 4; ++k)
                 randomWalk(*pos[k], 3, 400, [&](int) {
+                    if (shape.flags != 0)
+                        for (const ScoredMove& item : emptySquarePolicies(*pos[k])) policies[k].push_back(item.score);
+                    if (k >= 2) return;
                     std::vector<std::byte> bytes(sizeof pos[k]->squareVectors);
                     std::memcpy(bytes.data(), pos[k]->squareVectors, bytes.size());
                     vectors[k].push_back(fnv1a(bytes, bytes.size()));
@@ -314,6 +372,7 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
                 });
             ASSERT_EQ(vectors[0], vectors[1]);
             ASSERT_EQ(pooled[0], pooled[1]);
+            for (int k = 1; k < 4; ++k) ASSERT_EQ(policies[k], policies[0]) << "position " << k;
             ASSERT_EQ(logits[0].size(), logits[1].size());
             EXPECT_EQ(std::memcmp(logits[0].data(), logits[1].data(), sizeof(float) * logits[0].size()), 0);
         }
@@ -324,14 +383,24 @@ TEST(WindowNetwork, TheSse2AndTheAvx2CodeAgreeToTheBit) {
 
 // The positions the trainer wrote with its own reading of the network
 // (trainer/make_fixture.py; the file's head describes it): the pooled sums
-// in the mover's frame exactly, and the value within 0.5.
-TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
+// in the mover's frame exactly, the value within 0.5 and, where a case has
+// one, the policy of every empty square within what rounding wp to the
+// kernels' rows allows and 0.001 more. A case's policy line, optional and
+// after its `case` line, is
+//     policy x,y:score x,y:score ...
+// with one `x,y:score` for each empty square of the position, in any order:
+// the square's policy logit for the side to move, wp . clamp(u, 0, Q) / Q
+// + bp with u in the mover's frame (at least four decimals). Files without
+// such lines check no policy. The policy is checked as a position that keeps
+// the network for its value reads it (from the vectors it keeps) and as one
+// that keeps it for the policy alone (from the squares' windows).
+void checkTrainersCases(const std::string& fileName, bool withPolicies) {
     const std::string folder = MORROW_TEST_DATA_DIR;
-    std::ifstream cases(folder + "/window_network_cases.txt");
-    if (!cases.is_open()) GTEST_SKIP() << "the trainer's window_network_cases.txt is not in tests/data";
+    std::ifstream cases(folder + "/" + fileName);
+    if (!cases.is_open()) GTEST_SKIP() << "the trainer's " << fileName << " is not in tests/data";
     std::unique_ptr<NetworkWeights> weights;
-    std::unique_ptr<Position> pos;
-    int checked = 0;
+    std::unique_ptr<Position> pos, policyAlone;
+    int checked = 0, policiesChecked = 0;
     for (std::string line; std::getline(cases, line);) {
         std::istringstream fields(line);
         std::string word;
@@ -353,13 +422,17 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
             ASSERT_NE(weights, nullptr) << "a case before the weights line";
             int width = 0, height = 0, stones = 0;
             fields >> width >> height >> stones;
-            pos = positionUsing(weights.get(), width, height);
+            pos = test::newPosition(width, height);
+            policyAlone = test::newPosition(width, height);
+            useNetwork(*pos, {.weights = weights.get(), .value = true, .policy = true});
+            useNetwork(*policyAlone, {.weights = weights.get(), .policy = true});
             for (int k = 0; k < stones; ++k) {
                 std::string stone;
                 fields >> stone;
                 const std::size_t comma = stone.find(',');
                 const Square sq = makeSquare(std::stoi(stone.substr(0, comma)), std::stoi(stone.substr(comma + 1)));
                 makeMove(*pos, makeMoveWord(sq, k % 2 == 0 ? Color::X : Color::O));
+                makeMove(*policyAlone, makeMoveWord(sq, k % 2 == 0 ? Color::X : Color::O));
             }
         } else if (word == "pooled") {
             ASSERT_NE(pos, nullptr);
@@ -384,10 +457,40 @@ TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) {
                                               << " stones";
             EXPECT_NEAR(networkValue(*weights, currentState(*pos).pooled, pos->xToMove != 0, squares), expected, 1.0);
             ++checked;
+        } else if (word == "policy") {
+            ASSERT_NE(pos, nullptr);
+            ASSERT_TRUE(weights->hasPolicy()) << "a policy line for weights without a policy head";
+            std::vector<ScoredMove> items;
+            std::vector<double> expected;
+            for (std::string entry; fields >> entry;) {
+                int x = -1, y = -1;
+                double score = 0;
+                ASSERT_EQ(std::sscanf(entry.c_str(), "%d,%d:%lf", &x, &y, &score), 3) << entry;
+                ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int>(pos->width) && y < static_cast<int>(pos->height))
+                    << entry;
+                ASSERT_TRUE(isEmptySquare(*pos, makeSquare(x, y))) << entry << " is not empty";
+                items.push_back({static_cast<Move>(makeSquare(x, y)), 0});
+                expected.push_back(score);
+            }
+            EXPECT_EQ(items.size(), pos->width * pos->height - pos->stoneCount) << "one score for each empty square";
+            for (const Position* scored : {pos.get(), policyAlone.get()}) {
+                std::vector<ScoredMove> scores = items;
+                scorePolicy(*scored, scores.data(), static_cast<int>(scores.size()));
+                for (std::size_t k = 0; k < scores.size(); ++k)
+                    EXPECT_NEAR(policyLogit(*weights, scores[k].score), expected[k], policyTolerance(*weights) + 1e-3)
+                        << squareX(moveSquare(scores[k].move)) << "," << squareY(moveSquare(scores[k].move)) << " of "
+                        << pos->stoneCount << " stones" << (scored->network ? "" : ", policy alone");
+            }
+            ++policiesChecked;
         }
     }
     EXPECT_GE(checked, 10);
+    EXPECT_EQ(policiesChecked, withPolicies ? checked : 0) << "a policy line for every case of " << fileName;
 }
+
+TEST(NetworkCases, TheEngineGivesTheTrainersSumsAndValues) { checkTrainersCases("window_network_cases.txt", false); }
+
+TEST(NetworkCases, TheEngineGivesTheTrainersPolicies) { checkTrainersCases("window_policy_cases.txt", true); }
 
 // --- The weight file ---
 
@@ -433,6 +536,8 @@ TEST(WeightFile, RefusesFilesThatAreNotThisNetworkInOneLineAndKeepsTheWeights) {
         {"Q beyond what a move's sum holds", changed(24, 800, true), "not one this engine runs"},
         {"no value per logit", changed(28, 0, true), "value per logit"},
         {"an unknown flag", changed(36, 3, true), "not one this engine runs"},
+        {"a policy bias that is no number", changed(good.size() - 8, 0x7FC00000, true), "policy head"},
+        {"an infinite policy weight", changed(good.size() - 12, 0x7F800000, true), "policy head"},
         {"damaged table", damaged, "checksum"},
     };
     auto weights = weightsOf(randomWeightFile(kShapes[0], 2));
@@ -458,22 +563,66 @@ TEST(NetworkChoice, RulesTheWeightsDoNotServeHaveNoNetwork) {
     auto pos = test::newPosition(15, 15, Rule::ExactFive);
     makeMove(*pos, test::moveX(7, 7));
     makeMove(*pos, test::moveO(8, 8));
-    useNetwork(*pos, weights.get());
+    useNetwork(*pos, {.weights = weights.get(), .value = true});
     EXPECT_EQ(pos->network, nullptr);
     changeRule(*pos, Rule::Freestyle);
     EXPECT_EQ(pos->network, weights.get());
     resetPosition(*pos, 9, 9);
     EXPECT_EQ(pos->network, weights.get());
     makeMove(*pos, test::moveX(4, 4));
-    useNetwork(*pos, nullptr);
+    useNetwork(*pos, {});
     EXPECT_EQ(pos->network, nullptr);
     EXPECT_EQ(pos->stoneCount, 1u);
     EXPECT_EQ(cellAt(*pos, makeSquare(4, 4)), kColorBitsX);
 
     auto copy = test::newPosition(15, 15, Rule::ExactFive);
-    useNetwork(*copy, weights.get());
+    useNetwork(*copy, {.weights = weights.get(), .value = true});
     copyPosition(*copy, *pos);
     EXPECT_EQ(copy->network, weights.get()) << "a copy is evaluated as its own owner chose";
+}
+
+// The value, the policy, both or neither: the network kept is the value's,
+// the position's value without it is the hand-written evaluation's, and the
+// policy serves with the network kept or without it.
+TEST(NetworkChoice, ThePositionUsesTheNetworkForItsValueItsPolicyOrBoth) {
+    const std::vector<std::byte> file = randomWeightFile(kShapes[1], 4);
+    const auto withPolicy = weightsOf(file);
+    const auto without = weightsOf(randomWeightFile(kShapes[0], 4));
+    struct Case {
+        const char* name;
+        NetworkUse use;
+        const NetworkWeights* network;  // kept, for the value
+        const NetworkWeights* policy;
+    };
+    const Case cases[] = {
+        {"none", {}, nullptr, nullptr},
+        {"value and policy", {withPolicy.get(), true, true}, withPolicy.get(), withPolicy.get()},
+        {"value alone", {withPolicy.get(), true, false}, withPolicy.get(), nullptr},
+        {"policy alone", {withPolicy.get(), false, true}, nullptr, withPolicy.get()},
+        {"neither", {withPolicy.get(), false, false}, nullptr, nullptr},
+        {"the policy of weights without one", {without.get(), false, true}, nullptr, nullptr},
+        {"value, and the policy of weights without one", {without.get(), true, true}, without.get(), nullptr},
+    };
+    const Reference reference{file, kShapes[1]};
+    auto handWritten = test::newPosition(15, 15);
+    auto pos = test::newPosition(15, 15);
+    for (const auto& stone : {test::moveX(7, 7), test::moveO(8, 8), test::moveX(6, 8)}) {
+        makeMove(*handWritten, stone);
+        makeMove(*pos, stone);
+    }
+    // From each choice to the next, so that a network already kept is kept on.
+    for (const Case& c : cases) {
+        useNetwork(*pos, c.use);
+        EXPECT_EQ(pos->network, c.network) << c.name;
+        EXPECT_EQ(pos->policyNetwork, c.policy) << c.name;
+        EXPECT_EQ(pos->stoneCount, 3u) << c.name;
+        if (!c.network) {
+            EXPECT_EQ(evaluate(*pos), evaluate(*handWritten)) << c.name;
+        }
+        if (c.network == withPolicy.get() || c.policy) {
+            EXPECT_TRUE(agreesWithReference(*pos, reference)) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(AboutLineShape, RejectsOtherShapes) {
 }
 
 TEST(Identification, AboutLineHasTheSixFieldsInOrder) {
-    const std::string about = aboutLine(Rule::ExactFive, nullptr);
+    const std::string about = aboutLine(Rule::ExactFive, NetworkUse{});
     EXPECT_TRUE(test::isAboutLine(about)) << about;
     EXPECT_NE(about.find("version=\"" + engineVersion() + "\""), std::string::npos);
 }

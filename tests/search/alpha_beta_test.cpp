@@ -10,6 +10,7 @@
 #include "search/move_ordering.h"
 #include "search/move_picker.h"
 #include "search/search_rules.h"
+#include "support/policy_network_file.h"
 #include "support/search_fixture.h"
 
 namespace morrow {
@@ -92,26 +93,33 @@ TEST_F(AlphaBetaTest, RootResults) {
          {}},
         fullBoardCase(),
     };
-    for (const RootCase& c : cases) {
-        clearSearchState();
-        Position& pos = setUpPosition(c.size, c.size, c.x, c.o, Color::X);
-        for (int depth = 1; depth <= c.maxDepth; ++depth) {
-            const DeepeningResult result = searchToDepth(pos, depth);
-            ASSERT_EQ(result.completedDepth, depth) << c.name;
-            if (c.score) {
-                EXPECT_EQ(result.score, *c.score) << c.name << " at depth " << depth;
-            } else {
-                EXPECT_GT(result.score, -kValueProven) << c.name << " at depth " << depth;
-            }
-            if (!c.bestMoves.empty()) {
-                const bool listed = std::any_of(c.bestMoves.begin(), c.bestMoves.end(), [&](Stone s) {
-                    return sameMove(result.bestMove, stoneMove(s, Color::X));
-                });
-                EXPECT_TRUE(listed) << c.name << " at depth " << depth << ": best move square "
-                                    << moveSquare(result.bestMove);
+    // The same with a policy that orders the quiet moves: threats and forced
+    // replies keep their place before them.
+    const auto policy = test::builtInWeightsWithPolicyHead(-0.5f, 0.75f);
+    ASSERT_NE(policy, nullptr);
+    for (const NetworkUse use : {NetworkUse{}, NetworkUse{.weights = policy.get(), .policy = true}})
+        for (const RootCase& c : cases) {
+            clearSearchState();
+            Position& pos = setUpPosition(c.size, c.size, c.x, c.o, Color::X);
+            useNetwork(pos, use);
+            const char* const with = use.policy ? " with a policy" : "";
+            for (int depth = 1; depth <= c.maxDepth; ++depth) {
+                const DeepeningResult result = searchToDepth(pos, depth);
+                ASSERT_EQ(result.completedDepth, depth) << c.name << with;
+                if (c.score) {
+                    EXPECT_EQ(result.score, *c.score) << c.name << with << " at depth " << depth;
+                } else {
+                    EXPECT_GT(result.score, -kValueProven) << c.name << with << " at depth " << depth;
+                }
+                if (!c.bestMoves.empty()) {
+                    const bool listed = std::any_of(c.bestMoves.begin(), c.bestMoves.end(), [&](Stone s) {
+                        return sameMove(result.bestMove, stoneMove(s, Color::X));
+                    });
+                    EXPECT_TRUE(listed) << c.name << with << " at depth " << depth << ": best move square "
+                                        << moveSquare(result.bestMove);
+                }
             }
         }
-    }
 }
 
 // After the first root move has set alpha, a root move that does not beat it

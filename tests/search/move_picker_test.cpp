@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board/threat_generators.h"
+#include "search/search_parameters.h"
+#include "support/policy_network_file.h"
 #include "support/search_fixture.h"
 
 namespace morrow {
@@ -257,6 +259,61 @@ TEST_F(MovePickerTest, BestFirstHandOut) {
         std::vector<Move> expected;
         for (Stone s : c.expected) expected.push_back(stoneMove(s, Color::X));
         EXPECT_EQ(drain(picker), expected) << c.name;
+    }
+}
+
+// The policy logit of the move's square for the side to move.
+float policyOf(const Position& pos, Move m) {
+    ScoredMove item{m, 0};
+    scorePolicy(pos, &item, 1);
+    return policyLogit(*pos.policyNetwork, item.score);
+}
+
+// With a policy, the table move, the threats, the killer and the reply keep
+// their places and the quiet moves follow best policy first: with empty
+// ordering tables and no positional bonus the policy alone orders them.
+// They are the moves the picker gives without a policy, each once.
+TEST_F(MovePickerTest, ThePolicyOrdersTheQuietMovesAfterTheOthers) {
+    const auto weights = test::builtInWeightsWithPolicyHead(0.5f, -0.25f, 1.0f);
+    ASSERT_NE(weights, nullptr);
+    const Move ttMove = stoneMove({10, 10}, Color::X);  // a quiet square
+    const Move killer = stoneMove({13, 13}, Color::X);
+    const Move reply = stoneMove({0, 14}, Color::X);
+    const Move previous = stoneMove({9, 9}, Color::O);
+    Position& pos = setUpPosition(15, 15, kOpenThreeX, kScatteredO, Color::X);
+    ss->killer = killer;
+    (ss - 1)->currentMove = previous;
+    worker().replyMoves[orderingIndex(previous)] = reply;
+    std::fill(std::begin(pos.squareBonus), std::end(pos.squareBonus), 0);
+    MovePicker plain(worker(), ttMove, ss, false);
+    const std::vector<Move> withoutPolicy = drain(plain);
+
+    useNetwork(pos, {.weights = weights.get(), .policy = true});
+    ASSERT_EQ(pos.policyNetwork, weights.get());
+    ASSERT_EQ(pos.network, nullptr);
+    MovePicker picker(worker(), ttMove, ss, false);
+    const std::vector<Move> moves = drain(picker);
+
+    const std::vector<Square> squares = sortedSquares(moves);
+    EXPECT_EQ(std::adjacent_find(squares.begin(), squares.end()), squares.end());
+    EXPECT_EQ(squares, sortedSquares(withoutPolicy));
+
+    const std::vector<Square> threats =
+        generatedSquares(pos, [](const Position& p, ScoredMove* out) { return genAttacks(p, out); });
+    const std::size_t loud = 1 + threats.size() + 2;
+    ASSERT_GT(moves.size(), loud + 10);
+    EXPECT_EQ(moves[0], ttMove);
+    EXPECT_EQ(sortedSquares({moves.begin() + 1, moves.begin() + 1 + static_cast<std::ptrdiff_t>(threats.size())}),
+              threats);
+    EXPECT_EQ(moves[loud - 2], killer);
+    EXPECT_EQ(moves[loud - 1], reply);
+
+    float last = 1e30f;
+    for (std::size_t k = loud; k < moves.size(); ++k) {
+        const float policy = policyOf(pos, moves[k]);
+        // The ordering score keeps 1 / kPolicyOrderingWeight of a logit.
+        EXPECT_LE(policy, last + 1.0f / kPolicyOrderingWeight + 1e-4f) << k;
+        last = policy;
     }
 }
 

@@ -9,8 +9,10 @@
 #include <set>
 #include <vector>
 
+#include "board/threat_generators.h"
 #include "engine/transposition_table.h"
 #include "support/board_positions.h"
+#include "support/policy_network_file.h"
 
 namespace morrow {
 namespace {
@@ -41,6 +43,36 @@ TEST(RootMoves, FiveOnTheBoardLeavesNone) {
     Position& pos = *board;
     EXPECT_TRUE(buildRootMoves(pos, SearchLimits{}, nullptr).empty());
     EXPECT_TRUE(rootCandidates(pos).empty());
+}
+
+// With a policy the attacks come first as before and the quiet moves follow
+// best policy first, so that the first iteration searches the best of them
+// first; the squares are those without a policy.
+TEST(RootMoves, QuietCandidatesComeBestPolicyFirst) {
+    const auto weights = test::builtInWeightsWithPolicyHead(0.5f, -0.25f);
+    ASSERT_NE(weights, nullptr);
+    const auto board = positionWith(15, 15, Color::X, {{7, 7}, {8, 7}, {6, 9}}, {{8, 8}, {9, 9}}, Color::X);
+    Position& pos = *board;
+    const std::vector<Move> plain = rootCandidates(pos);
+    useNetwork(pos, {.weights = weights.get(), .policy = true});
+    const std::vector<Move> byPolicy = rootCandidates(pos);
+    ASSERT_EQ(byPolicy.size(), plain.size());
+    EXPECT_TRUE(std::is_permutation(byPolicy.begin(), byPolicy.end(), plain.begin()));
+
+    std::vector<ScoredMove> attacks(kMaxForcingMoves);
+    std::set<Square> attackSquares;
+    for (const ScoredMove *it = attacks.data(), *end = genAttacks(pos, attacks.data()); it != end; ++it)
+        attackSquares.insert(moveSquare(it->move));
+    ASSERT_FALSE(attackSquares.empty());
+    ASSERT_LT(attackSquares.size() + 10, byPolicy.size());
+    for (std::size_t k = 0; k < attackSquares.size(); ++k) {
+        EXPECT_EQ(byPolicy[k], plain[k]) << k;
+        EXPECT_TRUE(attackSquares.contains(moveSquare(byPolicy[k]))) << k;
+    }
+    std::vector<ScoredMove> quiet;
+    for (std::size_t k = attackSquares.size(); k < byPolicy.size(); ++k) quiet.push_back({byPolicy[k], 0});
+    scorePolicy(pos, quiet.data(), static_cast<int>(quiet.size()));
+    for (std::size_t k = 1; k < quiet.size(); ++k) EXPECT_GE(quiet[k - 1].score, quiet[k].score) << k;
 }
 
 TEST(RootMoves, ExcludedSquaresAndSearchMoves) {

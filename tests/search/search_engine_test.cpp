@@ -229,10 +229,10 @@ TEST(SearchEngine, TheNetworkInUseCountsInItsMemory) {
     ASSERT_NE(builtInNetwork(), nullptr);
     SearchEngine engine(1);
     const std::uint64_t without = engine.memoryWithoutTable();
-    engine.useEvaluation(builtInNetwork());
+    engine.useEvaluation({.weights = builtInNetwork(), .value = true});
     EXPECT_EQ(engine.memoryWithoutTable(), without + networkMemoryBytes(*builtInNetwork()));
     EXPECT_GT(networkMemoryBytes(*builtInNetwork()), builtInNetworkFile().size() / 2);
-    engine.useEvaluation(nullptr);
+    engine.useEvaluation({});
     EXPECT_EQ(engine.memoryWithoutTable(), without);
 }
 
