@@ -14,7 +14,7 @@
 #include "board/evaluation.h"
 #include "harness/temp_directory.h"
 #include "selfplay/games_file.h"
-#include "support/board_positions.h"
+#include "replayed_games.h"
 
 namespace morrow::selfplay {
 namespace {
@@ -58,8 +58,7 @@ int exportFiles(const std::vector<std::string>& games, const std::string& output
     return exportEvaluations({games, output}, report);
 }
 
-const std::vector<std::string> kCommittedGames = {std::string(MORROW_TEST_DATA_DIR) + "/selfplay-exact-15x15.games",
-                                                  std::string(MORROW_TEST_DATA_DIR) + "/selfplay-renju-15x15.games"};
+using test::kCommittedGames;
 
 TEST(EvalExport, EveryRecordHoldsTheStaticValueOfItsPositionReplayed) {
     harness::TempDirectory folder;
@@ -68,31 +67,18 @@ TEST(EvalExport, EveryRecordHoldsTheStaticValueOfItsPositionReplayed) {
 
     std::size_t next = 0;
     bool sawRenju = false, sawQuiet = false, sawLoud = false, sawNonZero = false;
-    for (const std::string& path : kCommittedGames) {
-        const GamesFileRead read = readGamesFile(path);
-        ASSERT_EQ(read.error, "");
-        for (const GameRecord& game : read.records) {
-            sawRenju = sawRenju || game.rule == static_cast<std::uint8_t>(Rule::Renju);
-            auto pos = test::newPosition(game.width, game.height, static_cast<Rule>(game.rule));
-            auto play = [&](std::uint16_t square) {
-                makeMove(*pos, makeMoveWord(square, pos->stoneCount % 2 == 0 ? Color::X : Color::O));
-            };
-            for (const std::uint16_t square : game.opening) play(square);
-            for (const MoveEntry& entry : game.moves) {
-                SCOPED_TRACE("game " + std::to_string(game.index) + ", ply " + std::to_string(pos->stoneCount));
-                ASSERT_LT(next, records.size());
-                const Record& r = records[next++];
-                EXPECT_EQ(r.value, evaluate(*pos));
-                const bool quiet = quickResult(*pos) == 0 && !mustDefend(*pos);
-                EXPECT_EQ(r.flags, quiet ? kEvalQuiet : 0);
-                EXPECT_EQ(r.reserved, 0u);
-                sawQuiet = sawQuiet || quiet;
-                sawLoud = sawLoud || !quiet;
-                sawNonZero = sawNonZero || r.value != 0;
-                play(entry.played);
-            }
-        }
-    }
+    test::replayGames(kCommittedGames, [&](const GameRecord& game, const MoveEntry&, Position& pos) {
+        sawRenju = sawRenju || game.rule == static_cast<std::uint8_t>(Rule::Renju);
+        ASSERT_LT(next, records.size());
+        const Record& r = records[next++];
+        EXPECT_EQ(r.value, evaluate(pos));
+        const bool quiet = quickResult(pos) == 0 && !mustDefend(pos);
+        EXPECT_EQ(r.flags, quiet ? kEvalQuiet : 0);
+        EXPECT_EQ(r.reserved, 0u);
+        sawQuiet = sawQuiet || quiet;
+        sawLoud = sawLoud || !quiet;
+        sawNonZero = sawNonZero || r.value != 0;
+    });
     EXPECT_EQ(next, records.size());
     EXPECT_TRUE(sawRenju && sawQuiet && sawLoud && sawNonZero);
 }
@@ -112,7 +98,7 @@ TEST(EvalExport, TornTailsAreLeftOutAndBadFilesRefused) {
     const std::vector<Record> records = readRecords(folder.file("out.eval"));
     ASSERT_EQ(records.size(), 4u);
     // The game's first position is its two opening stones; the second file repeats the first.
-    auto pos = test::newPosition(15, 15, Rule::ExactFive);
+    auto pos = morrow::test::newPosition(15, 15, Rule::ExactFive);
     makeMove(*pos, makeMoveWord(makeSquare(7, 7), Color::X));
     makeMove(*pos, makeMoveWord(makeSquare(8, 8), Color::O));
     EXPECT_EQ(records[0].value, evaluate(*pos));

@@ -18,7 +18,7 @@
 #include "harness/temp_directory.h"
 #include "search/root_moves.h"
 #include "selfplay/games_file.h"
-#include "support/board_positions.h"
+#include "replayed_games.h"
 
 namespace morrow::selfplay {
 namespace {
@@ -74,8 +74,7 @@ int exportFiles(const std::vector<std::string>& games, const std::string& output
     return exportMoveOrders({games, output, every}, report);
 }
 
-const std::vector<std::string> kCommittedGames = {std::string(MORROW_TEST_DATA_DIR) + "/selfplay-exact-15x15.games",
-                                                  std::string(MORROW_TEST_DATA_DIR) + "/selfplay-renju-15x15.games"};
+using test::kCommittedGames;
 
 TEST(OrderExport, EveryRecordHoldsTheRootCandidatesOfItsPositionEachOnce) {
     harness::TempDirectory folder;
@@ -84,55 +83,42 @@ TEST(OrderExport, EveryRecordHoldsTheRootCandidatesOfItsPositionEachOnce) {
 
     std::size_t next = 0;
     bool sawDefence = false, sawQuietBest = false, sawLoudBest = false, sawBothStages = false;
-    for (const std::string& path : kCommittedGames) {
-        const GamesFileRead read = readGamesFile(path);
-        ASSERT_EQ(read.error, "");
-        for (const GameRecord& game : read.records) {
-            auto pos = test::newPosition(game.width, game.height, static_cast<Rule>(game.rule));
-            auto play = [&](std::uint16_t square) {
-                makeMove(*pos, makeMoveWord(square, pos->stoneCount % 2 == 0 ? Color::X : Color::O));
-            };
-            for (const std::uint16_t square : game.opening) play(square);
-            for (const MoveEntry& entry : game.moves) {
-                SCOPED_TRACE("game " + std::to_string(game.index) + ", ply " + std::to_string(pos->stoneCount));
-                ASSERT_LT(next, records.size());
-                const OrderRecord& r = records[next++];
-                EXPECT_EQ(r.seed, game.seed);
-                EXPECT_EQ(r.index, game.index);
-                EXPECT_EQ(r.ply, pos->stoneCount);
-                const Color mover = sideToMove(*pos);
-                const bool defence = mustDefend(*pos);
-                EXPECT_EQ((r.flags & kOrderDefence) != 0, defence);
-                EXPECT_EQ(r.bestClass, cellClassOf(*pos, entry.best, mover) & 0xF);
+    test::replayGames(kCommittedGames, [&](const GameRecord& game, const MoveEntry& entry, Position& pos) {
+        ASSERT_LT(next, records.size());
+        const OrderRecord& r = records[next++];
+        EXPECT_EQ(r.seed, game.seed);
+        EXPECT_EQ(r.index, game.index);
+        EXPECT_EQ(r.ply, pos.stoneCount);
+        const Color mover = sideToMove(pos);
+        const bool defence = mustDefend(pos);
+        EXPECT_EQ((r.flags & kOrderDefence) != 0, defence);
+        EXPECT_EQ(r.bestClass, cellClassOf(pos, entry.best, mover) & 0xF);
 
-                // Together the stages hand out the root's candidates, each once.
-                std::vector<std::uint16_t> handedOut = r.before;
-                handedOut.insert(handedOut.end(), r.quiet.begin(), r.quiet.end());
-                std::vector<std::uint16_t> candidates;
-                for (const Move m : rootCandidates(*pos)) candidates.push_back(static_cast<std::uint16_t>(moveSquare(m)));
-                std::sort(handedOut.begin(), handedOut.end());
-                std::sort(candidates.begin(), candidates.end());
-                EXPECT_EQ(handedOut, candidates);
-                EXPECT_TRUE(std::adjacent_find(handedOut.begin(), handedOut.end()) == handedOut.end());
+        // Together the stages hand out the root's candidates, each once.
+        std::vector<std::uint16_t> handedOut = r.before;
+        handedOut.insert(handedOut.end(), r.quiet.begin(), r.quiet.end());
+        std::vector<std::uint16_t> candidates;
+        for (const Move m : rootCandidates(pos)) candidates.push_back(static_cast<std::uint16_t>(moveSquare(m)));
+        std::sort(handedOut.begin(), handedOut.end());
+        std::sort(candidates.begin(), candidates.end());
+        EXPECT_EQ(handedOut, candidates);
+        EXPECT_TRUE(std::adjacent_find(handedOut.begin(), handedOut.end()) == handedOut.end());
 
-                // The quiet stage: quiet squares, the square bonus alone ordering them.
-                if (defence) {
-                    EXPECT_TRUE(r.quiet.empty());
-                }
-                for (std::size_t k = 0; k < r.quiet.size(); ++k) {
-                    EXPECT_LE(cellClassOf(*pos, r.quiet[k], mover) & 0xF, ClassThreeCombo);
-                    if (k > 0) {
-                        EXPECT_GE(pos->squareBonus[r.quiet[k - 1]], pos->squareBonus[r.quiet[k]]);
-                    }
-                }
-                sawDefence = sawDefence || defence;
-                sawQuietBest = sawQuietBest || r.bestClass <= ClassThreeCombo;
-                sawLoudBest = sawLoudBest || r.bestClass > ClassThreeCombo;
-                sawBothStages = sawBothStages || (!r.before.empty() && !r.quiet.empty());
-                play(entry.played);
+        // The quiet stage: quiet squares, the square bonus alone ordering them.
+        if (defence) {
+            EXPECT_TRUE(r.quiet.empty());
+        }
+        for (std::size_t k = 0; k < r.quiet.size(); ++k) {
+            EXPECT_LE(cellClassOf(pos, r.quiet[k], mover) & 0xF, ClassThreeCombo);
+            if (k > 0) {
+                EXPECT_GE(pos.squareBonus[r.quiet[k - 1]], pos.squareBonus[r.quiet[k]]);
             }
         }
-    }
+        sawDefence = sawDefence || defence;
+        sawQuietBest = sawQuietBest || r.bestClass <= ClassThreeCombo;
+        sawLoudBest = sawLoudBest || r.bestClass > ClassThreeCombo;
+        sawBothStages = sawBothStages || (!r.before.empty() && !r.quiet.empty());
+    });
     EXPECT_EQ(next, records.size());
     EXPECT_TRUE(sawDefence && sawQuietBest && sawLoudBest && sawBothStages);
 }
