@@ -14,7 +14,7 @@
 #include "board/evaluation.h"
 #include "harness/temp_directory.h"
 #include "selfplay/games_file.h"
-#include "replayed_games.h"
+#include "support/replayed_games.h"
 
 namespace morrow::selfplay {
 namespace {

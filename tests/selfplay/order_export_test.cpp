@@ -18,7 +18,7 @@
 #include "harness/temp_directory.h"
 #include "search/root_moves.h"
 #include "selfplay/games_file.h"
-#include "replayed_games.h"
+#include "support/replayed_games.h"
 
 namespace morrow::selfplay {
 namespace {
