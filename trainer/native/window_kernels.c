@@ -43,6 +43,14 @@ void window_ids(const int8_t *boards, int64_t count, int64_t rows, int64_t colum
     }
 }
 
+/* The table rows of a square's four shape ids, one per direction. */
+static inline void square_rows(const float *table, const int32_t *id, int64_t width, const float *rows[4]) {
+    for (int d = 0; d < 4; ++d) rows[d] = table + (int64_t)id[d] * width;
+}
+
+/* Channel c of the square's vector before the clamp: its four rows summed. */
+static inline float row_sum(const float *const rows[4], int64_t c) { return rows[0][c] + rows[1][c] + rows[2][c] + rows[3][c]; }
+
 /* out[r / squares] += weight[r] x clamp(sum of the table rows of ids[r], 0, 1). */
 void pool_forward(const int32_t *ids, const float *weight, int64_t row_count, int64_t squares, const float *table,
                   int64_t width, float *out, int threads) {
@@ -53,10 +61,10 @@ void pool_forward(const int32_t *ids, const float *weight, int64_t row_count, in
         for (int64_t r = o * squares; r < (o + 1) * squares; ++r) {
             if (weight[r] == 0) continue;
             const int32_t *id = ids + r * 4;
-            const float *t0 = table + (int64_t)id[0] * width, *t1 = table + (int64_t)id[1] * width;
-            const float *t2 = table + (int64_t)id[2] * width, *t3 = table + (int64_t)id[3] * width;
+            const float *t[4];
+            square_rows(table, id, width, t);
             for (int64_t c = 0; c < width; ++c) {
-                float u = t0[c] + t1[c] + t2[c] + t3[c];
+                float u = row_sum(t, c);
                 u = u < 0 ? 0 : u > 1 ? 1 : u;
                 dst[c] += weight[r] * u;
             }
@@ -76,10 +84,10 @@ void pool_backward(const int32_t *ids, const float *weight, int64_t row_count, i
         const float *g = grad + (r / squares) * width;
         float *d0 = grad_table + (int64_t)id[0] * width, *d1 = grad_table + (int64_t)id[1] * width;
         float *d2 = grad_table + (int64_t)id[2] * width, *d3 = grad_table + (int64_t)id[3] * width;
-        const float *t0 = table + (int64_t)id[0] * width, *t1 = table + (int64_t)id[1] * width;
-        const float *t2 = table + (int64_t)id[2] * width, *t3 = table + (int64_t)id[3] * width;
+        const float *t[4];
+        square_rows(table, id, width, t);
         for (int64_t c = 0; c < width; ++c) {
-            const float u = t0[c] + t1[c] + t2[c] + t3[c];
+            const float u = row_sum(t, c);
             const float v = (u < 0 || u > 1) ? 0 : weight[r] * g[c];
             d0[c] += v;
             d1[c] += v;
@@ -121,10 +129,10 @@ void square_forward(const int32_t *ids, const float *weight, int64_t row_count, 
             for (int64_t k = 0; k < projections; ++k) p[k] = 0;
             if (weight[r] == 0) continue;
             const int32_t *id = ids + r * 4;
-            const float *t0 = table + (int64_t)id[0] * width, *t1 = table + (int64_t)id[1] * width;
-            const float *t2 = table + (int64_t)id[2] * width, *t3 = table + (int64_t)id[3] * width;
+            const float *t[4];
+            square_rows(table, id, width, t);
             for (int64_t c = 0; c < width; ++c) {
-                float u = t0[c] + t1[c] + t2[c] + t3[c];
+                float u = row_sum(t, c);
                 a[c] = u < 0 ? 0 : u > 1 ? 1 : u;
                 dst[c] += weight[r] * a[c];
             }
@@ -153,10 +161,10 @@ void square_backward(const int32_t *ids, const float *weight, int64_t row_count,
         float *grad_head = grad_heads + (o % 2) * projections * width;
         const float *gp = grad_pooled + o * width, *gk = grad_proj + r * projections;
         const int32_t *id = ids + r * 4;
-        const float *t0 = table + (int64_t)id[0] * width, *t1 = table + (int64_t)id[1] * width;
-        const float *t2 = table + (int64_t)id[2] * width, *t3 = table + (int64_t)id[3] * width;
+        const float *t[4];
+        square_rows(table, id, width, t);
         for (int64_t c = 0; c < width; ++c) {
-            const float u = t0[c] + t1[c] + t2[c] + t3[c];
+            const float u = row_sum(t, c);
             const float a = u < 0 ? 0 : u > 1 ? 1 : u;
             float g = weight[r] * gp[c];
             for (int64_t k = 0; k < projections; ++k) {
